@@ -1,0 +1,365 @@
+#include "platform/audio_mixer.h"
+
+#include <SDL.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/file_bytes.h"
+
+namespace platform {
+
+float VolumeGain(int volume) {
+  if (volume <= 0) return 0.0f;
+  if (volume >= 255) return 1.0f;
+  const double decibels = std::trunc(10.0 * std::log10(volume / 255.0) * 100.0) / 100.0;
+  return static_cast<float>(std::pow(10.0, decibels / 20.0));
+}
+
+// One loaded file, shared by every handle loaded from it.
+struct SoundData {
+  std::string path;
+  bool streamed = false;
+  int channels = 0;
+  int rate = 0;
+  double seconds = 0.0;
+  std::vector<float> pcm;            // effects: interleaved stereo at MixRate
+  std::vector<std::uint8_t> vorbis;  // music: the whole Ogg file
+};
+
+namespace {
+
+struct MemoryReader {
+  const std::vector<std::uint8_t>* bytes = nullptr;
+  size_t position = 0;
+};
+
+size_t ReadMemory(void* out, size_t size, size_t count, void* source) {
+  auto* reader = static_cast<MemoryReader*>(source);
+  if (size == 0) return 0;
+  const size_t left = reader->bytes->size() - reader->position;
+  const size_t items = std::min(count, left / size);
+  std::memcpy(out, reader->bytes->data() + reader->position, items * size);
+  reader->position += items * size;
+  return items;
+}
+
+int SeekMemory(void* source, ogg_int64_t offset, int whence) {
+  auto* reader = static_cast<MemoryReader*>(source);
+  const auto size = static_cast<ogg_int64_t>(reader->bytes->size());
+  ogg_int64_t target = offset;
+  if (whence == SEEK_CUR) target += static_cast<ogg_int64_t>(reader->position);
+  if (whence == SEEK_END) target += size;
+  if (target < 0 || target > size) return -1;
+  reader->position = static_cast<size_t>(target);
+  return 0;
+}
+
+long TellMemory(void* source) { return static_cast<long>(static_cast<MemoryReader*>(source)->position); }
+
+const ov_callbacks MemoryCallbacks = {ReadMemory, SeekMemory, nullptr, TellMemory};
+
+bool IsOgg(const std::vector<std::uint8_t>& bytes) {
+  return bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0;
+}
+
+// Converts interleaved float frames of any rate and channel count to the mix format.
+bool Resample(const float* in, int frames, int channels, int rate, std::vector<float>& out) {
+  SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(channels), rate,
+                                               AUDIO_F32SYS, MixChannels, MixRate);
+  if (stream == nullptr) return false;
+  bool ok = SDL_AudioStreamPut(stream, in, frames * channels * static_cast<int>(sizeof(float))) == 0 &&
+            SDL_AudioStreamFlush(stream) == 0;
+  if (ok) {
+    out.resize(static_cast<size_t>(SDL_AudioStreamAvailable(stream)) / sizeof(float));
+    ok = SDL_AudioStreamGet(stream, out.data(), static_cast<int>(out.size() * sizeof(float))) >= 0;
+  }
+  SDL_FreeAudioStream(stream);
+  return ok;
+}
+
+std::shared_ptr<SoundData> DecodeWave(const std::vector<std::uint8_t>& bytes) {
+  SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (source == nullptr) return nullptr;
+  SDL_AudioSpec spec{};
+  Uint8* buffer = nullptr;
+  Uint32 length = 0;
+  if (SDL_LoadWAV_RW(source, 1, &spec, &buffer, &length) == nullptr) return nullptr;
+  auto data = std::make_shared<SoundData>();
+  data->channels = spec.channels;
+  data->rate = spec.freq;
+  // First to float at the file's own layout, then to the mix format.
+  SDL_AudioCVT convert;
+  bool ok = spec.channels > 0 && spec.freq > 0 &&
+            SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, spec.channels,
+                              spec.freq) >= 0;
+  std::vector<std::uint8_t> work;
+  if (ok) {
+    convert.len = static_cast<int>(length);
+    work.resize(static_cast<size_t>(length) * static_cast<size_t>(std::max(convert.len_mult, 1)));
+    std::memcpy(work.data(), buffer, length);
+    convert.buf = work.data();
+    ok = SDL_ConvertAudio(&convert) == 0;
+  }
+  SDL_FreeWAV(buffer);
+  if (!ok) return nullptr;
+  const int frames = convert.len_cvt / static_cast<int>(sizeof(float)) / spec.channels;
+  if (!Resample(reinterpret_cast<const float*>(work.data()), frames, spec.channels, spec.freq, data->pcm)) {
+    return nullptr;
+  }
+  data->seconds = static_cast<double>(frames) / spec.freq;
+  return data;
+}
+
+std::shared_ptr<SoundData> CheckVorbis(std::vector<std::uint8_t> bytes) {
+  auto data = std::make_shared<SoundData>();
+  data->vorbis = std::move(bytes);
+  MemoryReader reader{&data->vorbis, 0};
+  OggVorbis_File file;
+  if (ov_open_callbacks(&reader, &file, nullptr, 0, MemoryCallbacks) != 0) return nullptr;
+  const vorbis_info* info = ov_info(&file, -1);
+  const ogg_int64_t total = ov_pcm_total(&file, -1);
+  const bool ok = info != nullptr && info->channels > 0 && info->rate > 0 && total >= 0;
+  if (ok) {
+    data->streamed = true;
+    data->channels = info->channels;
+    data->rate = static_cast<int>(info->rate);
+    data->seconds = static_cast<double>(total) / static_cast<double>(info->rate);
+  }
+  ov_clear(&file);
+  return ok ? data : nullptr;
+}
+
+}  // namespace
+
+// A music voice's own decoder over the shared compressed bytes.
+struct VorbisStream {
+  MemoryReader reader;
+  OggVorbis_File file{};
+  bool open = false;
+  int channels = 0;
+  SDL_AudioStream* resampler = nullptr;  // only for files not at MixRate
+
+  explicit VorbisStream(const SoundData& data) : reader{&data.vorbis, 0} {
+    open = ov_open_callbacks(&reader, &file, nullptr, 0, MemoryCallbacks) == 0;
+    if (!open) return;
+    channels = ov_info(&file, -1)->channels;
+    if (data.rate != MixRate) {
+      resampler = SDL_NewAudioStream(AUDIO_F32SYS, MixChannels, data.rate, AUDIO_F32SYS, MixChannels, MixRate);
+    }
+  }
+  ~VorbisStream() {
+    if (open) ov_clear(&file);
+    if (resampler != nullptr) SDL_FreeAudioStream(resampler);
+  }
+  VorbisStream(const VorbisStream&) = delete;
+  VorbisStream& operator=(const VorbisStream&) = delete;
+
+  // Decodes up to `frames` stereo frames at the file's rate; 0 at the end.
+  int DecodeRaw(float* out, int frames, bool loop) {
+    int done = 0;
+    bool rewound = false;
+    while (done < frames) {
+      float** channelData = nullptr;
+      int section = 0;
+      const long got = ov_read_float(&file, &channelData, frames - done, &section);
+      if (got < 0) continue;  // a hole in the data: skip it
+      if (got == 0) {
+        // The loop restarts at the first sample, so a track written to loop
+        // seamlessly plays without a gap; a track with no samples stops.
+        if (!loop || rewound || ov_pcm_seek(&file, 0) != 0) break;
+        rewound = true;
+        continue;
+      }
+      rewound = false;
+      for (long i = 0; i < got; ++i) {
+        const float left = channelData[0][i];
+        const float right = channels > 1 ? channelData[1][i] : left;
+        out[(done + i) * 2] = left;
+        out[(done + i) * 2 + 1] = right;
+      }
+      done += static_cast<int>(got);
+    }
+    return done;
+  }
+
+  // Frames at MixRate; fewer than asked once a one-shot play has ended.
+  int Decode(float* out, int frames, bool loop) {
+    if (resampler == nullptr) return DecodeRaw(out, frames, loop);
+    const int bytesWanted = frames * MixChannels * static_cast<int>(sizeof(float));
+    std::vector<float> chunk(1024 * MixChannels);
+    while (SDL_AudioStreamAvailable(resampler) < bytesWanted) {
+      const int got = DecodeRaw(chunk.data(), 1024, loop);
+      if (got == 0) {
+        SDL_AudioStreamFlush(resampler);
+        break;
+      }
+      SDL_AudioStreamPut(resampler, chunk.data(), got * MixChannels * static_cast<int>(sizeof(float)));
+    }
+    const int bytes = SDL_AudioStreamGet(resampler, out, bytesWanted);
+    return bytes > 0 ? bytes / (MixChannels * static_cast<int>(sizeof(float))) : 0;
+  }
+};
+
+struct Voice {
+  bool playing = false;
+  bool loop = false;
+  size_t position = 0;  // effects: next frame
+  std::unique_ptr<VorbisStream> stream;
+};
+
+struct Mixer::Sound {
+  std::shared_ptr<SoundData> data;
+  std::vector<Voice> voices;
+  int nextVoice = 0;
+  float gain = 1.0f;
+};
+
+Mixer::Mixer() = default;
+Mixer::~Mixer() = default;
+
+Mixer::Sound* Mixer::Find(SoundHandle sound) const {
+  if (sound <= 0 || static_cast<size_t>(sound) > sounds_.size()) return nullptr;
+  return sounds_[static_cast<size_t>(sound) - 1].get();
+}
+
+SoundHandle Mixer::Load(const char* path, int voices) {
+  if (path == nullptr) return -1;
+  std::shared_ptr<SoundData> data;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const auto& known : decoded_) {
+      if (known->path == path) data = known;
+    }
+  }
+  if (!data) {
+    auto bytes = ReadFileBytes(path);
+    if (!bytes) return -1;
+    data = IsOgg(*bytes) ? CheckVorbis(std::move(*bytes)) : DecodeWave(*bytes);
+    if (!data) return -1;
+    data->path = path;
+  }
+  auto sound = std::make_unique<Sound>();
+  sound->data = data;
+  sound->voices.resize(static_cast<size_t>(std::clamp(voices, 1, MaxVoices)));
+  std::lock_guard<std::mutex> guard(lock_);
+  if (std::find(decoded_.begin(), decoded_.end(), data) == decoded_.end()) decoded_.push_back(data);
+  sounds_.push_back(std::move(sound));
+  return static_cast<SoundHandle>(sounds_.size());
+}
+
+int Mixer::Play(SoundHandle handle, int playType) {
+  std::unique_ptr<VorbisStream> stream;
+  std::shared_ptr<SoundData> data;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    Sound* sound = Find(handle);
+    if (sound == nullptr) return -1;
+    data = sound->data;
+  }
+  // Opening a Vorbis stream parses its headers: done outside the lock so the
+  // audio thread never waits for it.
+  if (data->streamed) {
+    stream = std::make_unique<VorbisStream>(*data);
+    if (!stream->open) stream.reset();
+  }
+  std::lock_guard<std::mutex> guard(lock_);
+  Sound* sound = Find(handle);
+  Voice& voice = sound->voices[static_cast<size_t>(sound->nextVoice)];
+  sound->nextVoice = (sound->nextVoice + 1) % static_cast<int>(sound->voices.size());
+  voice.loop = playType == 3;
+  voice.position = 0;
+  voice.stream.swap(stream);
+  voice.playing = !data->streamed || voice.stream != nullptr;
+  return 0;
+  // `stream` now holds the voice's old decoder and is released here, after the lock.
+}
+
+int Mixer::Stop(SoundHandle handle) {
+  std::lock_guard<std::mutex> guard(lock_);
+  Sound* sound = Find(handle);
+  if (sound == nullptr) return -1;
+  for (Voice& voice : sound->voices) voice.playing = false;
+  return 0;
+}
+
+int Mixer::SetVolume(int volume, SoundHandle handle) {
+  std::lock_guard<std::mutex> guard(lock_);
+  Sound* sound = Find(handle);
+  if (sound == nullptr) return -1;
+  sound->gain = VolumeGain(volume);
+  return 0;
+}
+
+bool Mixer::Info(SoundHandle handle, SoundInfo* info) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  const Sound* sound = Find(handle);
+  if (sound == nullptr || info == nullptr) return false;
+  info->channels = sound->data->channels;
+  info->rate = sound->data->rate;
+  info->seconds = sound->data->seconds;
+  info->streamed = sound->data->streamed;
+  return true;
+}
+
+std::string Mixer::PathOf(SoundHandle handle) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  const Sound* sound = Find(handle);
+  return sound == nullptr ? std::string() : sound->data->path;
+}
+
+bool Mixer::IsPlaying(SoundHandle handle) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  const Sound* sound = Find(handle);
+  if (sound == nullptr) return false;
+  return std::any_of(sound->voices.begin(), sound->voices.end(), [](const Voice& v) { return v.playing; });
+}
+
+void Mixer::Mix(float* out, int frames) {
+  std::fill(out, out + static_cast<size_t>(frames) * MixChannels, 0.0f);
+  std::lock_guard<std::mutex> guard(lock_);
+  std::vector<float>& scratch = scratch_;
+  scratch.resize(static_cast<size_t>(frames) * MixChannels);
+  for (auto& sound : sounds_) {
+    const SoundData& data = *sound->data;
+    for (Voice& voice : sound->voices) {
+      if (!voice.playing) continue;
+      int produced = 0;
+      if (data.streamed) {
+        produced = voice.stream->Decode(scratch.data(), frames, voice.loop);
+      } else {
+        const size_t total = data.pcm.size() / MixChannels;
+        while (produced < frames && total > 0) {
+          if (voice.position >= total) {
+            if (!voice.loop) break;
+            voice.position = 0;
+          }
+          const size_t take = std::min(static_cast<size_t>(frames - produced), total - voice.position);
+          std::copy_n(data.pcm.begin() + static_cast<long>(voice.position * MixChannels), take * MixChannels,
+                      scratch.begin() + static_cast<long>(produced) * MixChannels);
+          voice.position += take;
+          produced += static_cast<int>(take);
+        }
+      }
+      if (produced < frames) voice.playing = false;
+      const float gain = sound->gain;
+      for (int i = 0; i < produced * MixChannels; ++i) out[i] += scratch[static_cast<size_t>(i)] * gain;
+    }
+  }
+  for (int i = 0; i < frames * MixChannels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+void Mixer::Clear() {
+  std::lock_guard<std::mutex> guard(lock_);
+  sounds_.clear();
+  decoded_.clear();
+}
+
+Mixer& TheMixer() {
+  static Mixer mixer;
+  return mixer;
+}
+
+}  // namespace platform

@@ -1,0 +1,199 @@
+#include "platform/compositor.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <pixman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/images.h"
+#include "platform/inspect.h"
+#include "platform/media.h"
+
+namespace platform {
+namespace {
+
+std::vector<std::uint32_t> backPixels;
+pixman_image_t* backBuffer = nullptr;
+int blendMode = 0;
+int blendParameter = 255;
+
+// Plain drawing and alpha drawing reduce to one of three pixman operations:
+// a straight copy, OVER through the picture's alpha, or OVER through the
+// blend parameter as a constant mask.
+struct Operation {
+  pixman_op_t op;
+  pixman_image_t* mask;  // null, or a solid alpha owned by the caller
+  bool visible;
+};
+
+Operation ChooseOperation(bool transparent, pixman_image_t** solidMask) {
+  *solidMask = nullptr;
+  if (blendMode == 1) {
+    if (blendParameter <= 0) return {PIXMAN_OP_OVER, nullptr, false};
+    if (blendParameter < 255) {
+      const pixman_color_t color = {0, 0, 0, static_cast<std::uint16_t>(blendParameter * 257)};
+      *solidMask = pixman_image_create_solid_fill(&color);
+      return {PIXMAN_OP_OVER, *solidMask, true};
+    }
+  }
+  return {transparent ? PIXMAN_OP_OVER : PIXMAN_OP_SRC, nullptr, true};
+}
+
+pixman_image_t* CellImage(ImageEntry& entry, bool transparent) {
+  Picture& picture = *entry.picture;
+  pixman_image_t* whole = transparent ? picture.Transparent() : picture.Opaque();
+  const bool isWhole = entry.x == 0 && entry.y == 0 && entry.width == picture.width &&
+                       entry.height == picture.height;
+  if (isWhole) return whole;
+  pixman_image_t*& cell = transparent ? entry.cellTransparent : entry.cellOpaque;
+  if (cell != nullptr) return cell;
+  // A view of the cell alone, so that filtering never reaches into its neighbours.
+  const int x0 = std::clamp(entry.x, 0, picture.width);
+  const int y0 = std::clamp(entry.y, 0, picture.height);
+  const int x1 = std::clamp(entry.x + entry.width, 0, picture.width);
+  const int y1 = std::clamp(entry.y + entry.height, 0, picture.height);
+  if (x1 <= x0 || y1 <= y0) return nullptr;
+  std::uint32_t* bits = pixman_image_get_data(whole) + static_cast<size_t>(y0) * picture.width + x0;
+  cell = pixman_image_create_bits(pixman_image_get_format(whole), x1 - x0, y1 - y0, bits,
+                                  picture.width * static_cast<int>(sizeof(std::uint32_t)));
+  return cell;
+}
+
+}  // namespace
+
+void StartCompositor() {
+  backPixels.assign(static_cast<size_t>(ScreenWidth) * ScreenHeight, 0);
+  backBuffer = pixman_image_create_bits(PIXMAN_x8r8g8b8, ScreenWidth, ScreenHeight, backPixels.data(),
+                                        ScreenWidth * static_cast<int>(sizeof(std::uint32_t)));
+  blendMode = 0;
+  blendParameter = 255;
+}
+
+void StopCompositor() {
+  if (backBuffer != nullptr) pixman_image_unref(backBuffer);
+  backBuffer = nullptr;
+  backPixels.clear();
+}
+
+const std::uint32_t* BackBuffer() { return backPixels.data(); }
+
+}  // namespace platform
+
+using namespace platform;
+
+int SetBlendMode(int mode, int parameter) {
+  blendMode = mode;
+  blendParameter = std::clamp(parameter, 0, 255);
+  return 0;
+}
+
+int ClearBackBuffer(const ScreenRect* area) {
+  if (backBuffer == nullptr) return -1;
+  if (area == nullptr) {
+    std::fill(backPixels.begin(), backPixels.end(), 0u);
+    return 0;
+  }
+  const int x0 = std::clamp(area->x, 0, ScreenWidth);
+  const int y0 = std::clamp(area->y, 0, ScreenHeight);
+  const int x1 = std::clamp(area->x + area->w, 0, ScreenWidth);
+  const int y1 = std::clamp(area->y + area->h, 0, ScreenHeight);
+  for (int y = y0; y < y1; ++y) {
+    std::fill_n(backPixels.begin() + static_cast<long>(y) * ScreenWidth + x0, std::max(0, x1 - x0), 0u);
+  }
+  return 0;
+}
+
+int DrawImage(int x, int y, ImageHandle image, int transparent) {
+  ImageEntry* entry = FindImage(image);
+  if (entry == nullptr || backBuffer == nullptr) return -1;
+  pixman_image_t* solidMask = nullptr;
+  const Operation operation = ChooseOperation(transparent != 0, &solidMask);
+  if (operation.visible) {
+    Picture& picture = *entry->picture;
+    pixman_image_t* source = transparent != 0 ? picture.Transparent() : picture.Opaque();
+    // Only the part of the cell that lies inside its picture is drawn.
+    const int sx0 = std::max(entry->x, 0);
+    const int sy0 = std::max(entry->y, 0);
+    const int sx1 = std::min(entry->x + entry->width, picture.width);
+    const int sy1 = std::min(entry->y + entry->height, picture.height);
+    if (sx1 > sx0 && sy1 > sy0) {
+      // pixman clips to the back buffer, so any position is allowed.
+      pixman_image_composite32(operation.op, source, operation.mask, backBuffer, sx0, sy0, 0, 0,
+                               x + (sx0 - entry->x), y + (sy0 - entry->y), sx1 - sx0, sy1 - sy0);
+    }
+  }
+  if (solidMask != nullptr) pixman_image_unref(solidMask);
+  return 0;
+}
+
+int DrawImageRotoZoom(int x, int y, int cx, int cy, double scale, double /*angle*/, ImageHandle image,
+                      int transparent, int /*mirror*/) {
+  ImageEntry* entry = FindImage(image);
+  if (entry == nullptr || backBuffer == nullptr) return -1;
+  if (scale == 1.0) return DrawImage(x - cx, y - cy, image, transparent);
+  // Below this a picture is smaller than a pixel; beyond the other bound the
+  // inverse scale no longer fits pixman's fixed-point transform.
+  if (!(scale > 1.0 / 16384.0) || scale > 16384.0) return 0;
+
+  pixman_image_t* source = CellImage(*entry, transparent != 0);
+  if (source == nullptr) return 0;
+  const int width = pixman_image_get_width(source);
+  const int height = pixman_image_get_height(source);
+  const double left = x - cx * scale;
+  const double top = y - cy * scale;
+  const double right = left + width * scale;
+  const double bottom = top + height * scale;
+  const int destX0 = std::max(static_cast<int>(std::floor(left)), -1);
+  const int destY0 = std::max(static_cast<int>(std::floor(top)), -1);
+  const int destX1 = std::min(static_cast<int>(std::ceil(right)), ScreenWidth + 1);
+  const int destY1 = std::min(static_cast<int>(std::ceil(bottom)), ScreenHeight + 1);
+  if (destX1 <= destX0 || destY1 <= destY0) return 0;
+
+  pixman_image_t* solidMask = nullptr;
+  const Operation operation = ChooseOperation(transparent != 0, &solidMask);
+  if (operation.visible) {
+    // pixman samples the source at transform x (destination pixel centre
+    // relative to the composite origin); this maps it back into the picture.
+    pixman_transform_t transform;
+    const double inverse = 1.0 / scale;
+    pixman_transform_init_identity(&transform);
+    transform.matrix[0][0] = pixman_double_to_fixed(inverse);
+    transform.matrix[1][1] = pixman_double_to_fixed(inverse);
+    transform.matrix[0][2] = pixman_double_to_fixed((destX0 - left) * inverse);
+    transform.matrix[1][2] = pixman_double_to_fixed((destY0 - top) * inverse);
+    pixman_image_set_transform(source, &transform);
+    pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(source, PIXMAN_REPEAT_NONE);
+    // An opaque picture scaled with a filter gets soft edges: it has to blend.
+    const pixman_op_t op = operation.op == PIXMAN_OP_SRC ? PIXMAN_OP_OVER : operation.op;
+    pixman_image_composite32(op, source, operation.mask, backBuffer, 0, 0, 0, 0, destX0, destY0,
+                             destX1 - destX0, destY1 - destY0);
+    pixman_image_set_transform(source, nullptr);
+    pixman_image_set_filter(source, PIXMAN_FILTER_NEAREST, nullptr, 0);
+  }
+  if (solidMask != nullptr) pixman_image_unref(solidMask);
+  return 0;
+}
+
+const std::uint32_t* BackBufferPixels() { return platform::BackBuffer(); }
+
+bool SavePixelsPng(const char* path, int width, int height, const std::uint32_t* pixels, bool withAlpha) {
+  if (path == nullptr || pixels == nullptr || width <= 0 || height <= 0) return false;
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height, 32,
+                                                           width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (source == nullptr) return false;
+  SDL_Surface* surface = withAlpha ? source : SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_RGB24, 0);
+  const bool ok = surface != nullptr && IMG_SavePNG(surface, path) == 0;
+  if (surface != nullptr && surface != source) SDL_FreeSurface(surface);
+  SDL_FreeSurface(source);
+  return ok;
+}
+
+bool SaveBackBufferPng(const char* path) {
+  if (path == nullptr || backPixels.empty()) return false;
+  return SavePixelsPng(path, ScreenWidth, ScreenHeight, backPixels.data(), false);
+}

@@ -1,0 +1,32 @@
+// Whole-file reads for the loaders. Paths are UTF-8 and relative to the
+// working directory, as the game names them.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+// The file's bytes, or nothing when it cannot be opened or read. Files over
+// `limit` bytes are refused: no asset of the game comes near it.
+inline std::optional<std::vector<std::uint8_t>> ReadFileBytes(const char* path,
+                                                              long limit = 256L << 20) {
+  if (path == nullptr) return std::nullopt;
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  bool ok = std::fseek(file, 0, SEEK_END) == 0;
+  const long size = ok ? std::ftell(file) : -1;
+  ok = ok && size >= 0 && size <= limit && std::fseek(file, 0, SEEK_SET) == 0;
+  if (ok) {
+    bytes.resize(static_cast<size_t>(size));
+    ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  }
+  std::fclose(file);
+  if (!ok) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace platform

@@ -1,0 +1,16 @@
+// How the media operations run: in a real window, or headless (no window, no
+// waiting, sound calls recorded instead of played). Chosen before StartMedia.
+#pragma once
+
+#include <cstdint>
+
+enum class MediaBackend { Window, Headless };
+
+struct MediaOptions {
+  MediaBackend backend = MediaBackend::Window;
+  bool seedFromClock = true;  // the game seeds from the clock; the runner passes a seed
+  std::uint32_t seed = 1;
+};
+
+void SetMediaOptions(const MediaOptions& options);
+const MediaOptions& CurrentMediaOptions();

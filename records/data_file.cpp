@@ -1,0 +1,80 @@
+#include "records/data_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+std::vector<std::uint8_t> EncodeTextMode(std::span<const std::uint8_t> records) {
+  std::vector<std::uint8_t> file;
+  file.reserve(records.size() + 16);
+  for (std::uint8_t byte : records) {
+    if (byte == 0x0A) file.push_back(0x0D);
+    file.push_back(byte);
+  }
+  return file;
+}
+
+std::vector<std::uint8_t> DecodeTextMode(std::span<const std::uint8_t> file, size_t limit) {
+  std::vector<std::uint8_t> records;
+  records.reserve(std::min(file.size(), limit));
+  for (size_t i = 0; i < file.size() && records.size() < limit; ++i) {
+    if (file[i] == 0x0D && i + 1 < file.size() && file[i + 1] == 0x0A) continue;
+    records.push_back(file[i]);
+  }
+  return records;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadRecordFile(const char* path, size_t size) {
+  std::FILE* stream = std::fopen(path, "rb");
+  if (stream == nullptr) return std::nullopt;
+  // Each record byte takes at most two file bytes, plus one for a CR that may
+  // pair with the byte after the last one wanted; the rest of a long file is
+  // never looked at.
+  std::vector<std::uint8_t> file(size * 2 + 1);
+  const size_t got = std::fread(file.data(), 1, file.size(), stream);
+  std::fclose(stream);
+  file.resize(got);
+  return DecodeTextMode(file, size);
+}
+
+namespace {
+
+bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0) return false;
+    done += static_cast<size_t>(wrote);
+  }
+  return true;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+}  // namespace
+
+bool WriteRecordFile(const char* path, std::span<const std::uint8_t> records) {
+  const std::string target = path;
+  const std::string fresh = target + ".new";
+  const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool written = WriteAll(fd, EncodeTextMode(records)) && ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed || std::rename(fresh.c_str(), target.c_str()) != 0) {
+    ::unlink(fresh.c_str());
+    return false;
+  }
+  // The rename itself reaches the disk with the folder.
+  const int folder = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
+  return true;
+}

@@ -1,0 +1,25 @@
+// The two data files hold whole arrays of fixed-size records as text-mode
+// streams of a Windows C run time write them: every byte 0x0A is stored as
+// 0x0D 0x0A. Files written elsewhere in that form load unchanged, and ours are
+// byte for byte what such a stream writes.
+//
+// Writing never truncates the stored file first: the new bytes go to a file
+// beside it, are flushed to the disk and renamed over the old one, so a crash
+// or a closed window at any moment leaves either the old file or the new one.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+// LF becomes CR LF; every other byte, CR and 0x1A included, stays.
+std::vector<std::uint8_t> EncodeTextMode(std::span<const std::uint8_t> records);
+// CR LF becomes LF, a lone CR stays, 0x1A is data. Stops after `limit` bytes of output.
+std::vector<std::uint8_t> DecodeTextMode(std::span<const std::uint8_t> file, size_t limit);
+
+// The first `size` record bytes of the file (fewer if it is short), or nothing
+// when it does not open.
+std::optional<std::vector<std::uint8_t>> ReadRecordFile(const char* path, size_t size);
+// Stores the records in place of the file; false when nothing could be stored.
+bool WriteRecordFile(const char* path, std::span<const std::uint8_t> records);

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: the normal build, then the tests again
+# built with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+(cd build && ctest --output-on-failure -j "$(nproc)")
+
+# The sanitizer build reuses the run folder of the normal build.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTALVERA_SANITIZE=ON -DTALVERA_GENERATE_ASSETS=OFF \
+      -DTALVERA_BENCHMARKS=OFF -DTALVERA_GAME_DIR="$PWD/build/game" >/dev/null
+cmake --build build-asan -j "$(nproc)"
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$(nproc)")

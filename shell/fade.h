@@ -1,0 +1,8 @@
+// The cross-fade of the fading scenes: the first picture fades in by the A
+// step, then the second over it by the B step.
+#pragma once
+
+#include "shell/game_state.h"
+
+// Steps FadeAlphaA and FadeAlphaB; true in the frame the fade is over.
+bool StepFade(GameState& game, int stepA, int stepB);

@@ -1,0 +1,53 @@
+#include "shell/frame_loop.h"
+
+#include <cstdint>
+
+#include "shell/scene_table.h"
+
+int UpdateKeyCounters(GameState& game) {
+  std::uint8_t state[256] = {};
+  ReadKeyboardState(state);
+  for (size_t k = 0; k < 256; ++k) {
+    game.KeyCounters[k] = state[k] != 0 ? game.KeyCounters[k] + 1 : 0;
+  }
+  return 0;
+}
+
+bool KeyPressed(const GameState& game, int scanCode) { return game.KeyCounters[static_cast<size_t>(scanCode)] == 1; }
+
+bool KeyHeld(const GameState& game, int scanCode) { return game.KeyCounters[static_cast<size_t>(scanCode)] >= 1; }
+
+void SceneLogic(GameState& game) {
+  if (const SceneSteps* steps = StepsOf(game.Scene)) steps->logic(game);
+}
+
+void SceneDrawing(GameState& game) {
+  if (const SceneSteps* steps = StepsOf(game.Scene)) steps->draw(game);
+}
+
+bool RunTurn(GameState& game) {
+  if (PumpWindowMessages() != 0) return false;
+  if (ClearBackBuffer(nullptr) != 0) return false;
+  if (UpdateKeyCounters(game) != 0) return false;
+  SceneLogic(game);
+  if (game.Quit) return false;
+  // Read again: a scene changed by the logic is drawn in this same frame.
+  SceneDrawing(game);
+  if (game.Quit) return false;
+  return PresentFrame() == 0;
+}
+
+void RunFrameLoop(GameState& game) {
+  PresentFrame();
+  while (RunTurn(game)) {
+  }
+  if (!game.Quit) EndMedia();
+}
+
+void ShutDown(GameState& game) {
+  // Nothing is held open between frames: a settings or ranking change not yet
+  // stored is simply not stored, and the files keep what they had.
+  game.DataStream = NoPendingWrite;
+  EndMedia();
+  game.Quit = true;
+}

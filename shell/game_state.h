@@ -1,0 +1,202 @@
+// GameState: the one record that holds every handle and every scene's fields,
+// created at start-up and alive until the program ends. Fields keep the names
+// the rest of the code and the runner's trace use; record fields are lower case.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/media.h"
+
+enum Scene : std::int32_t {
+  TitleFadeIn = 0,
+  TitleMenu = 1,
+  Play = 2,
+  RankingFadeIn = 3,
+  Ranking = 4,
+  NameInput = 5,
+  ConfigFadeIn = 6,
+  Config = 7,
+  Story = 8,
+};
+constexpr int SceneCount = 9;
+
+enum StorySequence : std::int32_t {
+  StoryOpening = 0,
+  StoryEarthBad = 1,
+  StoryEarthTrue = 2,
+  StorySunNormal = 3,
+};
+
+// Scan codes the game reads.
+enum ScanCode : int {
+  KeyQ = 0x10,
+  KeyR = 0x13,
+  KeyEnter = 0x1C,
+  KeySpace = 0x39,
+  KeyUp = 0xC8,
+  KeyLeft = 0xCB,
+  KeyRight = 0xCD,
+  KeyDown = 0xD0,
+};
+
+struct MenuItem {
+  std::int32_t x;
+  std::int32_t y;
+  char label[128];
+};
+
+// Stored byte for byte in the ranking file (28 bytes, see records/rank_file).
+struct RankEntry {
+  std::int32_t x;
+  std::int32_t y;
+  char name[10];
+  std::uint8_t padding[2];  // never interpreted; kept as last read
+  std::int32_t score;
+  std::int32_t stage;
+};
+
+// Stored byte for byte in the settings file (44 bytes, see records/settings_file).
+struct ConfigItem {
+  std::int32_t x;
+  std::int32_t y;
+  char label[32];
+  std::int32_t level;
+};
+
+enum ConfigIndex : int { ConfigBgm = 0, ConfigSe = 1, ConfigType = 2, ConfigSpeed = 3, ConfigInertia = 4 };
+
+struct StoryStateRecord {
+  std::int32_t sequence;
+  std::int32_t page;
+  std::int32_t alpha;
+  std::int32_t hold;
+};
+
+struct NameEntryStateRecord {
+  std::int32_t glyph;
+  std::int32_t position;
+  std::int32_t cursorX;
+  std::int32_t cursorY;
+};
+
+// Which data file waits to be written when its screen is left. Files are
+// written whole, at that moment, never opened ahead of time.
+enum PendingWrite : std::int32_t { NoPendingWrite = 0, SettingsWritePending = 1, RankingWritePending = 2 };
+
+// The sixteen cell pictures, in load order; each is loaded once per grid cell.
+enum CellPicture : int {
+  CellBlock1, CellBlock2, CellBlock3, CellHard1, CellHard25, CellHard50, CellHard75, CellHard99,
+  CellStone1, CellStone2, CellStone3, CellDebris1, CellDebris2, CellDebris3, CellDebris4, CellBonus,
+  CellPictureCount
+};
+
+constexpr int GridCells = 72;
+
+struct GameState {
+  // Frame loop and scene machine.
+  std::int32_t Scene = TitleFadeIn;
+  std::array<std::int32_t, 256> KeyCounters{};
+  std::int32_t FadeAlphaA = 0;
+  std::int32_t FadeAlphaB = 0;
+  std::int32_t NewEntryFlag = 0;
+  bool Quit = false;  // set by ShutDown: the turn ends where it stands
+
+  // Pictures.
+  ImageHandle BackImage = 0;
+  ImageHandle MaskImage = 0;
+  ImageHandle CoverImage = 0;
+  ImageHandle CoverBImage = 0;
+  std::array<ImageHandle, 13> PlanetTable{};
+  ImageHandle SandstormImage = 0;
+  ImageHandle TitleImage = 0;
+  ImageHandle Title2Image = 0;
+  ImageHandle LineImage = 0;
+  ImageHandle TitleLettersTrue = 0;
+  ImageHandle TitleLettersFalse = 0;
+  ImageHandle CongImage = 0;
+  ImageHandle Cong2Image = 0;
+  ImageHandle ResultImage = 0;
+  ImageHandle Result2Image = 0;
+  ImageHandle ConfigImage = 0;
+  ImageHandle Config2Image = 0;
+  std::array<ImageHandle, 4> SliderImages{};
+  ImageHandle SliderKnobImage = 0;
+  ImageHandle PaddleImage = 0;
+  std::array<std::array<ImageHandle, GridCells>, CellPictureCount> CellImages{};
+  ImageHandle DryadSprite = 0;
+  ImageHandle CursorImage = 0;
+  std::array<ImageHandle, 3> BallImages{};
+  std::array<ImageHandle, 10> MiniDigits{};
+  std::array<ImageHandle, 50> LargeFontA{};
+  std::array<ImageHandle, 50> LargeFontB{};
+  std::array<ImageHandle, 50> SmallFont{};
+  std::array<ImageHandle, 3> OpeningPictures{};
+  std::array<ImageHandle, 14> EarthBadPictures{};
+  std::array<ImageHandle, 5> EarthTruePictures{};
+  std::array<ImageHandle, 8> SunNormalPictures{};
+
+  // Sounds.
+  SoundHandle BounceSound = 0;
+  SoundHandle DamageSound = 0;
+  SoundHandle BreakSound = 0;
+  SoundHandle CursorSound = 0;
+  SoundHandle BonusSound = 0;
+  std::array<SoundHandle, 11> StageMusic{};
+  SoundHandle ResultTrack = 0;
+  SoundHandle FinalResultTrack = 0;
+  SoundHandle SettingsTrack = 0;
+  std::int32_t StageMusicPlaying = 0;
+
+  // Title menu.
+  std::array<MenuItem, 4> MenuItems{};
+  std::int32_t MenuCursor = 0;
+
+  // Play field.
+  std::array<std::int32_t, GridCells> StageGrid{};
+  std::int32_t PaddleX = 0;
+  std::int32_t PaddleY = 0;
+  std::int32_t PaddleVelocity = 0;
+  std::int32_t PaddleWidth = 0;
+  std::int32_t PaddleMaxX = 0;
+  std::int32_t PaddleMaxSpeed = 0;
+  std::int32_t PaddleLevel = 0;
+  std::int32_t BallX = 0;
+  std::int32_t BallY = 0;
+  float BallVX = 0.0f;
+  float BallVY = 0.0f;
+  float BallSpeed = 0.0f;
+  float LaunchAngle = 0.0f;
+  std::int32_t BallState = 0;
+  std::int32_t HitsThisFrame = 0;
+  std::int32_t BallFrame = 0;
+  std::int32_t BallFrameTimer = 0;
+  std::int32_t BonusTime = 0;
+  std::int32_t BonusCell = 0;
+  std::int32_t BonusShown = 0;
+  std::int32_t SunFlipCounter = 0;
+
+  // Stage flow and backdrop.
+  std::int32_t StageNumber = 0;
+  std::int32_t Score = 0;
+  std::int32_t RetryCount = 0;
+  std::int32_t StageFrames = 0;
+  std::int32_t EndCounter = 0;
+  std::int32_t PlanetGrowthCounter = 0;
+  double SunScale = 0.0;
+
+  // Records and settings.
+  std::array<RankEntry, 6> RankTable{};
+  std::int32_t RankTopY = 0;
+  std::array<ConfigItem, 5> ConfigTable{};
+  std::array<std::int32_t, 8> BgmVolumePercent{};
+  std::array<std::int32_t, 11> SeVolumePercent{};
+  std::int32_t ConfigCursor = 0;
+  std::array<char, 10> NameBuffer{};
+  NameEntryStateRecord NameEntryState{};
+  std::int32_t DataStream = NoPendingWrite;
+
+  // Story.
+  StoryStateRecord StoryState{};
+};

@@ -1,0 +1,30 @@
+#include "shell/scene_table.h"
+
+#include <array>
+
+#include "shell/title.h"
+
+namespace {
+
+// Scenes whose screens are not in the game yet stand still.
+void NoStep(GameState&) {}
+
+constexpr std::array<SceneSteps, SceneCount> SceneTable = {{
+    /* TitleFadeIn   */ {UpdateTitleFade, DrawTitle},
+    /* TitleMenu     */ {NoStep, DrawTitle},
+    /* Play          */ {NoStep, NoStep},
+    /* RankingFadeIn */ {NoStep, NoStep},
+    /* Ranking       */ {NoStep, NoStep},
+    /* NameInput     */ {NoStep, NoStep},
+    /* ConfigFadeIn  */ {NoStep, NoStep},
+    /* Config        */ {NoStep, NoStep},
+    /* Story         */ {NoStep, NoStep},
+}};
+static_assert(SceneTable.size() == SceneCount, "every scene has its steps");
+
+}  // namespace
+
+const SceneSteps* StepsOf(std::int32_t scene) {
+  if (scene < 0 || scene >= SceneCount) return nullptr;
+  return &SceneTable[static_cast<size_t>(scene)];
+}

@@ -1,0 +1,152 @@
+#include "shell/startup.h"
+
+#include <cstring>
+
+#include "records/settings_file.h"
+#include "shell/asset_paths.h"
+
+namespace {
+
+template <size_t N>
+void LoadStrip(const assets::Strip& strip, std::array<ImageHandle, N>& handles) {
+  LoadImageStrip(strip.path, strip.count, strip.columns, strip.rows, strip.cellWidth, strip.cellHeight,
+                 handles.data(), 0);
+}
+
+void SetMenuItems(GameState& game) {
+  struct Start {
+    std::int32_t x, y;
+    const char* label;
+  };
+  constexpr Start items[4] = {{80, 250, "start"}, {100, 300, "ranking"}, {100, 350, "config"}, {100, 400, "quit"}};
+  for (size_t i = 0; i < 4; ++i) {
+    game.MenuItems[i] = MenuItem{};
+    game.MenuItems[i].x = items[i].x;
+    game.MenuItems[i].y = items[i].y;
+    std::strncpy(game.MenuItems[i].label, items[i].label, sizeof game.MenuItems[i].label);
+  }
+  game.MenuCursor = 0;
+}
+
+void SetRankDefaults(GameState& game) {
+  struct Start {
+    const char* name;
+    std::int32_t score, stage;
+  };
+  constexpr Start entries[6] = {{"r.v.k", 30000, 9},     {"orvanth", 24000, 8}, {"teskal", 18000, 7},
+                                {"marovinth", 12000, 6}, {"quenlar", 6000, 5},  {"", 0, 0}};
+  for (size_t i = 0; i < 6; ++i) {
+    RankEntry& entry = game.RankTable[i];
+    entry = RankEntry{};
+    entry.x = 60;
+    entry.y = 140 + 60 * static_cast<std::int32_t>(i);
+    std::strncpy(entry.name, entries[i].name, sizeof entry.name);
+    entry.score = entries[i].score;
+    entry.stage = entries[i].stage;
+  }
+  game.RankTopY = 140;
+}
+
+}  // namespace
+
+void StartUp(GameState& game) {
+  SetWindowTitle(WindowCaption);
+  SetWindowedMode(1);
+  StartMedia();
+  SelectDrawTarget(-2);
+
+  game.BackImage = LoadImageFile(assets::BackPicture, 0);
+  game.MaskImage = LoadImageFile(assets::MaskPicture, 0);
+  game.CoverImage = LoadImageFile(assets::CoverPicture, 0);
+  game.CoverBImage = LoadImageFile(assets::CoverBPicture, 0);
+  for (size_t i = 0; i < 5; ++i) game.PlanetTable[2 + i] = LoadImageFile(assets::OuterBodyPictures[i], 0);
+  for (size_t i = 0; i < 5; ++i) game.PlanetTable[8 + i] = LoadImageFile(assets::InnerBodyPictures[i], 0);
+  game.SandstormImage = LoadImageFile(assets::SandstormPicture, 0);
+  game.TitleImage = LoadImageFile(assets::TitlePicture, 0);
+  game.Title2Image = LoadImageFile(assets::Title2Picture, 0);
+  game.LineImage = LoadImageFile(assets::LinePicture, 0);
+  game.TitleLettersTrue = LoadImageFile(assets::TitleLettersTruePicture, 0);
+  game.TitleLettersFalse = LoadImageFile(assets::TitleLettersFalsePicture, 0);
+  game.CongImage = LoadImageFile(assets::CongPicture, 0);
+  game.Cong2Image = LoadImageFile(assets::Cong2Picture, 0);
+  game.ResultImage = LoadImageFile(assets::ResultPicture, 0);
+  game.Result2Image = LoadImageFile(assets::Result2Picture, 0);
+  game.ConfigImage = LoadImageFile(assets::ConfigPicture, 0);
+  game.Config2Image = LoadImageFile(assets::Config2Picture, 0);
+  for (size_t i = 0; i < 4; ++i) game.SliderImages[i] = LoadImageFile(assets::SliderPictures[i], 0);
+  game.SliderKnobImage = LoadImageFile(assets::SliderKnobPicture, 0);
+  game.PaddleImage = LoadImageFile(assets::FirstPaddlePicture, 0);
+
+  game.PaddleWidth = 50;
+  game.PaddleMaxX = 429;
+  game.PaddleX = 295;
+  game.PaddleY = 420;
+  game.PaddleVelocity = 0;
+
+  LoadStrip(assets::BallStrip, game.BallImages);
+  game.BallX = 314;
+  game.BallY = 407;
+  game.LaunchAngle = 0.0f;
+  game.BallVX = 0.0f;
+  game.BallVY = 0.0f;
+  game.BallState = 0;
+
+  game.StageGrid.fill(0);
+  for (size_t cell = 0; cell < GridCells; ++cell) {
+    for (size_t picture = 0; picture < CellPictureCount; ++picture) {
+      game.CellImages[picture][cell] = LoadImageFile(assets::CellPictures[picture], 0);
+    }
+  }
+
+  game.BounceSound = LoadSoundFile(assets::BounceSound, 3, -1);
+  game.DamageSound = LoadSoundFile(assets::DamageSound, 3, -1);
+  game.BreakSound = LoadSoundFile(assets::BreakSound, 3, -1);
+  game.CursorSound = LoadSoundFile(assets::CursorSound, 3, -1);
+  game.BonusSound = LoadSoundFile(assets::BonusSound, 3, -1);
+  for (size_t i = 0; i < 11; ++i) game.StageMusic[i] = LoadSoundFile(assets::StageMusic[i], 3, -1);
+  game.ResultTrack = LoadSoundFile(assets::ResultTrack, 3, -1);
+  game.FinalResultTrack = LoadSoundFile(assets::FinalResultTrack, 3, -1);
+  game.SettingsTrack = LoadSoundFile(assets::SettingsTrack, 3, -1);
+
+  SetVolumeTables(game);
+
+  LoadStrip(assets::MiniDigitsStrip, game.MiniDigits);
+  LoadStrip(assets::LargeFontAStrip, game.LargeFontA);
+  LoadStrip(assets::LargeFontBStrip, game.LargeFontB);
+  LoadStrip(assets::SmallFontStrip, game.SmallFont);
+  LoadStrip(assets::OpeningStrip, game.OpeningPictures);
+  LoadStrip(assets::EarthBadStrip, game.EarthBadPictures);
+  LoadStrip(assets::EarthTrueStrip, game.EarthTruePictures);
+  LoadStrip(assets::SunNormalStrip, game.SunNormalPictures);
+
+  game.StoryState = StoryStateRecord{StoryOpening, 0, 0, 0};
+
+  game.DryadSprite = LoadImageFile(assets::DryadPicture, 0);
+  game.CursorImage = LoadImageFile(assets::CursorPicture, 0);
+
+  game.NameEntryState = NameEntryStateRecord{0, 0, 0, 0};
+
+  game.StageFrames = 0;
+  game.EndCounter = 0;
+  game.Score = 0;
+  game.PaddleLevel = 1;
+  game.RetryCount = 0;
+  game.BonusCell = 0;
+  game.BonusTime = 0;
+  game.BonusShown = 0;
+
+  SetMenuItems(game);
+  SetRankDefaults(game);
+  SetConfigDefaults(game);
+  ReadSettingsFile(game);
+  ApplyBgmVolume(game);
+  ApplySeVolume(game);
+
+  game.PaddleMaxSpeed = game.ConfigTable[ConfigInertia].level;
+  game.BallSpeed = static_cast<float>(game.ConfigTable[ConfigSpeed].level);
+
+  // The first title fade starts with the second picture faintly shown.
+  game.FadeAlphaA = 0;
+  game.FadeAlphaB = 8;
+  game.Scene = TitleFadeIn;
+}

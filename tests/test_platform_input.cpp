@@ -1,0 +1,43 @@
+// Keyboard translation and the random source.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/keyboard.h"
+#include "tests/test_support.h"
+
+namespace {
+
+TEST(Keyboard, SdlScancodesMapToTheGamesScanCodes) {
+  // SDL scancodes are the USB usage numbers.
+  struct Case {
+    int sdl;
+    int expected;
+    const char* key;
+  };
+  const Case cases[] = {
+      {82, 0xC8, "up"},         {81, 0xD0, "down"},       {80, 0xCB, "left"},      {79, 0xCD, "right"},
+      {40, 0x1C, "enter"},      {44, 0x39, "space"},      {20, 0x10, "q"},         {21, 0x13, "r"},
+      {96, 0x48, "keypad 8"},   {90, 0x50, "keypad 2"},   {92, 0x4B, "keypad 4"},  {94, 0x4D, "keypad 6"},
+      {88, 0x9C, "keypad enter"}, {57, 0x3A, "caps lock"}, {0, 0, "unknown"},      {-3, 0, "negative"},
+      {100000, 0, "out of range"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::ScanCodeOfSdl(c.sdl), c.expected) << c.key;
+}
+
+TEST(Random, DrawsTheHighWordOfTheProductWithASeededTwister) {
+  ScratchFolder folder;
+  HeadlessMedia media(1234);
+  std::mt19937 reference(1234);
+  for (int n : {0, 1, 71, 230, 1000000, 2147483646}) {
+    const std::uint64_t r = reference();
+    EXPECT_EQ(RandomUpTo(n), static_cast<int>((r * (static_cast<std::uint64_t>(n) + 1)) >> 32)) << n;
+  }
+  for (int i = 0; i < 2000; ++i) {
+    const int value = RandomUpTo(230);
+    ASSERT_GE(value, 0);
+    ASSERT_LE(value, 230);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// Shared fixtures of the tests: a scratch run folder, headless media, and
+// small picture and sound files made on the spot.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/inspect.h"
+#include "platform/media.h"
+#include "platform/platform_options.h"
+
+// Makes a fresh empty folder and works inside it for the life of the object.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+// Headless media for the life of the object.
+class HeadlessMedia {
+ public:
+  explicit HeadlessMedia(std::uint32_t seed = 1);
+  ~HeadlessMedia();
+};
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
+// A picture of one colour, 0xAARRGGBB; `withAlpha` false writes RGB only.
+void WriteSolidPng(const std::string& path, int width, int height, std::uint32_t argb, bool withAlpha = true);
+// 16-bit mono PCM at 44100 Hz whose every sample is `value`.
+void WriteConstantWave(const std::string& path, int frames, std::int16_t value);
+
+// Pixel of the back buffer as 0xRRGGBB.
+std::uint32_t ScreenPixel(int x, int y);

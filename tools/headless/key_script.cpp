@@ -1,0 +1,74 @@
+#include "tools/headless/key_script.h"
+
+#include <cctype>
+#include <charconv>
+
+namespace {
+
+struct NamedKey {
+  std::string_view name;
+  int scanCode;
+};
+constexpr NamedKey NamedKeys[] = {
+    {"up", 0xC8}, {"down", 0xD0}, {"left", 0xCB}, {"right", 0xCD},
+    {"enter", 0x1C}, {"space", 0x39}, {"q", 0x10}, {"r", 0x13},
+};
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  return text;
+}
+
+bool ParseNumber(std::string_view text, int base, int& value) {
+  if (text.empty()) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+int ScanCodeOfName(std::string_view name) {
+  for (const NamedKey& key : NamedKeys) {
+    if (key.name == name) return key.scanCode;
+  }
+  int value = -1;
+  const bool hex = name.size() > 2 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X');
+  if (!ParseNumber(hex ? name.substr(2) : name, hex ? 16 : 10, value)) return -1;
+  return value >= 0 && value < 256 ? value : -1;
+}
+
+KeyScript ParseKeyScript(std::string_view text) {
+  KeyScript script;
+  int lineNumber = 0;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    ++lineNumber;
+    if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    line = Trim(line);
+    if (line.empty()) continue;
+
+    const auto fail = [&](const std::string& why) {
+      script.error = "line " + std::to_string(lineNumber) + ": " + why;
+      script.events.clear();
+      return script;
+    };
+    const size_t space = line.find_first_of(" \t");
+    if (space == std::string_view::npos) return fail("expected FRAME +KEY or FRAME -KEY");
+    KeyEvent event;
+    if (!ParseNumber(line.substr(0, space), 10, event.frame) || event.frame < 1) {
+      return fail("frame must be a whole number from 1");
+    }
+    const std::string_view action = Trim(line.substr(space));
+    if (action.size() < 2 || (action[0] != '+' && action[0] != '-')) {
+      return fail("expected +KEY or -KEY");
+    }
+    event.down = action[0] == '+';
+    event.scanCode = ScanCodeOfName(action.substr(1));
+    if (event.scanCode < 0) return fail("unknown key '" + std::string(action.substr(1)) + "'");
+    script.events.push_back(event);
+  }
+  return script;
+}

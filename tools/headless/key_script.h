@@ -1,0 +1,24 @@
+// Key scripts for headless runs: one event per line, "FRAME +KEY" (the key
+// goes down before that turn's key update) or "FRAME -KEY" (it goes up). KEY
+// is up, down, left, right, enter, space, q, r or a scan code such as 0x1c;
+// '#' starts a comment. Frames count loop turns from 1.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct KeyEvent {
+  int frame = 0;
+  int scanCode = 0;
+  bool down = false;
+};
+
+struct KeyScript {
+  std::vector<KeyEvent> events;  // in file order
+  std::string error;             // empty when the whole script parsed
+};
+
+KeyScript ParseKeyScript(std::string_view text);
+// The scan code of a key name or number, or -1.
+int ScanCodeOfName(std::string_view name);

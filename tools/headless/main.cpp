@@ -1,0 +1,146 @@
+// talvera-headless: runs the real game without a window, frame-exact and
+// repeatable for a seed and a key script, and records what happened.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/inspect.h"
+#include "platform/platform_options.h"
+#include "shell/frame_loop.h"
+#include "shell/startup.h"
+#include "tools/headless/game_json.h"
+#include "tools/headless/key_script.h"
+
+namespace {
+
+struct Arguments {
+  std::string dir = ".";
+  std::uint32_t seed = 1;
+  long frames = 600;
+  std::string keys;
+  std::string trace;
+  std::string state;
+  std::multimap<long, std::string> shots;
+};
+
+[[noreturn]] void Fail(const std::string& message) {
+  std::fprintf(stderr, "talvera-headless: %s\n", message.c_str());
+  std::exit(2);
+}
+
+long WholeNumber(const std::string& text, const char* what, long lowest, long highest) {
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno != 0 || value < lowest || value > highest) {
+    Fail(std::string(what) + " must be a whole number from " + std::to_string(lowest) + " to " +
+         std::to_string(highest) + ", not '" + text + "'");
+  }
+  return value;
+}
+
+// Output paths are taken relative to where the runner was started, not to the run folder.
+std::string Absolute(const std::string& path) {
+  return path.empty() ? path : std::filesystem::absolute(path).string();
+}
+
+Arguments Parse(int argc, char** argv) {
+  Arguments args;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (i + 1 >= argc) Fail("option " + option + " needs a value (see --help)");
+    const std::string value = argv[++i];
+    if (option == "--dir") {
+      args.dir = value;
+    } else if (option == "--seed") {
+      args.seed = static_cast<std::uint32_t>(WholeNumber(value, "--seed", 0, 4294967295L));
+    } else if (option == "--frames") {
+      args.frames = WholeNumber(value, "--frames", 0, 100'000'000L);
+    } else if (option == "--keys") {
+      args.keys = value;
+    } else if (option == "--trace") {
+      args.trace = Absolute(value);
+    } else if (option == "--state") {
+      args.state = Absolute(value);
+    } else if (option == "--shot") {
+      const size_t colon = value.find(':');
+      if (colon == std::string::npos || colon + 1 == value.size()) Fail("--shot takes FRAME:PNG, not '" + value + "'");
+      args.shots.emplace(WholeNumber(value.substr(0, colon), "--shot frame", 1, 100'000'000L),
+                         Absolute(value.substr(colon + 1)));
+    } else {
+      Fail("unknown option '" + option + "'");
+    }
+  }
+  return args;
+}
+
+constexpr const char* Usage =
+    "usage: talvera-headless [--dir DIR] [--seed N] [--frames N] [--keys FILE] [--trace FILE]\n"
+    "                        [--shot FRAME:PNG]... [--state FILE]\n";
+
+std::ofstream OpenOutput(const std::string& path) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) Fail("cannot write " + path);
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(Usage, stdout);
+    return 0;
+  }
+  const Arguments args = Parse(argc, argv);
+
+  KeyScript script;
+  if (!args.keys.empty()) {
+    std::ifstream in(args.keys, std::ios::binary);
+    if (!in) Fail("cannot read key script " + args.keys);
+    std::stringstream text;
+    text << in.rdbuf();
+    script = ParseKeyScript(text.str());
+    if (!script.error.empty()) Fail(args.keys + ": " + script.error);
+  }
+  std::ofstream trace;
+  if (!args.trace.empty()) trace = OpenOutput(args.trace);
+  if (::chdir(args.dir.c_str()) != 0) Fail("cannot enter run folder " + args.dir);
+
+  SetMediaOptions(MediaOptions{MediaBackend::Headless, false, args.seed});
+  auto game = std::make_unique<GameState>();
+  StartUp(*game);
+  TakeSoundCalls();  // the start-up's volume settings belong to no turn
+  PresentFrame();
+
+  std::multimap<int, KeyEvent> eventsByFrame;
+  for (const KeyEvent& event : script.events) eventsByFrame.emplace(event.frame, event);
+
+  int waitsBefore = WaitForAnyInputCalls();
+  for (long frame = 1; frame <= args.frames; ++frame) {
+    const auto [first, last] = eventsByFrame.equal_range(static_cast<int>(frame));
+    for (auto it = first; it != last; ++it) HeadlessSetKey(it->second.scanCode, it->second.down);
+    const bool goOn = RunTurn(*game);
+    const int waits = WaitForAnyInputCalls();
+    if (trace.is_open()) trace << TraceLine(*game, static_cast<int>(frame), TakeSoundCalls(), waits - waitsBefore) << '\n';
+    waitsBefore = waits;
+    const auto [shot, lastShot] = args.shots.equal_range(frame);
+    for (auto it = shot; it != lastShot; ++it) {
+      if (game->Quit || !SaveBackBufferPng(it->second.c_str())) Fail("cannot write screenshot " + it->second);
+    }
+    if (!goOn) break;
+  }
+  if (!game->Quit) EndMedia();
+
+  if (!args.state.empty()) OpenOutput(args.state) << StateJson(*game) << '\n';
+  return 0;
+}
