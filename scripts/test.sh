@@ -10,4 +10,5 @@ bash scripts/build.sh
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTALVERA_SANITIZE=ON -DTALVERA_GENERATE_ASSETS=OFF \
       -DTALVERA_BENCHMARKS=OFF -DTALVERA_GAME_DIR="$PWD/build/game" >/dev/null
 cmake --build build-asan -j "$(nproc)"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$(nproc)")
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --output-on-failure -j "$(nproc)")

@@ -3,13 +3,15 @@
 # screenshot and closes it with SIGTERM (SDL turns it into a quit request).
 set -euo pipefail
 game=$1 rundir=$2 out=$3
-mkdir -p "$out"
+mkdir -p "$out" "$rundir"
 export out game rundir
 xvfb-run -a -s "-screen 0 800x600x24" bash -c '
   set -euo pipefail
   cd "$rundir"
   unset SDL_VIDEODRIVER
-  SDL_AUDIODRIVER=dummy "$game" & pid=$!
+  # The X and D-Bus client libraries keep a few blocks to the end; the leak
+  # check belongs to the unit tests, which run our code without them.
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy "$game" & pid=$!
   win=""
   for _ in $(seq 1 100); do
     win=$(xwininfo -root -tree 2>/dev/null | awk "/Ver 1.00/ {print \$1; exit}")
