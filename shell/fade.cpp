@@ -7,3 +7,12 @@ bool StepFade(GameState& game, int stepA, int stepB) {
   game.FadeAlphaB += stepB;
   return game.FadeAlphaB >= 255;
 }
+
+void DrawFadePictures(const GameState& game, ImageHandle first, ImageHandle second) {
+  SetBlendMode(1, game.FadeAlphaA);
+  DrawImage(0, 0, first, 1);
+  SetBlendMode(0, 0);
+  SetBlendMode(1, game.FadeAlphaB);
+  DrawImage(0, 0, second, 1);
+  SetBlendMode(0, 0);
+}

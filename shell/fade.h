@@ -6,3 +6,5 @@
 
 // Steps FadeAlphaA and FadeAlphaB; true in the frame the fade is over.
 bool StepFade(GameState& game, int stepA, int stepB);
+// Draws the two full-screen pictures at the fade's alphas, black see-through.
+void DrawFadePictures(const GameState& game, ImageHandle first, ImageHandle second);

@@ -124,6 +124,7 @@ struct GameState {
   std::array<ImageHandle, 4> SliderImages{};
   ImageHandle SliderKnobImage = 0;
   ImageHandle PaddleImage = 0;
+  std::array<ImageHandle, 11> PaddlePictures{};  // levels 1 to 11, loaded once
   std::array<std::array<ImageHandle, GridCells>, CellPictureCount> CellImages{};
   ImageHandle DryadSprite = 0;
   ImageHandle CursorImage = 0;

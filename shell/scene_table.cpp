@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "records/config_screen.h"
+#include "records/ranking_screen.h"
 #include "shell/title.h"
 
 namespace {
@@ -11,12 +13,12 @@ void NoStep(GameState&) {}
 
 constexpr std::array<SceneSteps, SceneCount> SceneTable = {{
     /* TitleFadeIn   */ {UpdateTitleFade, DrawTitle},
-    /* TitleMenu     */ {NoStep, DrawTitle},
+    /* TitleMenu     */ {UpdateTitleMenu, DrawTitle},
     /* Play          */ {NoStep, NoStep},
-    /* RankingFadeIn */ {NoStep, NoStep},
+    /* RankingFadeIn */ {UpdateRankingFadeIn, DrawRankingFadeIn},
     /* Ranking       */ {NoStep, NoStep},
     /* NameInput     */ {NoStep, NoStep},
-    /* ConfigFadeIn  */ {NoStep, NoStep},
+    /* ConfigFadeIn  */ {UpdateConfigFadeIn, DrawConfigFadeIn},
     /* Config        */ {NoStep, NoStep},
     /* Story         */ {NoStep, NoStep},
 }};

@@ -123,6 +123,9 @@ void StartUp(GameState& game) {
 
   game.DryadSprite = LoadImageFile(assets::DryadPicture, 0);
   game.CursorImage = LoadImageFile(assets::CursorPicture, 0);
+  // The paddle of each level, loaded once: game starts and retries pick from
+  // these instead of making a new handle every time.
+  for (size_t i = 0; i < 11; ++i) game.PaddlePictures[i] = LoadImageFile(assets::PaddlePictures[i], 0);
 
   game.NameEntryState = NameEntryStateRecord{0, 0, 0, 0};
 

@@ -1,13 +1,81 @@
 #include "shell/title.h"
 
+#include "play/stage_layouts.h"
+#include "records/rank_file.h"
+#include "records/settings_file.h"
 #include "shell/fade.h"
+#include "shell/frame_loop.h"
+#include "shell/sound_roles.h"
+#include "text/text.h"
 
-void UpdateTitleFade(GameState& game) {
-  if (!StepFade(game, 2, 2)) return;
+namespace {
+
+enum MenuChoice { MenuStart = 0, MenuRanking = 1, MenuConfig = 2, MenuQuit = 3 };
+
+constexpr int BarSlideEnd = 800;  // the bar stands at x -160 from here on
+constexpr int BarStep = 5;
+
+void ClearSharedCounters(GameState& game) {
   game.FadeAlphaA = 0;
   game.FadeAlphaB = 0;
   game.NewEntryFlag = 0;
+}
+
+bool BonusLineEarned(const GameState& game) {
+  for (const RankEntry& entry : game.RankTable) {
+    if (entry.stage == 11) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void UpdateTitleFade(GameState& game) {
+  if (!StepFade(game, 2, 2)) return;
+  ClearSharedCounters(game);
   game.Scene = TitleMenu;
+}
+
+void UpdateTitleMenu(GameState& game) {
+  const bool down = KeyPressed(game, KeyDown);
+  const bool up = KeyPressed(game, KeyUp);
+  if (down) {
+    game.MenuCursor = (game.MenuCursor + 1) % 4;
+    PlayEffect(game, Effect::Cursor);
+    game.FadeAlphaB = 0;
+  }
+  if (up) {
+    game.MenuCursor = (game.MenuCursor + 3) % 4;
+    PlayEffect(game, Effect::Cursor);
+    game.FadeAlphaB = 0;
+  }
+  if (KeyPressed(game, KeyEnter)) {
+    switch (game.MenuCursor) {
+      case MenuStart:
+        StartNewGame(game);
+        break;
+      case MenuRanking:
+        ClearSharedCounters(game);
+        ReadRankFile(game);
+        game.Scene = RankingFadeIn;
+        break;
+      case MenuConfig:
+        ClearSharedCounters(game);
+        OpenSettingsFileForWriting(game);
+        game.Scene = ConfigFadeIn;
+        break;
+      case MenuQuit:
+        ShutDown(game);
+        return;
+      default:
+        break;
+    }
+  }
+  if (down || up) {
+    for (int i = 0; i < 4; ++i) game.MenuItems[static_cast<size_t>(i)].x = i == game.MenuCursor ? 80 : 100;
+  }
+  // Also in the frame of a choice: the fades after it start with B at 5.
+  if (game.FadeAlphaB < BarSlideEnd) game.FadeAlphaB += BarStep;
 }
 
 void DrawTitle(GameState& game) {
@@ -25,4 +93,37 @@ void DrawTitle(GameState& game) {
   }
   DrawImage(0, 0, game.Title2Image, 0);
   DrawImage(0, 60, game.TitleLettersTrue, 1);
+  SetBlendMode(1, 120);
+  DrawImage(game.FadeAlphaB - 960, game.MenuItems[static_cast<size_t>(game.MenuCursor & 3)].y, game.LineImage, 0);
+  SetBlendMode(0, 0);
+  for (const MenuItem& item : game.MenuItems) DrawTextLarge(game, item.x, item.y, item.label);
+  DrawTextSmall(game, 340, 460, CreditLine);
+  if (BonusLineEarned(game)) DrawTextSmall(game, 255, 440, BonusArchiveLine);
+}
+
+void StartNewGame(GameState& game) {
+  game.BallSpeed = static_cast<float>(game.ConfigTable[ConfigSpeed].level);
+  game.StageNumber = 1;
+  game.SunScale = 0.0;
+  game.BallState = 0;
+  game.StageFrames = 0;
+  game.EndCounter = 0;
+  game.Score = 0;
+  game.RetryCount = 0;
+  game.PaddleLevel = 1;
+  game.StageMusicPlaying = 0;
+  game.StoryState.sequence = StoryOpening;
+  game.BonusShown = 0;
+  game.PaddleImage = game.PaddlePictures[0];
+  game.PaddleWidth = 50;
+  game.PaddleMaxX = 429;
+  game.PaddleX = 295;
+  game.PaddleY = 420;
+  game.PaddleMaxSpeed = game.ConfigTable[ConfigInertia].level;
+  game.BallX = 314;
+  game.BallY = 407;
+  game.StageGrid = LayoutOfStage(1);
+  game.BonusTime = (RandomUpTo(230) + 10) * 60;
+  game.BonusCell = RandomUpTo(GridCells - 1);
+  game.Scene = Story;
 }

@@ -1,8 +1,13 @@
-// The title: the cross-fade from the first title picture to the second, and
-// the menu drawn over the second.
+// The title: the cross-fade from the first title picture to the second, the
+// four-item menu over the second, and the set-up of a new game.
 #pragma once
 
 #include "shell/game_state.h"
 
+inline constexpr const char* CreditLine = "made with care by talvera team";
+inline constexpr const char* BonusArchiveLine = "bonus archive password: kuiper_73";
+
 void UpdateTitleFade(GameState& game);
+void UpdateTitleMenu(GameState& game);
 void DrawTitle(GameState& game);
+void StartNewGame(GameState& game);

@@ -1,0 +1,8 @@
+// The settings screen: the settings pictures fade in, then the five rows can
+// be changed; leaving with Enter stores them.
+#pragma once
+
+#include "shell/game_state.h"
+
+void UpdateConfigFadeIn(GameState& game);
+void DrawConfigFadeIn(GameState& game);
