@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "play/play_scene.h"
 #include "records/config_screen.h"
 #include "records/ranking_screen.h"
 #include "shell/title.h"
@@ -14,7 +15,7 @@ void NoStep(GameState&) {}
 constexpr std::array<SceneSteps, SceneCount> SceneTable = {{
     /* TitleFadeIn   */ {UpdateTitleFade, DrawTitle},
     /* TitleMenu     */ {UpdateTitleMenu, DrawTitle},
-    /* Play          */ {NoStep, NoStep},
+    /* Play          */ {PlayFrameLogic, PlayFrameDraw},
     /* RankingFadeIn */ {UpdateRankingFadeIn, DrawRankingFadeIn},
     /* Ranking       */ {NoStep, NoStep},
     /* NameInput     */ {NoStep, NoStep},

@@ -1,0 +1,205 @@
+#include "play/ball.h"
+
+#include <cmath>
+
+#include "play/cells.h"
+#include "shell/frame_loop.h"
+#include "shell/sound_roles.h"
+
+namespace {
+
+constexpr float DegreesToRadians = 0.017453292f;
+constexpr int BallSize = 13;
+
+float SingleCos(float radians) { return static_cast<float>(std::cos(static_cast<double>(radians))); }
+float SingleSin(float radians) { return static_cast<float>(std::sin(static_cast<double>(radians))); }
+
+void FlipX(GameState& game) { game.BallVX = -game.BallVX; }
+void FlipY(GameState& game) { game.BallVY = -game.BallVY; }
+
+// A neighbour of a cell; outside the grid (and across its left and right
+// edges, where the index would wrap into the next row) it reads as empty.
+std::int32_t Neighbour(const GameState& game, int index, int columnStep, int rowStep) {
+  const int column = index % 8 + columnStep;
+  const int row = index / 8 + rowStep;
+  if (column < 0 || column > 7 || row < 0 || row > 8) return 0;
+  return game.StageGrid[static_cast<size_t>(row * 8 + column)];
+}
+
+// The ball at a corner of a cell; sideX and sideY are -1 (left, top) or +1
+// (right, bottom). Velocities are tested against exactly 0.
+void CornerRule(GameState& game, int index, int cellX, int cellY, int sideX, int sideY) {
+  const float vx = game.BallVX;
+  const float vy = game.BallVY;
+  const bool awayX = sideX < 0 ? vx < 0 : vx > 0;
+  const bool intoX = sideX < 0 ? vx > 0 : vx < 0;
+  const bool awayY = sideY < 0 ? vy < 0 : vy > 0;
+  const bool intoY = sideY < 0 ? vy > 0 : vy < 0;
+  if (awayX && intoY) {
+    FlipY(game);  // onto the horizontal face
+  } else if (intoX && awayY) {
+    FlipX(game);  // onto the vertical face
+  } else if (intoX && intoY) {
+    // Straight into the corner: an occupied neighbour makes a flat face with this cell.
+    if (Neighbour(game, index, sideX, 0) == 0) FlipX(game);
+    if (Neighbour(game, index, 0, sideY) == 0) FlipY(game);
+  } else {
+    game.BallX = sideX < 0 ? cellX - 14 : cellX + 41;
+    game.BallY = sideY < 0 ? cellY - 14 : cellY + 23;
+  }
+}
+
+// Where the ball goes after hitting cell `index`; only the first cell hit in
+// a frame may use the face and corner rules.
+void Rebound(GameState& game, int index) {
+  const int bx = game.BallX;
+  const int by = game.BallY;
+  const int cx = CellLeft(index);
+  const int cy = CellTop(index);
+  const bool first = game.HitsThisFrame == 1;
+  const bool centreInColumns = cx < bx + 6 && bx + 6 < cx + 40;
+  const bool centreInRows = cy < by + 6 && by + 6 < cy + 22;
+  const bool left = bx < cx;
+  const bool right = bx + BallSize > cx + 40;
+  const bool above = by < cy;
+  const bool below = by + BallSize > cy + 22;
+
+  if (cy < by + 6 && centreInColumns) {
+    if (first) FlipY(game);
+  } else if (cx > bx + 6 && centreInRows) {
+    if (first) FlipX(game);
+  } else if (cx + 40 < bx + 6 && centreInRows) {
+    if (first) FlipX(game);
+  } else if (left && above) {
+    if (first) CornerRule(game, index, cx, cy, -1, -1);
+  } else if (right && above) {
+    if (first) CornerRule(game, index, cx, cy, +1, -1);
+  } else if (left && below) {
+    if (first) CornerRule(game, index, cx, cy, -1, +1);
+  } else if (right && below) {
+    if (first) CornerRule(game, index, cx, cy, +1, +1);
+  } else if (game.HitsThisFrame <= 2) {
+    if (!centreInColumns) FlipX(game);
+    FlipY(game);
+  } else if (game.HitsThisFrame == 3) {
+    FlipX(game);
+    FlipY(game);
+  }
+}
+
+void CollisionPass(GameState& game) {
+  for (int i = 0; i < GridCells; ++i) {
+    std::int32_t& cell = game.StageGrid[static_cast<size_t>(i)];
+    if (cell == 0) continue;
+    if (cell <= -100 || cell == CollectedBonusCode || (cell == BonusCode && BonusExpired(game))) {
+      cell = 0;
+      continue;
+    }
+    const int cx = CellLeft(i);
+    const int cy = CellTop(i);
+    if (!(cx < game.BallX + BallSize && game.BallX < cx + 40 && cy < game.BallY + BallSize && game.BallY < cy + 22)) {
+      continue;
+    }
+    HitCell(game, i);
+    game.HitsThisFrame += 1;
+    Rebound(game, i);
+  }
+}
+
+void Launch(GameState& game) {
+  int angle = 0;
+  do {
+    angle = 185 + RandomUpTo(170);
+  } while (!((angle > 200 && angle < 260) || (angle > 280 && angle < 340)));
+  game.LaunchAngle = static_cast<float>(angle);
+  const float radians = LaunchRadians(game.LaunchAngle);
+  game.BallVX = SingleCos(radians) * game.BallSpeed;
+  game.BallVY = SingleSin(radians) * game.BallSpeed;
+  StartStageTrack(game);
+  game.BallState = 2;
+}
+
+// The ceiling speeds the ball up and sends it down along its launch angle.
+void CeilingBounce(GameState& game) {
+  game.BallSpeed += 0.1f;
+  const float radians = LaunchRadians(game.LaunchAngle);
+  game.BallVX = std::copysign(std::fabs(SingleCos(radians)) * game.BallSpeed, game.BallVX);
+  game.BallVY = -(SingleSin(radians) * game.BallSpeed);
+}
+
+void Fly(GameState& game) {
+  CollisionPass(game);
+
+  if (game.BallX < 161 || game.BallX + BallSize > 479 || game.BallY < 0) {
+    PlayEffect(game, Effect::Bounce);
+    if (game.BallX < 161) {
+      game.BallX = 161;
+      FlipX(game);
+    } else if (game.BallX > 466) {
+      game.BallX = 466;
+      FlipX(game);
+    } else {
+      CeilingBounce(game);
+    }
+  } else if (game.PaddleX < game.BallX + BallSize && game.BallX < game.PaddleX + game.PaddleWidth &&
+             game.PaddleY < game.BallY + BallSize && game.BallY < game.PaddleY + 20) {
+    if (KeyHeld(game, KeyDown)) {
+      game.BallState = 0;  // caught, wherever it touched
+    } else if (game.PaddleX < game.BallX + 6 && game.BallX + 6 < game.PaddleX + game.PaddleWidth &&
+               game.BallY < game.PaddleY + 10) {
+      PlayEffect(game, Effect::Bounce);
+      FlipY(game);
+      game.BallY = game.PaddleY - 14;
+    } else {
+      // Met by the paddle's side: pushed clear of it.
+      const int middle = game.PaddleX + game.PaddleWidth / 2;
+      if (game.BallX + 6 > middle && game.BallVX < 0) {
+        FlipX(game);
+        game.BallX = game.PaddleX + game.PaddleWidth + 1;
+      } else if (game.BallX + 6 < middle && game.BallVX > 0) {
+        FlipX(game);
+        game.BallX = game.PaddleX - 14;
+      }
+    }
+  } else if (game.BallY + BallSize > 480) {
+    game.EndCounter += 1;
+  }
+
+  game.BallX += static_cast<std::int32_t>(game.BallVX);
+  game.BallY += static_cast<std::int32_t>(game.BallVY);
+}
+
+}  // namespace
+
+float LaunchRadians(float degrees) { return degrees * DegreesToRadians; }
+
+void UpdateBall(GameState& game) {
+  switch (game.BallState) {
+    case 0:
+      if (KeyHeld(game, KeySpace)) game.BallState = 1;
+      // Held: the ball rides on the paddle, kept off the walls.
+      game.BallX += game.PaddleVelocity;
+      if (game.BallX < 180) game.BallX = 180;
+      if (game.BallX > 448) game.BallX = 448;
+      game.BallY = 407;
+      break;
+    case 1:
+      Launch(game);
+      break;
+    case 2:
+      Fly(game);
+      break;
+    default:
+      break;
+  }
+}
+
+void DrawBall(GameState& game) {
+  DrawImage(game.BallX, game.BallY, game.BallImages[static_cast<size_t>(game.BallFrame % 3)], 1);
+  game.BallFrameTimer += 1;
+  const int period = 99 - static_cast<int>(game.BallSpeed * 10.0f);
+  if (game.BallFrameTimer > period) {
+    game.BallFrame = (game.BallFrame + 1) % 3;
+    game.BallFrameTimer = 0;
+  }
+}

@@ -1,0 +1,12 @@
+// The ball: held on the paddle, launched at a random angle, flying through
+// the collision pass over the grid, the walls, the ceiling and the paddle.
+// Velocities are single precision and rounded exactly as the rules state, so
+// a seeded game plays out the same everywhere.
+#pragma once
+
+#include "shell/game_state.h"
+
+void UpdateBall(GameState& game);
+void DrawBall(GameState& game);
+// The launch angle in radians as the game computes it, in single precision.
+float LaunchRadians(float degrees);

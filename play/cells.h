@@ -1,0 +1,22 @@
+// The grid's cells: what a hit does to a cell and pays, the bonus that shows
+// for five seconds once a stage, the Sun stage's flip, and the drawing.
+#pragma once
+
+#include "shell/game_state.h"
+
+constexpr int BonusCode = 101;
+constexpr int CollectedBonusCode = 100;
+constexpr int BonusShowFrames = 300;  // the bonus stays five seconds from BonusTime
+
+// Left and top edge of a cell's 40 x 22 rectangle.
+constexpr int CellLeft(int index) { return 160 + 40 * (index % 8); }
+constexpr int CellTop(int index) { return 30 + 22 * (index / 8); }
+
+void HitCell(GameState& game, int index);
+void UpdateSunFlip(GameState& game);
+void DrawCells(GameState& game);
+// The bonus window: (whole seconds of stage time) x 60, compared with BonusTime.
+int StageSecondStart(const GameState& game);
+bool BonusExpired(const GameState& game);
+// The picture of a code on a stage, or -1 for a code drawn as nothing.
+int CellPictureOf(int code, int stage);

@@ -1,0 +1,14 @@
+// The paddle: accelerated by the arrow keys, coasting on Up or Down, decaying
+// by one step a frame otherwise; its level (picture and width) follows the
+// retry count on the stages up to the Earth.
+#pragma once
+
+#include "shell/game_state.h"
+
+void UpdatePaddle(GameState& game);
+void DrawPaddle(GameState& game);
+// The level row of a retry count: picture, width and the centred position.
+void SetPaddleLevel(GameState& game, int retries);
+void CentrePaddle(GameState& game);
+// Level 1 to 11 of a retry count.
+int PaddleLevelFor(int retries);

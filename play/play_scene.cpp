@@ -1,0 +1,166 @@
+#include "play/play_scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "play/backdrop.h"
+#include "play/ball.h"
+#include "play/cells.h"
+#include "play/paddle.h"
+#include "play/stage_layouts.h"
+#include "records/rank_file.h"
+#include "shell/frame_loop.h"
+#include "shell/sound_roles.h"
+#include "text/text.h"
+
+namespace {
+
+constexpr int PromptLiveFrames = 30;  // frames below the screen before R and Q count
+constexpr int AchievedFrames = 20;    // frames "achieved" shows before the clear
+
+std::int32_t SpeedSetting(const GameState& game) { return game.ConfigTable[ConfigSpeed].level; }
+
+void ClearSharedCounters(GameState& game) {
+  game.FadeAlphaA = 0;
+  game.FadeAlphaB = 0;
+  game.NewEntryFlag = 0;
+}
+
+void Retry(GameState& game) {
+  game.RetryCount += 1;
+  // The paddle grows with the retries only up to the Earth.
+  if (game.StageNumber <= 8) {
+    SetPaddleLevel(game, game.RetryCount);
+  } else {
+    CentrePaddle(game);
+  }
+  game.BallX = 314;
+  game.BallY = 407;
+  game.PaddleY = 420;
+  game.BallSpeed = static_cast<float>(SpeedSetting(game));
+  game.BallState = 0;
+  game.EndCounter = 0;
+}
+
+void Quit(GameState& game) {
+  StopStageTrack(game);
+  ClearSharedCounters(game);
+  ReadRankFile(game);
+  game.Scene = RankingFadeIn;
+}
+
+void Clear(GameState& game) {
+  StopStageTrack(game);
+  WaitForAnyInput();
+  game.Score += SpeedBonus(SpeedSetting(game), game.BallSpeed);
+  const std::int32_t inertia = game.ConfigTable[ConfigInertia].level;
+  if (inertia > 8) game.Score += (inertia - 8) * 50;
+  game.StageNumber += 1;
+  if (game.StageNumber == 9) {
+    // The count of retries decides the way past the Earth.
+    if (game.RetryCount < 30) {
+      game.StoryState.sequence = StoryEarthTrue;
+    } else {
+      ClearSharedCounters(game);
+      ReadRankFile(game);
+    }
+    game.Scene = Story;
+  } else if (game.StageNumber == 12) {
+    ClearSharedCounters(game);
+    ReadRankFile(game);
+    game.Scene = Story;
+  }
+  StartStage(game);
+}
+
+bool AnyBlockLeft(const GameState& game) {
+  return std::any_of(game.StageGrid.begin(), game.StageGrid.end(), [](std::int32_t code) { return code > 0; });
+}
+
+void DrawHeadsUp(GameState& game) {
+  DrawTextLarge(game, 36, 20, "time");
+  DrawNumberRightToLeft(game, 126, 65, game.StageFrames / 60);
+  DrawTextLarge(game, 6, 150, "score");
+  DrawNumberRightToLeft(game, 126, 195, game.Score);
+  DrawTextLarge(game, 6, 280, "retry");
+  DrawNumberRightToLeft(game, 126, 325, game.RetryCount);
+}
+
+void DrawDarkCover(const GameState& game) {
+  SetBlendMode(1, 200);
+  DrawImage(160, 0, game.CoverBImage, 1);
+  SetBlendMode(0, 0);
+}
+
+}  // namespace
+
+std::int32_t SpeedBonus(std::int32_t speedSetting, float ballSpeed) {
+  const float setting = static_cast<float>(speedSetting);
+  // The difference in single precision, the half added in double, as the
+  // game has always counted it.
+  const auto tenths = static_cast<std::int32_t>(std::trunc(static_cast<double>(ballSpeed - setting) + 0.5));
+  return setting + 1.4f < ballSpeed ? tenths * 200 : tenths * 100;
+}
+
+void PlayFrameLogic(GameState& game) {
+  game.HitsThisFrame = 0;
+  UpdatePaddle(game);
+  UpdateBall(game);
+  if (game.EndCounter < 1) game.StageFrames += 1;  // stage time stands while the ball is lost
+  UpdateSunFlip(game);
+}
+
+void PlayFrameDraw(GameState& game) {
+  DrawImage(0, 0, game.BackImage, 0);
+  const int stage = std::clamp(game.StageNumber, 0, 11);
+  DrawPlanetBackdrop(game, game.PlanetTable[static_cast<size_t>(stage + 1)], game.PlanetTable[static_cast<size_t>(stage)]);
+  if (game.StageNumber == 11) DrawImage(0, 0, game.SandstormImage, 1);
+  SetBlendMode(1, 60);
+  DrawImage(160, 0, game.CoverImage, 1);
+  SetBlendMode(0, 0);
+  DrawBall(game);
+  DrawImage(0, 0, game.MaskImage, 1);
+  DrawPaddle(game);
+  DrawHeadsUp(game);
+  DrawPlanetInfo(game);
+  if (game.RetryCount < 30) DrawImage(118, 422, game.DryadSprite, 1);
+  DrawCells(game);
+
+  if (!AnyBlockLeft(game)) game.EndCounter -= 1;
+  if (game.EndCounter >= 1) {
+    DrawDarkCover(game);
+    DrawTextLargeAlt(game, 160, "r:retry");
+    DrawTextLargeAlt(game, 215, "q:quit");
+  } else if (game.EndCounter <= -1) {
+    DrawDarkCover(game);
+    DrawTextLarge(game, 205, 200, "achieved");
+  }
+
+  if (game.EndCounter >= PromptLiveFrames) {
+    game.BallX = 320;  // parked below the screen while the prompt waits
+    game.BallY = 800;
+    if (KeyHeld(game, KeyR)) {
+      Retry(game);
+    } else if (KeyHeld(game, KeyQ)) {
+      Quit(game);
+    }
+  } else if (game.EndCounter <= -AchievedFrames) {
+    Clear(game);
+  }
+}
+
+void StartStage(GameState& game) {
+  CentrePaddle(game);
+  game.BallX = 314;
+  game.BallY = 407;
+  game.BallSpeed = static_cast<float>(SpeedSetting(game));
+  game.BallState = 0;
+  game.PlanetGrowthCounter = 1;
+  SelectStageLayout(game, game.StageNumber, game.RetryCount);
+  game.StageFrames = 0;
+  game.EndCounter = 0;
+  game.StageMusicPlaying = 0;
+  game.BonusShown = 0;
+  game.BonusTime = (RandomUpTo(230) + 10) * 60;
+  game.BonusCell = RandomUpTo(GridCells - 1);
+}

@@ -1,0 +1,276 @@
+// The ball, frame by frame from set positions: face and corner rules, several
+// cells in one frame, walls, the ceiling, the paddle and the launch.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "play/ball.h"
+#include "play/cells.h"
+#include "records/settings_file.h"
+#include "tests/test_support.h"
+
+namespace {
+
+// Cell 26 is row 3, column 2: its rectangle starts at (240, 96).
+constexpr int Cell = 26;
+constexpr int CellX = 240;
+constexpr int CellY = 96;
+
+class Ball : public ::testing::Test {
+ protected:
+  ScratchFolder folder;
+  HeadlessMedia media{11};
+  GameState game;
+  void SetUp() override {
+    SetConfigDefaults(game);
+    game.StageNumber = 1;
+    game.PaddleX = 295;
+    game.PaddleY = 420;
+    game.PaddleWidth = 50;
+    game.BallSpeed = 6.0f;
+    game.BallState = 2;
+    game.BonusTime = 100000;
+  }
+  // One flight frame from (x, y) with velocity (vx, vy).
+  void Fly(int x, int y, float vx, float vy) {
+    game.BallX = x;
+    game.BallY = y;
+    game.BallVX = vx;
+    game.BallVY = vy;
+    game.HitsThisFrame = 0;
+    UpdateBall(game);
+  }
+};
+
+struct FaceCase {
+  const char* rule;
+  int x, y;
+  float vx, vy;
+  float expectVx, expectVy;
+};
+
+TEST_F(Ball, FaceRulesFlipOneComponent) {
+  const FaceCase cases[] = {
+      {"A: from below", 250, 110, 2.0f, -4.0f, 2.0f, 4.0f},
+      {"B: from the left", 230, 100, 3.0f, 1.0f, -3.0f, 1.0f},
+      {"C: from the right", 275, 100, -3.0f, 1.0f, 3.0f, 1.0f},
+      {"H: onto the top, inside the columns", 250, 85, 1.0f, 4.0f, 1.0f, -4.0f},
+  };
+  for (const FaceCase& c : cases) {
+    game.StageGrid.fill(0);
+    game.StageGrid[Cell] = 2;
+    Fly(c.x, c.y, c.vx, c.vy);
+    EXPECT_EQ(game.StageGrid[Cell], 1) << c.rule;
+    EXPECT_EQ(game.BallVX, c.expectVx) << c.rule;
+    EXPECT_EQ(game.BallVY, c.expectVy) << c.rule;
+    EXPECT_EQ(game.BallX, c.x + static_cast<int>(c.expectVx)) << c.rule;
+    EXPECT_EQ(game.BallY, c.y + static_cast<int>(c.expectVy)) << c.rule;
+  }
+}
+
+struct CornerCase {
+  const char* what;
+  int x, y;            // ball at one corner of cell 26
+  float vx, vy;
+  int sideNeighbour;   // code of the left/right neighbour
+  int upDownNeighbour; // code of the upper/lower neighbour
+  float expectVx, expectVy;
+  int expectX, expectY;  // before the frame's move
+};
+
+TEST_F(Ball, CornerRulesByVelocityAndNeighbours) {
+  // Top-left corner: ball at (230, 85), neighbours left empty (as occupied
+  // ones, 25 and 18 come first in the pass and would be hit first).
+  // Bottom-right corner: ball at (275, 112); neighbours 27 (right) and 34
+  // (down) come after cell 26 in the pass, so 26 is the first hit.
+  const CornerCase cases[] = {
+      {"TL onto the top face", 230, 85, -2.0f, 3.0f, 0, 0, -2.0f, -3.0f, 230, 85},
+      {"TL onto the side face", 230, 85, 2.0f, -3.0f, 0, 0, -2.0f, -3.0f, 230, 85},
+      {"TL straight in, both free", 230, 85, 2.0f, 3.0f, 0, 0, -2.0f, -3.0f, 230, 85},
+      {"TL moving away", 230, 85, -2.0f, -3.0f, 0, 0, -2.0f, -3.0f, CellX - 14, CellY - 14},
+      {"TL one component zero", 230, 85, 0.0f, 3.0f, 0, 0, 0.0f, 3.0f, CellX - 14, CellY - 14},
+      {"BR onto the bottom face", 275, 112, 2.0f, -3.0f, 0, 0, 2.0f, 3.0f, 275, 112},
+      {"BR onto the side face", 275, 112, -2.0f, 3.0f, 0, 0, 2.0f, 3.0f, 275, 112},
+      {"BR straight in, both free", 275, 112, -2.0f, -3.0f, 0, 0, 2.0f, 3.0f, 275, 112},
+      {"BR straight in, right taken", 275, 112, -2.0f, -3.0f, 1, 0, -2.0f, 3.0f, 275, 112},
+      {"BR straight in, down taken", 275, 112, -2.0f, -3.0f, 0, -5, 2.0f, -3.0f, 275, 112},
+      {"BR straight in, both taken", 275, 112, -2.0f, -3.0f, 2, 2, -2.0f, -3.0f, 275, 112},
+      {"BR moving away", 275, 112, 2.0f, 3.0f, 0, 0, 2.0f, 3.0f, CellX + 41, CellY + 23},
+  };
+  for (const CornerCase& c : cases) {
+    game.StageGrid.fill(0);
+    game.StageGrid[Cell] = 2;
+    const bool topLeft = c.x < CellX;
+    game.StageGrid[topLeft ? Cell - 1 : Cell + 1] = c.sideNeighbour;
+    game.StageGrid[topLeft ? Cell - 8 : Cell + 8] = c.upDownNeighbour;
+    Fly(c.x, c.y, c.vx, c.vy);
+    EXPECT_EQ(game.StageGrid[Cell], 1) << c.what;
+    EXPECT_EQ(game.BallVX, c.expectVx) << c.what;
+    EXPECT_EQ(game.BallVY, c.expectVy) << c.what;
+    EXPECT_EQ(game.BallX, c.expectX + static_cast<int>(c.expectVx)) << c.what;
+    EXPECT_EQ(game.BallY, c.expectY + static_cast<int>(c.expectVy)) << c.what;
+  }
+}
+
+TEST_F(Ball, CornerNeighboursOutsideTheGridReadAsEmpty) {
+  // Cell 3 of the top row, straight into its top-left corner: the upper
+  // neighbour lies outside the grid and reads as empty, so both flip.
+  game.StageGrid.fill(0);
+  game.StageGrid[3] = 2;
+  Fly(270, 19, 2.0f, 3.0f);
+  EXPECT_EQ(game.BallVX, -2.0f);
+  EXPECT_EQ(game.BallVY, -3.0f);
+
+  // Cell 7's right neighbour would wrap to cell 8 of the next row; it reads
+  // as empty however cell 8 is filled. The right wall then turns x again.
+  game.StageGrid.fill(0);
+  game.StageGrid[7] = 2;
+  game.StageGrid[8] = 4;
+  Fly(468, 19, -2.0f, 3.0f);
+  EXPECT_EQ(game.StageGrid[8], 4);
+  EXPECT_EQ(game.BallVY, -3.0f);
+  EXPECT_EQ(game.BallVX, -2.0f);
+  EXPECT_EQ(game.BallX, 466 - 2);
+}
+
+TEST_F(Ball, SeveralCellsInOneFrameAllTakeAHitButOnlyTheFirstTurnsTheBall) {
+  // At the meeting point of cells 26, 27, 34 and 35, moving up and left.
+  game.StageGrid.fill(0);
+  for (int i : {26, 27, 34, 35}) game.StageGrid[static_cast<size_t>(i)] = 2;
+  game.Score = 0;
+  Fly(274, 112, -3.0f, -3.0f);
+  EXPECT_EQ(game.HitsThisFrame, 4);
+  for (int i : {26, 27, 34, 35}) EXPECT_EQ(game.StageGrid[static_cast<size_t>(i)], 1) << i;
+  EXPECT_EQ(game.Score, 20);
+  // The first cell's corner rule meets two occupied neighbours: no flip; the
+  // later cells match corner geometry too, so they change nothing.
+  EXPECT_EQ(game.BallVX, -3.0f);
+  EXPECT_EQ(game.BallVY, -3.0f);
+
+  // Two cells side by side from below: the first (26) bounces it off its
+  // corner, the second (27) matches a corner as well and does nothing.
+  game.StageGrid.fill(0);
+  game.StageGrid[26] = 2;
+  game.StageGrid[27] = 2;
+  Fly(274, 110, 2.0f, -4.0f);
+  EXPECT_EQ(game.HitsThisFrame, 2);
+  EXPECT_EQ(game.BallVX, 2.0f);
+  EXPECT_EQ(game.BallVY, 4.0f);
+
+  // Three cells stacked in a column, the ball inside all three rows' reach is
+  // impossible, but three in an L: 26, 34 and 27 from below-right.
+  game.StageGrid.fill(0);
+  for (int i : {26, 27, 34}) game.StageGrid[static_cast<size_t>(i)] = 2;
+  Fly(274, 112, 2.0f, -3.0f);
+  EXPECT_EQ(game.HitsThisFrame, 3);
+}
+
+TEST_F(Ball, CollectedAndExpiredCellsClearWithoutACollision) {
+  game.StageGrid.fill(0);
+  game.StageGrid[Cell] = CollectedBonusCode;
+  game.StageGrid[Cell + 1] = -100;
+  game.StageGrid[Cell + 2] = BonusCode;
+  game.BonusTime = 600;
+  game.StageFrames = 900;  // five seconds after BonusTime
+  Fly(250, 110, 0.0f, -4.0f);
+  EXPECT_EQ(game.StageGrid[Cell], 0);
+  EXPECT_EQ(game.StageGrid[Cell + 1], 0);
+  EXPECT_EQ(game.StageGrid[Cell + 2], 0);
+  EXPECT_EQ(game.BallVY, -4.0f);
+  EXPECT_EQ(game.HitsThisFrame, 0);
+}
+
+TEST_F(Ball, WallsComeBeforeThePaddle) {
+  game.StageGrid.fill(0);
+  game.PaddleX = 161;
+  Fly(158, 410, -2.0f, 3.0f);  // touching the left wall and the paddle
+  EXPECT_EQ(game.BallVX, 2.0f);
+  EXPECT_EQ(game.BallVY, 3.0f);  // no paddle bounce in a wall frame
+  EXPECT_EQ(game.BallX, 163);
+  Fly(470, 100, 2.0f, 3.0f);
+  EXPECT_EQ(game.BallX, 464);
+  EXPECT_EQ(game.BallVX, -2.0f);
+}
+
+TEST_F(Ball, CeilingSpeedsUpAlongTheLaunchAngleEveryContact) {
+  game.StageGrid.fill(0);
+  game.LaunchAngle = 225.0f;
+  Fly(300, -5, -1.0f, -0.5f);  // a slow ball stays above the ceiling for two frames
+  Fly(game.BallX, game.BallY, game.BallVX, game.BallVY);
+  float speed = 6.0f;
+  speed += 0.1f;
+  speed += 0.1f;
+  EXPECT_EQ(game.BallSpeed, speed);
+  const float radians = 225.0f * 0.017453292f;
+  EXPECT_EQ(game.BallVX, -std::fabs(static_cast<float>(std::cos(static_cast<double>(radians)))) * speed);
+  EXPECT_EQ(game.BallVY, -(static_cast<float>(std::sin(static_cast<double>(radians))) * speed));
+  EXPECT_GT(game.BallVY, 0.0f);
+}
+
+TEST_F(Ball, PaddleCatchesBouncesAndPushes) {
+  game.StageGrid.fill(0);
+  game.KeyCounters[KeyDown] = 5;
+  Fly(340, 410, 3.0f, 4.0f);  // near the paddle's right end, Down held: caught
+  EXPECT_EQ(game.BallState, 0);
+  game.KeyCounters[KeyDown] = 0;
+  game.BallState = 2;
+  Fly(310, 410, 3.0f, 4.0f);  // centre over the paddle, upper half: bounce
+  EXPECT_EQ(game.BallVY, -4.0f);
+  EXPECT_EQ(game.BallY, 406 - 4);
+  Fly(343, 425, -3.0f, 4.0f);  // met from the right side, moving left: pushed right
+  EXPECT_EQ(game.BallVX, 3.0f);
+  EXPECT_EQ(game.BallX, 346 + 3);
+  Fly(285, 425, 3.0f, 4.0f);  // from the left side, moving right: pushed left
+  EXPECT_EQ(game.BallVX, -3.0f);
+  EXPECT_EQ(game.BallX, 281 - 3);
+  game.EndCounter = 0;
+  Fly(200, 470, 0.0f, 4.0f);  // below the screen: counted as lost
+  EXPECT_EQ(game.EndCounter, 1);
+}
+
+TEST_F(Ball, HeldBallRidesThePaddleAndLaunchesAtAnAcceptedAngle) {
+  game.BallState = 0;
+  game.BallX = 440;
+  game.PaddleVelocity = 8;
+  game.KeyCounters[KeySpace] = 1;
+  UpdateBall(game);
+  EXPECT_EQ(game.BallX, 448);
+  EXPECT_EQ(game.BallY, 407);
+  EXPECT_EQ(game.BallState, 1);
+
+  // The same draws as the game's: reject until 200 < a < 260 or 280 < a < 340.
+  std::mt19937 reference(11);
+  int expected = 0;
+  do {
+    expected = 185 + static_cast<int>((static_cast<std::uint64_t>(reference()) * 171) >> 32);
+  } while (!((expected > 200 && expected < 260) || (expected > 280 && expected < 340)));
+  UpdateBall(game);
+  EXPECT_EQ(game.BallState, 2);
+  EXPECT_EQ(game.LaunchAngle, static_cast<float>(expected));
+  const float radians = static_cast<float>(expected) * 0.017453292f;
+  EXPECT_EQ(game.BallVX, static_cast<float>(std::cos(static_cast<double>(radians))) * 6.0f);
+  EXPECT_EQ(game.BallVY, static_cast<float>(std::sin(static_cast<double>(radians))) * 6.0f);
+  EXPECT_LT(game.BallVY, 0.0f);
+  EXPECT_EQ(game.StageMusicPlaying, 0);  // no stage track was loaded: handle 0 starts nothing
+}
+
+TEST_F(Ball, AnimationStepsBySpeed) {
+  const struct {
+    float speed;
+    int period;
+  } cases[] = {{6.0f, 40}, {5.0f, 50}, {8.0f, 20}, {10.0f, 1}, {12.0f, 1}};
+  for (const auto& c : cases) {
+    game.BallFrame = 0;
+    game.BallFrameTimer = 0;
+    game.BallSpeed = c.speed;
+    int frames = 0;
+    while (game.BallFrame == 0 && frames < 200) {
+      DrawBall(game);
+      ++frames;
+    }
+    EXPECT_EQ(frames, c.period) << c.speed;
+  }
+}
+
+}  // namespace
