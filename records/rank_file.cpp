@@ -36,3 +36,13 @@ void ReadRankFile(GameState& game) {
   std::copy(read->begin(), read->end(), bytes);
   UnpackRankTable(bytes, game.RankTable);
 }
+
+void OpenRankFileForWriting(GameState& game) { game.DataStream = RankingWritePending; }
+
+bool WriteRankFile(GameState& game) {
+  if (game.DataStream != RankingWritePending) return false;
+  game.DataStream = NoPendingWrite;
+  std::uint8_t bytes[RankTableBytes];
+  PackRankTable(game.RankTable, bytes);
+  return WriteRecordFile(assets::RankingFile, bytes);
+}

@@ -16,3 +16,7 @@ void UnpackRankTable(const std::uint8_t* bytes, std::array<RankEntry, 6>& table)
 // Reads the file over RankTable as far as it reaches; a missing file leaves
 // the table as it is.
 void ReadRankFile(GameState& game);
+// The ranking is about to get a new name: it is stored when the ranking is left.
+void OpenRankFileForWriting(GameState& game);
+// Stores RankTable if a name was entered since; false if nothing was stored.
+bool WriteRankFile(GameState& game);

@@ -2,17 +2,16 @@
 
 #include <utility>
 
+#include "records/rank_file.h"
 #include "shell/fade.h"
+#include "shell/frame_loop.h"
 #include "shell/sound_roles.h"
+#include "text/text.h"
 
 namespace {
 
-// The pictures of the result: the congratulation pair after the Sun.
 ImageHandle FirstPicture(const GameState& game) {
   return game.StageNumber == 12 ? game.CongImage : game.ResultImage;
-}
-ImageHandle SecondPicture(const GameState& game) {
-  return game.StageNumber == 12 ? game.Cong2Image : game.Result2Image;
 }
 
 void EnterScore(GameState& game) {
@@ -23,19 +22,37 @@ void EnterScore(GameState& game) {
   slot.name[1] = '\0';
   slot.score = game.Score;
   slot.stage = 0;
-  SortRankTable(game.RankTable);
+  game.PendingRankIndex = 5;
+  SortRankTable(game.RankTable, &game.PendingRankIndex);
   game.NewEntryFlag += 1;
 }
 
+void PrepareNameEntry(GameState& game) {
+  const RankEntry& row = game.RankTable[static_cast<size_t>(game.PendingRankIndex)];
+  game.NameEntryState.cursorX = row.x;
+  game.NameEntryState.cursorY = row.y - 6;
+  constexpr char FreshName[10] = {'a', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '\0'};
+  std::copy(std::begin(FreshName), std::end(FreshName), game.NameBuffer.begin());
+  game.NameEntryState.glyph = 0;
+  game.NameEntryState.position = 0;
+}
+
+bool NamePending(const GameState& game) { return game.PendingRankIndex >= 0 && game.PendingRankIndex <= 4; }
+
 }  // namespace
 
-void SortRankTable(std::array<RankEntry, 6>& table) {
+void SortRankTable(std::array<RankEntry, 6>& table, std::int32_t* follow) {
   int bound = 5;
   while (bound > 0) {
     int lastSwap = 0;
     for (int i = 1; i <= bound; ++i) {
       if (table[static_cast<size_t>(i - 1)].score < table[static_cast<size_t>(i)].score) {
         std::swap(table[static_cast<size_t>(i - 1)], table[static_cast<size_t>(i)]);
+        if (follow != nullptr && *follow == i) {
+          *follow = i - 1;
+        } else if (follow != nullptr && *follow == i - 1) {
+          *follow = i;
+        }
         lastSwap = i - 1;
       }
     }
@@ -48,10 +65,63 @@ void UpdateRankingFadeIn(GameState& game) {
   game.FadeAlphaA = 0;
   game.FadeAlphaB = 0;
   game.NewEntryFlag = 0;
+  game.PendingRankIndex = -1;
   EnterScore(game);
   for (size_t i = 0; i < game.RankTable.size(); ++i) game.RankTable[i].y = 140 + 60 * static_cast<std::int32_t>(i);
   StartResultTrack(game);
   game.Scene = Ranking;
 }
 
-void DrawRankingFadeIn(GameState& game) { DrawFadePictures(game, FirstPicture(game), SecondPicture(game)); }
+void DrawRankingFadeIn(GameState& game) { DrawFadePictures(game, FirstPicture(game), RankingBackground(game)); }
+
+ImageHandle RankingBackground(const GameState& game) {
+  return game.StageNumber == 12 ? game.Cong2Image : game.Result2Image;
+}
+
+void UpdateRanking(GameState& game) {
+  if (game.NewEntryFlag > 0 && NamePending(game)) {
+    PrepareNameEntry(game);
+    if (KeyPressed(game, KeyEnter)) {
+      game.RankTable[5].stage = game.StageNumber - 1;
+      OpenRankFileForWriting(game);
+      game.Scene = NameInput;
+    }
+    return;
+  }
+  if (KeyPressed(game, KeyEnter)) {
+    WriteRankFile(game);
+    StopResultTrack(game);
+    game.Scene = TitleFadeIn;
+  }
+}
+
+void DrawRankingRows(GameState& game, bool showNameBuffer) {
+  SetBlendMode(1, 160);
+  DrawImage(-100, 50, game.LineImage, 0);
+  SetBlendMode(0, 0);
+  if (showNameBuffer) {
+    DrawTextLarge(game, 170, 50, "name input");
+  } else if (game.StageNumber == 12) {
+    DrawTextLarge(game, 100, 50, "congratulations");
+  } else {
+    DrawTextLarge(game, 230, 50, "result");
+  }
+  for (int i = 0; i < 5; ++i) {
+    RankEntry& row = game.RankTable[static_cast<size_t>(i)];
+    SetBlendMode(1, 160);
+    DrawImage(-100, row.y, game.LineImage, 0);
+    SetBlendMode(0, 0);
+    DrawNumberRightToLeft(game, row.x, row.y, i + 1);
+    if (showNameBuffer && i == game.PendingRankIndex) {
+      DrawTextLarge(game, row.x + 70, row.y, std::string_view(game.NameBuffer.data(), game.NameBuffer.size()));
+    } else {
+      DrawTextLarge(game, row.x + 70, row.y, row.name);
+    }
+    DrawNumberRightToLeft(game, row.x + 500, row.y, row.score);
+  }
+}
+
+void DrawRanking(GameState& game) {
+  DrawImage(0, 0, RankingBackground(game), 0);
+  DrawRankingRows(game, false);
+}

@@ -197,6 +197,9 @@ struct GameState {
   std::array<char, 10> NameBuffer{};
   NameEntryStateRecord NameEntryState{};
   std::int32_t DataStream = NoPendingWrite;
+  // The ranking row awaiting its name, or -1. Kept by index: a stored entry
+  // of a game that ended in stage 1 also holds stage 0 and must stay as it is.
+  std::int32_t PendingRankIndex = -1;
 
   // Story.
   StoryStateRecord StoryState{};

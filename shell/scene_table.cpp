@@ -4,24 +4,23 @@
 
 #include "play/play_scene.h"
 #include "records/config_screen.h"
+#include "records/name_input.h"
 #include "records/ranking_screen.h"
 #include "shell/title.h"
+#include "story/story_scene.h"
 
 namespace {
-
-// Scenes whose screens are not in the game yet stand still.
-void NoStep(GameState&) {}
 
 constexpr std::array<SceneSteps, SceneCount> SceneTable = {{
     /* TitleFadeIn   */ {UpdateTitleFade, DrawTitle},
     /* TitleMenu     */ {UpdateTitleMenu, DrawTitle},
     /* Play          */ {PlayFrameLogic, PlayFrameDraw},
     /* RankingFadeIn */ {UpdateRankingFadeIn, DrawRankingFadeIn},
-    /* Ranking       */ {NoStep, NoStep},
-    /* NameInput     */ {NoStep, NoStep},
+    /* Ranking       */ {UpdateRanking, DrawRanking},
+    /* NameInput     */ {UpdateNameInput, DrawNameInput},
     /* ConfigFadeIn  */ {UpdateConfigFadeIn, DrawConfigFadeIn},
-    /* Config        */ {NoStep, NoStep},
-    /* Story         */ {NoStep, NoStep},
+    /* Config        */ {UpdateConfig, DrawConfig},
+    /* Story         */ {UpdateStory, DrawStory},
 }};
 static_assert(SceneTable.size() == SceneCount, "every scene has its steps");
 
