@@ -31,6 +31,7 @@ struct Arguments {
   std::string trace;
   std::string state;
   std::multimap<long, std::string> shots;
+  bool clearGrid = false;
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -58,6 +59,10 @@ Arguments Parse(int argc, char** argv) {
   Arguments args;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
+    if (option == "--clear-grid") {
+      args.clearGrid = true;
+      continue;
+    }
     if (i + 1 >= argc) Fail("option " + option + " needs a value (see --help)");
     const std::string value = argv[++i];
     if (option == "--dir") {
@@ -86,7 +91,9 @@ Arguments Parse(int argc, char** argv) {
 
 constexpr const char* Usage =
     "usage: talvera-headless [--dir DIR] [--seed N] [--frames N] [--keys FILE] [--trace FILE]\n"
-    "                        [--shot FRAME:PNG]... [--state FILE]\n";
+    "                        [--shot FRAME:PNG]... [--state FILE] [--clear-grid]\n"
+    "--clear-grid empties the grid before every Play turn, so each stage clears\n"
+    "through its real clear path within 20 frames (for whole-game tests).\n";
 
 std::ofstream OpenOutput(const std::string& path) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -129,6 +136,7 @@ int main(int argc, char** argv) {
   for (long frame = 1; frame <= args.frames; ++frame) {
     const auto [first, last] = eventsByFrame.equal_range(static_cast<int>(frame));
     for (auto it = first; it != last; ++it) HeadlessSetKey(it->second.scanCode, it->second.down);
+    if (args.clearGrid && game->Scene == Play) game->StageGrid.fill(0);
     const bool goOn = RunTurn(*game);
     const int waits = WaitForAnyInputCalls();
     if (trace.is_open()) trace << TraceLine(*game, static_cast<int>(frame), TakeSoundCalls(), waits - waitsBefore) << '\n';
