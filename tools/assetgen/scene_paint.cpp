@@ -1,0 +1,576 @@
+#include "tools/assetgen/scene_paint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace assetgen::scene {
+
+double Clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
+
+double Smoothstep(double edge0, double edge1, double x) {
+  const double t = Clamp01((x - edge0) / (edge1 - edge0));
+  return t * t * (3.0 - 2.0 * t);
+}
+
+double Lerp(double a, double b, double t) { return a + (b - a) * t; }
+
+Color Rgb(int r, int g, int b, double a) { return {r / 255.0, g / 255.0, b / 255.0, a}; }
+
+Color Mix(const Color& a, const Color& b, double t) {
+  return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), Lerp(a.a, b.a, t)};
+}
+
+Color Times(const Color& c, double k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+Color Plus(const Color& a, const Color& b) { return {a.r + b.r, a.g + b.g, a.b + b.b, a.a}; }
+
+Color WithAlpha(const Color& c, double a) { return {c.r, c.g, c.b, a}; }
+
+void SetSource(cairo_t* cr, const Color& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
+
+void AddStop(cairo_pattern_t* pattern, double offset, const Color& c) {
+  cairo_pattern_add_color_stop_rgba(pattern, offset, c.r, c.g, c.b, c.a);
+}
+
+Vec3 Normalize(const Vec3& v) {
+  const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  if (length <= 0.0) return {0.0, 0.0, 1.0};
+  return {v.x / length, v.y / length, v.z / length};
+}
+
+double Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+Vec3 Cross(const Vec3& a, const Vec3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+Vec3 Add(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+
+Vec3 Mul(const Vec3& v, double k) { return {v.x * k, v.y * k, v.z * k}; }
+
+// ---------------------------------------------------------------- noise
+
+Noise::Noise(std::uint64_t seed) {
+  Rng rng(seed);
+  std::uint8_t order[256];
+  for (int i = 0; i < 256; ++i) order[i] = static_cast<std::uint8_t>(i);
+  for (int i = 255; i > 0; --i) std::swap(order[i], order[rng.Below(i + 1)]);
+  for (int i = 0; i < 512; ++i) perm_[i] = order[i & 255];
+}
+
+namespace {
+
+inline double Fade(double t) { return t * t * t * (t * (t * 6.0 - 15.0) + 10.0); }
+
+// The twelve edge directions of a cube, four of them repeated to make sixteen.
+constexpr double kGradients[16][3] = {
+    {1, 1, 0}, {-1, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {1, 0, 1}, {-1, 0, 1}, {1, 0, -1}, {-1, 0, -1},
+    {0, 1, 1}, {0, -1, 1}, {0, 1, -1}, {0, -1, -1}, {1, 1, 0}, {0, -1, 1}, {-1, 1, 0}, {0, -1, -1}};
+
+inline double Gradient(int hash, double x, double y, double z) {
+  const double* g = kGradients[hash & 15];
+  return g[0] * x + g[1] * y + g[2] * z;
+}
+
+inline double FastFloor(double v) {
+  const double t = static_cast<double>(static_cast<long long>(v));
+  return t > v ? t - 1.0 : t;
+}
+
+}  // namespace
+
+double Noise::At(double x, double y, double z) const {
+  const double fx = FastFloor(x);
+  const double fy = FastFloor(y);
+  const double fz = FastFloor(z);
+  const int xi = static_cast<int>(fx) & 255;
+  const int yi = static_cast<int>(fy) & 255;
+  const int zi = static_cast<int>(fz) & 255;
+  x -= fx;
+  y -= fy;
+  z -= fz;
+  const double u = Fade(x);
+  const double v = Fade(y);
+  const double w = Fade(z);
+  const int a = perm_[xi] + yi;
+  const int aa = perm_[a] + zi;
+  const int ab = perm_[a + 1] + zi;
+  const int b = perm_[xi + 1] + yi;
+  const int ba = perm_[b] + zi;
+  const int bb = perm_[b + 1] + zi;
+  const double x1 = Lerp(Gradient(perm_[aa], x, y, z), Gradient(perm_[ba], x - 1, y, z), u);
+  const double x2 = Lerp(Gradient(perm_[ab], x, y - 1, z), Gradient(perm_[bb], x - 1, y - 1, z), u);
+  const double y1 = Lerp(x1, x2, v);
+  const double x3 = Lerp(Gradient(perm_[aa + 1], x, y, z - 1), Gradient(perm_[ba + 1], x - 1, y, z - 1), u);
+  const double x4 =
+      Lerp(Gradient(perm_[ab + 1], x, y - 1, z - 1), Gradient(perm_[bb + 1], x - 1, y - 1, z - 1), u);
+  const double y2 = Lerp(x3, x4, v);
+  return Lerp(y1, y2, w);
+}
+
+double Noise::Fbm(double x, double y, double z, int octaves, double gain) const {
+  double sum = 0.0;
+  double weight = 1.0;
+  double total = 0.0;
+  for (int i = 0; i < octaves; ++i) {
+    // Each octave is shifted so that their lattice points never line up.
+    sum += weight * At(x + 17.3 * i, y - 9.1 * i, z + 5.7 * i);
+    total += weight;
+    weight *= gain;
+    x *= 2.0;
+    y *= 2.0;
+    z *= 2.0;
+  }
+  return sum / total * 1.6;
+}
+
+// ---------------------------------------------------------------- pixels
+
+Pixels::Pixels(const Canvas& canvas)
+    : surface_(canvas.surface()),
+      data_(nullptr),
+      stride_(cairo_image_surface_get_stride(canvas.surface())),
+      width_(canvas.width()),
+      height_(canvas.height()) {
+  cairo_surface_flush(surface_);
+  data_ = cairo_image_surface_get_data(surface_);
+}
+
+Pixels::~Pixels() { cairo_surface_mark_dirty(surface_); }
+
+std::uint32_t* Pixels::Row(int y) const {
+  return reinterpret_cast<std::uint32_t*>(data_ + static_cast<std::ptrdiff_t>(y) * stride_);
+}
+
+namespace {
+
+std::uint32_t Channel(double v) { return static_cast<std::uint32_t>(std::lround(Clamp01(v) * 255.0)); }
+
+std::uint32_t Pack(double r, double g, double b, double a) {
+  // Premultiplied colour never exceeds its alpha.
+  const double alpha = Clamp01(a);
+  return Channel(alpha) << 24 | Channel(std::min(r, alpha)) << 16 | Channel(std::min(g, alpha)) << 8 |
+         Channel(std::min(b, alpha));
+}
+
+void Unpack(std::uint32_t p, double& r, double& g, double& b, double& a) {
+  a = ((p >> 24) & 0xFF) / 255.0;
+  r = ((p >> 16) & 0xFF) / 255.0;
+  g = ((p >> 8) & 0xFF) / 255.0;
+  b = (p & 0xFF) / 255.0;
+}
+
+}  // namespace
+
+Color Pixels::Get(int x, int y) const {
+  double r, g, b, a;
+  Unpack(Row(y)[x], r, g, b, a);
+  if (a <= 0.0) return {0.0, 0.0, 0.0, 0.0};
+  return {r / a, g / a, b / a, a};
+}
+
+void Pixels::Put(int x, int y, const Color& c) {
+  const double a = Clamp01(c.a);
+  Row(y)[x] = Pack(Clamp01(c.r) * a, Clamp01(c.g) * a, Clamp01(c.b) * a, a);
+}
+
+void Pixels::Over(int x, int y, const Color& c) {
+  double r, g, b, a;
+  std::uint32_t& p = Row(y)[x];
+  Unpack(p, r, g, b, a);
+  const double sa = Clamp01(c.a);
+  const double keep = 1.0 - sa;
+  p = Pack(Clamp01(c.r) * sa + r * keep, Clamp01(c.g) * sa + g * keep, Clamp01(c.b) * sa + b * keep,
+           sa + a * keep);
+}
+
+void Pixels::Add(int x, int y, const Color& c) {
+  double r, g, b, a;
+  std::uint32_t& p = Row(y)[x];
+  Unpack(p, r, g, b, a);
+  const double k = std::max(0.0, c.a);
+  r = std::min(1.0, r + std::max(0.0, c.r) * k);
+  g = std::min(1.0, g + std::max(0.0, c.g) * k);
+  b = std::min(1.0, b + std::max(0.0, c.b) * k);
+  a = std::max({a, r, g, b});
+  p = Pack(r, g, b, a);
+}
+
+// ---------------------------------------------------------------- blur and compositing
+
+namespace {
+
+// One box pass along a line of `count` values spaced `step` apart; outside is empty.
+void BoxLine(std::uint32_t* line, int count, int step, int radius, std::vector<int>& scratch) {
+  scratch.assign(static_cast<size_t>(count) * 4, 0);
+  for (int i = 0; i < count; ++i) {
+    const std::uint32_t p = line[static_cast<std::ptrdiff_t>(i) * step];
+    for (int c = 0; c < 4; ++c)
+      scratch[static_cast<size_t>(i) * 4 + c] = static_cast<int>((p >> (8 * c)) & 0xFF);
+  }
+  const int window = 2 * radius + 1;
+  int sums[4] = {0, 0, 0, 0};
+  for (int i = 0; i <= radius && i < count; ++i) {
+    for (int c = 0; c < 4; ++c) sums[c] += scratch[static_cast<size_t>(i) * 4 + c];
+  }
+  for (int i = 0; i < count; ++i) {
+    std::uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) {
+      out |= static_cast<std::uint32_t>((sums[c] + window / 2) / window) << (8 * c);
+    }
+    line[static_cast<std::ptrdiff_t>(i) * step] = out;
+    const int enter = i + radius + 1;
+    const int leave = i - radius;
+    for (int c = 0; c < 4; ++c) {
+      if (enter < count) sums[c] += scratch[static_cast<size_t>(enter) * 4 + c];
+      if (leave >= 0) sums[c] -= scratch[static_cast<size_t>(leave) * 4 + c];
+    }
+  }
+}
+
+}  // namespace
+
+void BoxBlur(Canvas& canvas, int radius, int passes) {
+  if (radius <= 0) return;
+  cairo_surface_flush(canvas.surface());
+  unsigned char* data = cairo_image_surface_get_data(canvas.surface());
+  const int stride = cairo_image_surface_get_stride(canvas.surface()) / 4;
+  auto* pixels = reinterpret_cast<std::uint32_t*>(data);
+  std::vector<int> scratch;
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int y = 0; y < canvas.height(); ++y) {
+      BoxLine(pixels + static_cast<std::ptrdiff_t>(y) * stride, canvas.width(), 1, radius, scratch);
+    }
+    for (int x = 0; x < canvas.width(); ++x) BoxLine(pixels + x, canvas.height(), stride, radius, scratch);
+  }
+  cairo_surface_mark_dirty(canvas.surface());
+}
+
+void PaintCanvas(const Canvas& target, const Canvas& source, double x, double y, double alpha,
+                 cairo_operator_t op) {
+  cairo_t* cr = target.cr();
+  cairo_save(cr);
+  cairo_set_operator(cr, op);
+  cairo_set_source_surface(cr, source.surface(), x, y);
+  cairo_paint_with_alpha(cr, alpha);
+  cairo_restore(cr);
+}
+
+void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
+  cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
+  cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
+  cairo_arc(cr, x + r, y + r, r, kPi, 1.5 * kPi);
+  cairo_close_path(cr);
+}
+
+// ---------------------------------------------------------------- stars and nebulae
+
+namespace {
+
+void Splat(Pixels& px, double cx, double cy, double sigma, const Color& c, double intensity) {
+  const int reach = static_cast<int>(std::ceil(sigma * 3.0));
+  const int ix = static_cast<int>(std::floor(cx));
+  const int iy = static_cast<int>(std::floor(cy));
+  const double inv = 1.0 / (2.0 * sigma * sigma);
+  for (int y = iy - reach; y <= iy + reach; ++y) {
+    for (int x = ix - reach; x <= ix + reach; ++x) {
+      if (!px.Inside(x, y)) continue;
+      const double dx = x + 0.5 - cx;
+      const double dy = y + 0.5 - cy;
+      const double w = std::exp(-(dx * dx + dy * dy) * inv) * intensity;
+      if (w > 0.002) px.Add(x, y, WithAlpha(c, w));
+    }
+  }
+}
+
+}  // namespace
+
+void AddStars(const Canvas& canvas, std::uint64_t seed, const StarField& field) {
+  Rng rng(seed);
+  Pixels px(canvas);
+  const Color tints[] = {{1.0, 1.0, 1.0, 1.0},
+                         {0.74, 0.84, 1.0, 1.0},
+                         {1.0, 0.88, 0.7, 1.0},
+                         {0.86, 0.92, 1.0, 1.0},
+                         {1.0, 0.95, 0.86, 1.0}};
+  for (int i = 0; i < field.count; ++i) {
+    const double x = field.x + rng.Uniform() * field.w;
+    const double y = field.y + rng.Uniform() * field.h;
+    const double u = rng.Uniform();
+    const double magnitude = std::pow(u, 6.0);  // most stars faint, a few bright
+    const Color& tint = tints[rng.Below(5)];
+    const double intensity = (0.14 + 1.0 * magnitude) * field.brightness;
+    const double sigma = 0.42 + 0.5 * magnitude;
+    Splat(px, x, y, sigma, tint, intensity);
+    if (u > 0.97) {
+      Splat(px, x, y, sigma * 4.5, tint, intensity * 0.07);
+      // Thin cross spikes, as a telescope sees a bright star.
+      const int length = static_cast<int>(3 + 12 * magnitude);
+      for (int k = 1; k <= length; ++k) {
+        const double fall = (1.0 - static_cast<double>(k) / (length + 1));
+        const double w = fall * fall * 0.45 * intensity;
+        const int cx = static_cast<int>(x);
+        const int cy = static_cast<int>(y);
+        const int spots[4][2] = {{cx + k, cy}, {cx - k, cy}, {cx, cy + k}, {cx, cy - k}};
+        for (const auto& s : spots) {
+          if (px.Inside(s[0], s[1])) px.Add(s[0], s[1], WithAlpha(tint, w));
+        }
+      }
+    }
+  }
+}
+
+void AddNebula(const Canvas& canvas, std::uint64_t seed, const Nebula& nebula) {
+  const Noise noise(seed);
+  const int w = canvas.width();
+  const int h = canvas.height();
+  // The cloud is smooth: sample every second pixel and interpolate.
+  const int gw = w / 2 + 2;
+  const int gh = h / 2 + 2;
+  std::vector<double> density(static_cast<size_t>(gw) * gh);
+  std::vector<double> shade(static_cast<size_t>(gw) * gh);
+  for (int gy = 0; gy < gh; ++gy) {
+    for (int gx = 0; gx < gw; ++gx) {
+      const double x = gx * 2.0;
+      const double y = gy * 2.0;
+      const double nx = x / nebula.scale;
+      const double ny = y / nebula.scale;
+      const double wx = noise.Fbm(nx + 3.1, ny + 1.7, 0.3, 4);
+      const double wy = noise.Fbm(nx - 2.3, ny + 5.2, 1.1, 4);
+      const double f = noise.Fbm(nx + nebula.warp * wx, ny + nebula.warp * wy, 2.5, 5);
+      double d = Smoothstep(nebula.threshold, nebula.threshold + 0.55, f);
+      d = d * std::sqrt(d);
+      // Filaments inside the cloud, so that it reads as gas rather than paint.
+      const double ridge = 1.0 - std::abs(noise.Fbm(nx * 2.6 + wy, ny * 2.6 + wx, 4.2, 4));
+      d *= 0.25 + 1.1 * Smoothstep(0.3, 1.0, ridge);
+      if (nebula.region) d *= nebula.region(x, y);
+      const size_t index = static_cast<size_t>(gy) * gw + gx;
+      density[index] = d;
+      shade[index] = Smoothstep(nebula.threshold + 0.1, nebula.threshold + 0.7, f + 0.25 * wx);
+    }
+  }
+  Pixels px(canvas);
+  for (int y = 0; y < h; ++y) {
+    const double fy = y / 2.0;
+    const int gy = static_cast<int>(fy);
+    const double ty = fy - gy;
+    for (int x = 0; x < w; ++x) {
+      const double fx = x / 2.0;
+      const int gx = static_cast<int>(fx);
+      const double tx = fx - gx;
+      const size_t i00 = static_cast<size_t>(gy) * gw + gx;
+      const size_t i10 = i00 + 1;
+      const size_t i01 = i00 + static_cast<size_t>(gw);
+      const size_t i11 = i01 + 1;
+      const double d = Lerp(Lerp(density[i00], density[i10], tx), Lerp(density[i01], density[i11], tx), ty);
+      if (d <= 0.001) continue;
+      const double s = Lerp(Lerp(shade[i00], shade[i10], tx), Lerp(shade[i01], shade[i11], tx), ty);
+      const Color c = Mix(nebula.outer, nebula.inner, s);
+      px.Add(x, y, WithAlpha(c, d * nebula.strength));
+    }
+  }
+}
+
+void FillVertical(const Canvas& canvas, const Color& top, const Color& bottom) {
+  cairo_t* cr = canvas.cr();
+  cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, 0, canvas.height());
+  AddStop(gradient, 0.0, top);
+  AddStop(gradient, 1.0, bottom);
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source(cr, gradient);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  cairo_pattern_destroy(gradient);
+}
+
+void LiftBlacks(const Canvas& canvas, const Color& floor) {
+  Pixels px(canvas);
+  for (int y = 0; y < px.Height(); ++y) {
+    for (int x = 0; x < px.Width(); ++x) {
+      const Color c = px.Get(x, y);
+      // Unpremultiplied colour over black: what the JPEG would show.
+      const double r = c.r * c.a;
+      const double g = c.g * c.a;
+      const double b = c.b * c.a;
+      px.Put(
+          x, y,
+          {floor.r + r * (1.0 - floor.r), floor.g + g * (1.0 - floor.g), floor.b + b * (1.0 - floor.b), 1.0});
+    }
+  }
+}
+
+void DarkenRect(const Canvas& canvas, double x, double y, double w, double h, double soft, const Color& tint,
+                double amount) {
+  Pixels px(canvas);
+  for (int py = 0; py < px.Height(); ++py) {
+    const double dy = std::max({y - (py + 0.5), (py + 0.5) - (y + h), 0.0});
+    for (int pxx = 0; pxx < px.Width(); ++pxx) {
+      const double dx = std::max({x - (pxx + 0.5), (pxx + 0.5) - (x + w), 0.0});
+      const double distance = std::sqrt(dx * dx + dy * dy);
+      const double m = 1.0 - Smoothstep(0.0, soft, distance);
+      if (m <= 0.0) continue;
+      const Color c = px.Get(pxx, py);
+      const double k = amount * m;
+      px.Put(pxx, py, {Lerp(c.r, tint.r, k), Lerp(c.g, tint.g, k), Lerp(c.b, tint.b, k), c.a});
+    }
+  }
+}
+
+// ---------------------------------------------------------------- text
+
+double TrackedTextWidth(cairo_t* cr, const char* text, double tracking) {
+  double width = 0.0;
+  int count = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    const char letter[2] = {*p, '\0'};
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, letter, &extents);
+    width += extents.x_advance;
+    ++count;
+  }
+  return width + tracking * std::max(0, count - 1);
+}
+
+void TrackedTextPath(cairo_t* cr, const char* text, double centreX, double baseline, double tracking) {
+  double x = centreX - TrackedTextWidth(cr, text, tracking) / 2.0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    const char letter[2] = {*p, '\0'};
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, letter, &extents);
+    cairo_move_to(cr, x, baseline);
+    cairo_text_path(cr, letter);
+    x += extents.x_advance + tracking;
+  }
+}
+
+// ---------------------------------------------------------------- spheres
+
+Vec3 ToBody(const SphereLook& look, const Vec3& view) {
+  const double ct = std::cos(look.tilt);
+  const double st = std::sin(look.tilt);
+  const Vec3 a{view.x * ct - view.y * st, view.x * st + view.y * ct, view.z};
+  const double ci = std::cos(look.incline);
+  const double si = std::sin(look.incline);
+  const Vec3 b{a.x, a.y * ci + a.z * si, -a.y * si + a.z * ci};
+  const double cs = std::cos(look.spin);
+  const double ss = std::sin(look.spin);
+  return {b.x * cs + b.z * ss, b.y, -b.x * ss + b.z * cs};
+}
+
+void RenderSphere(const Canvas& canvas, double cx, double cy, double radius, const SphereLook& look,
+                  const SurfaceFn& surface) {
+  const double halo = look.haloStrength > 0.0 ? look.haloWidth * radius : 0.0;
+  const int x0 = std::max(0, static_cast<int>(std::floor(cx - radius - halo - 2)));
+  const int x1 = std::min(canvas.width() - 1, static_cast<int>(std::ceil(cx + radius + halo + 2)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(cy - radius - halo - 2)));
+  const int y1 = std::min(canvas.height() - 1, static_cast<int>(std::ceil(cy + radius + halo + 2)));
+  if (x1 < x0 || y1 < y0) return;
+  const int bw = x1 - x0 + 1;
+  const int bh = y1 - y0 + 1;
+  const size_t count = static_cast<size_t>(bw) * bh;
+  std::vector<SurfacePoint> samples(count);
+  std::vector<unsigned char> inside(count, 0);
+  const double edge = 1.0 + 1.5 / radius;
+
+  // Pass 1: the surface under every pixel of the disc (and its antialiased rim).
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
+      const double dx = (x + 0.5 - cx) / radius;
+      const double dy = -(y + 0.5 - cy) / radius;
+      const double d2 = dx * dx + dy * dy;
+      if (d2 >= edge * edge) continue;
+      Vec3 n{dx, dy, std::sqrt(std::max(0.0, 1.0 - d2))};
+      if (d2 >= 1.0) n = Normalize({dx, dy, 0.0});
+      const size_t i = static_cast<size_t>(y - y0) * bw + (x - x0);
+      samples[i] = surface(ToBody(look, n));
+      inside[i] = 1;
+    }
+  }
+
+  // Pass 2: light, relief, rim and halo.
+  const Vec3 light = Normalize(look.light);
+  const Vec3 halfway = Normalize({light.x, light.y, light.z + 1.0});
+  const double lightFlat = std::sqrt(light.x * light.x + light.y * light.y);
+  Pixels px(canvas);
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
+      const double dx = (x + 0.5 - cx) / radius;
+      const double dy = -(y + 0.5 - cy) / radius;
+      const double d = std::sqrt(dx * dx + dy * dy);
+      const size_t i = static_cast<size_t>(y - y0) * bw + (x - x0);
+      double discR = 0.0, discG = 0.0, discB = 0.0, coverage = 0.0;
+      if (inside[i] != 0) {
+        coverage = Clamp01((1.0 - d) * radius + 0.5);
+        const double z = std::sqrt(std::max(0.0, 1.0 - d * d));
+        const Vec3 n = d < 1.0 ? Vec3{dx, dy, z} : Normalize({dx, dy, 0.0});
+        const SurfacePoint& s = samples[i];
+        Vec3 bumped = n;
+        if (look.bump != 0.0) {
+          auto height = [&](int ox, int oy) {
+            const int sx = x + ox;
+            const int sy = y + oy;
+            if (sx < x0 || sx > x1 || sy < y0 || sy > y1) return s.height;
+            const size_t j = static_cast<size_t>(sy - y0) * bw + (sx - x0);
+            return inside[j] != 0 ? samples[j].height : s.height;
+          };
+          const double gx = (height(1, 0) - height(-1, 0)) * 0.5 * radius;
+          const double gy = -(height(0, 1) - height(0, -1)) * 0.5 * radius;
+          bumped = Normalize({n.x - look.bump * gx, n.y - look.bump * gy, n.z});
+        }
+        const double facing = Dot(n, light);
+        const double lit =
+            Clamp01((Dot(bumped, light) + look.wrap) / (1.0 + look.wrap)) * Smoothstep(-0.25, 0.08, facing);
+        const double shadow = look.shadow ? look.shadow(n) : 1.0;
+        const double limb = 1.0 - look.limbDarkening * (1.0 - std::sqrt(z));
+        const double brightness = (look.ambient + (1.0 - look.ambient) * lit * shadow) * limb;
+        discR = s.albedo.r * brightness;
+        discG = s.albedo.g * brightness;
+        discB = s.albedo.b * brightness;
+        if (s.specular > 0.0) {
+          const double shine =
+              s.specular * std::pow(std::max(0.0, Dot(bumped, halfway)), look.shininess) * lit * shadow;
+          discR += shine * 0.95;
+          discG += shine * 0.92;
+          discB += shine * 0.85;
+        }
+        discR += s.glow.r * s.glow.a;
+        discG += s.glow.g * s.glow.a;
+        discB += s.glow.b * s.glow.a;
+        if (look.atmosphere.a > 0.0) {
+          const double rim = std::pow(1.0 - z, look.rimPower) * look.atmosphere.a *
+                             (0.12 + 0.88 * Smoothstep(-0.35, 0.6, facing)) * (0.4 + 0.6 * shadow);
+          discR += look.atmosphere.r * rim;
+          discG += look.atmosphere.g * rim;
+          discB += look.atmosphere.b * rim;
+        }
+      }
+      double haloA = 0.0;
+      if (halo > 0.0 && d > 0.98) {
+        const double t = (d - 1.0) / look.haloWidth;
+        if (t < 1.0) {
+          const double fall = t <= 0.0 ? 1.0 : std::exp(-t * 3.2) * (1.0 - t);
+          const double toward = lightFlat > 0.0 ? (dx * light.x + dy * light.y) / (d * lightFlat) : 0.0;
+          const double side = 0.12 + 0.88 * Smoothstep(-0.45, 0.7, toward);
+          haloA = Clamp01(look.haloStrength * fall * side);
+        }
+      }
+      if (coverage <= 0.0 && haloA <= 0.0) continue;
+      // The disc over its own halo, then the whole over what the canvas holds.
+      const double outA = coverage + haloA * (1.0 - coverage);
+      if (outA <= 0.0) continue;
+      const Color& atm = look.atmosphere;
+      const double r = (Clamp01(discR) * coverage + atm.r * haloA * (1.0 - coverage)) / outA;
+      const double g = (Clamp01(discG) * coverage + atm.g * haloA * (1.0 - coverage)) / outA;
+      const double b = (Clamp01(discB) * coverage + atm.b * haloA * (1.0 - coverage)) / outA;
+      px.Over(x, y, {r, g, b, outA});
+    }
+  }
+}
+
+}  // namespace assetgen::scene

@@ -1,0 +1,565 @@
+// The ending at the Earth: she finds her home again, breaks out of her
+// capsule, comes down to the ground and becomes one with it. The odd pages
+// carry no words, so their pictures tell the steps between on their own.
+#include <cmath>
+#include <numbers>
+
+#include "tools/assetgen/story_art.h"
+#include "tools/assetgen/story_pages.h"
+
+namespace assetgen::story {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+const Rgb kVivid = Hex(0x46E85E);
+
+// The Earth seen from just above it: the curve of its limb across the cell,
+// seas, land and cloud banks under a glowing band of air.
+void Horizon(cairo_t* cr, Rng& rng, double top, double r, double sunX, double green) {
+  const double cx = 160;
+  const double cy = top + r;
+  // The glow of the air above the limb.
+  cairo_save(cr);
+  cairo_pattern_t* air = cairo_pattern_create_radial(cx, cy, r, cx, cy, r * 1.12);
+  cairo_pattern_add_color_stop_rgba(air, 0, 0.6, 0.85, 1, 0.75);
+  cairo_pattern_add_color_stop_rgba(air, 0.3, 0.35, 0.6, 1, 0.3);
+  cairo_pattern_add_color_stop_rgba(air, 1, 0.2, 0.35, 0.9, 0);
+  cairo_set_source(cr, air);
+  cairo_paint(cr);
+  cairo_pattern_destroy(air);
+  cairo_restore(cr);
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
+  cairo_clip(cr);
+  cairo_pattern_t* sea = cairo_pattern_create_radial(cx, cy, r * 0.82, cx, cy, r);
+  const Rgb deep = Mix(Hex(0x12479E), Hex(0x1E8A4A), green);
+  const Rgb shallow = Mix(Hex(0x5AA8F0), Hex(0x6ADA7A), green);
+  cairo_pattern_add_color_stop_rgba(sea, 0, deep.r, deep.g, deep.b, 1);
+  cairo_pattern_add_color_stop_rgba(sea, 1, shallow.r, shallow.g, shallow.b, 1);
+  cairo_set_source(cr, sea);
+  cairo_paint(cr);
+  cairo_pattern_destroy(sea);
+  // Land, flattened by the slant of the view.
+  const Rgb land = Mix(Hex(0x5E9E4A), kVivid, green);
+  const Rgb sand = Mix(Hex(0xB8A06A), kVivid, green);
+  for (int i = 0; i < 11; ++i) {
+    const double x = rng.Range(-30, 350);
+    const double depth = rng.Range(0.05, 1.0);
+    const double y = top + 6 + depth * depth * (240 - top);
+    const double w = 10 + depth * 55;
+    const double h = w * (0.1 + depth * 0.22);
+    BlobPath(cr, rng, x, y, w, h, 12, 0.32);
+    Source(cr, Mix(Hex(0x9AE0FF), kVivid, green), 0.4);
+    cairo_set_line_width(cr, 1 + depth * 2.5);
+    cairo_stroke_preserve(cr);
+    const Rgb tone = i % 3 == 0 ? sand : land;
+    cairo_pattern_t* fill = cairo_pattern_create_linear(0, y - h, 0, y + h);
+    cairo_pattern_add_color_stop_rgb(fill, 0, tone.r * 1.15, tone.g * 1.1, tone.b * 1.05);
+    cairo_pattern_add_color_stop_rgb(fill, 1, tone.r * 0.7, tone.g * 0.75, tone.b * 0.7);
+    cairo_set_source(cr, fill);
+    cairo_fill(cr);
+    cairo_pattern_destroy(fill);
+  }
+  // Cloud banks.
+  for (int i = 0; i < 16; ++i) {
+    const double depth = rng.Range(0.0, 1.0);
+    const double y = top + 6 + depth * depth * (240 - top);
+    const double w = 14 + depth * 40;
+    GlowEllipse(cr, rng.Range(-20, 340), y, w, w * (0.1 + depth * 0.2), Rgb{1, 1, 1}, 0.75);
+  }
+  // Haze toward the limb.
+  cairo_pattern_t* haze = cairo_pattern_create_radial(cx, cy, r * 0.9, cx, cy, r);
+  cairo_pattern_add_color_stop_rgba(haze, 0, 0.7, 0.85, 1, 0);
+  cairo_pattern_add_color_stop_rgba(haze, 1, 0.8, 0.92, 1, 0.7);
+  cairo_set_source(cr, haze);
+  cairo_paint(cr);
+  cairo_pattern_destroy(haze);
+  cairo_restore(cr);
+  if (sunX > -100) {
+    // Sunrise on the limb: a golden arc and a bright burst.
+    const double sy = cy - std::sqrt(std::max(0.0, r * r - (sunX - cx) * (sunX - cx)));
+    GlowEllipse(cr, sunX, sy, 160, 16, Hex(0xFFD890), 0.8);
+    Glow(cr, sunX, sy, 70, Hex(0xFFC870), 0.55);
+    Twinkle(cr, sunX, sy, 40, Hex(0xFFF6E0), 0.95);
+    Glow(cr, sunX, sy, 10, Rgb{1, 1, 1}, 1.0);
+  }
+}
+
+// A few of her seeds tumbling along with her, each with a faint green spark.
+void FollowingSeeds(cairo_t* cr, Rng& rng, double x, double y, double spread, int count) {
+  for (int i = 0; i < count; ++i) {
+    const double sx = x + rng.Range(-spread, spread);
+    const double sy = y + rng.Range(-spread * 0.7, spread * 0.7);
+    Glow(cr, sx, sy, 7, Hex(0xB8FFB0), 0.4);
+    cairo_save(cr);
+    cairo_translate(cr, sx, sy);
+    cairo_rotate(cr, rng.Range(-kPi, kPi));
+    cairo_scale(cr, 3.2, 2.0);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
+    Source(cr, rng.Uniform() < 0.5 ? Hex(0xE8D0A0) : Hex(0xB88A58));
+    cairo_fill(cr);
+  }
+}
+
+// Page 0: "it is earth!!"
+void BadArrival(cairo_t* cr, Rng& rng) {
+  SpaceBack(cr, rng, Hex(0x2A5AAA), Hex(0x3A4A9A), 130);
+  Earth(cr, 104, 92, 60, -0.7);
+  Pod pod;
+  pod.x = 240;
+  pod.y = 178;
+  pod.size = 40;
+  pod.angle = 0.32;
+  pod.facingLeft = true;
+  pod.trail = 45;
+  pod.leaf.eyes = Eyes::Wide;
+  pod.leaf.look = 1;
+  pod.leaf.glow = 1.3;
+  Capsule(cr, pod);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_width(cr, 2.2);
+  for (int k = 0; k < 4; ++k) {
+    const double a = -2.3 + k * 0.4;
+    cairo_move_to(cr, 240 + std::cos(a) * 36, 166 + std::sin(a) * 36);
+    cairo_line_to(cr, 240 + std::cos(a) * 50, 166 + std::sin(a) * 50);
+  }
+  Source(cr, Hex(0xF0FFD8), 0.9);
+  cairo_stroke(cr);
+  Sparkles(cr, rng, 200, 150, 50, 7, Hex(0xDFFFE8), 0.8);
+  Vignette(cr, 0.45, Hex(0x04061A));
+}
+
+// Page 1 (no words): the Earth grows near, the Moon slips by.
+void BadApproach(cairo_t* cr, Rng& rng) {
+  SpaceBack(cr, rng, Hex(0x2A5AAA), Hex(0x3A6A9A), 110);
+  Planet(cr, Body::GreyMoon, 56, 50, 15, -0.3);
+  Earth(cr, 222, 146, 100, -2.2);
+  Pod pod;
+  pod.x = 70;
+  pod.y = 158;
+  pod.size = 26;
+  pod.angle = 0.1;
+  pod.trail = 60;
+  pod.leaf.eyes = Eyes::Open;
+  pod.leaf.look = 1;
+  Capsule(cr, pod);
+  Vignette(cr, 0.45, Hex(0x04061A));
+}
+
+// Page 2: a nostalgic scene — sunrise over the rim of the Earth.
+void BadNostalgia(cairo_t* cr, Rng& rng) {
+  Sky(cr, Hex(0x0A0E2E), Hex(0x1E2A5E), Hex(0x3A4A80));
+  Stars(cr, rng, 80, 0.8, 0, 0, 320, 130);
+  Horizon(cr, rng, 130, 520, 226, 0.0);
+  Pod pod;
+  pod.x = 96;
+  pod.y = 70;
+  pod.size = 22;
+  pod.angle = 0.15;
+  pod.leaf.eyes = Eyes::Closed;
+  Capsule(cr, pod);
+  // A warm, wistful tint.
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOFT_LIGHT);
+  Source(cr, Hex(0xFFC890), 0.45);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  Vignette(cr, 0.4, Hex(0x0A0818));
+}
+
+// Page 3 (no words): her face, close, lit blue by the Earth, a tear of joy.
+void BadCloseUp(cairo_t* cr, Rng& rng) {
+  SpaceBack(cr, rng, Hex(0x2A5A9A), Hex(0x3A4A8A), 60);
+  Pod pod;
+  pod.x = 160;
+  pod.y = 152;
+  pod.size = 185;
+  pod.leafScale = 0.82;
+  pod.leaf.eyes = Eyes::Wide;
+  pod.leaf.look = -0.7;
+  pod.leaf.tear = true;
+  pod.leaf.glow = 0.8;
+  Capsule(cr, pod);
+  // The Earth mirrored faintly in the glass, and its blue light on her.
+  cairo_push_group(cr);
+  Earth(cr, 62, 92, 26, 0.3);
+  cairo_pop_group_to_source(cr);
+  cairo_paint_with_alpha(cr, 0.45);
+  Glow(cr, 40, 110, 220, Hex(0x5AA8FF), 0.3);
+  Vignette(cr, 0.45, Hex(0x04061A));
+}
+
+// Page 4: a dear blue star.
+void BadBlueStar(cairo_t* cr, Rng& rng) {
+  SpaceBack(cr, rng, Hex(0x2A4AA8), Hex(0x2A6AA0), 140);
+  for (int k = 1; k <= 3; ++k) {
+    cairo_arc(cr, 160, 88, 18.0 * k + 6, 0, 2 * kPi);
+    Source(cr, Hex(0x9AD0FF), 0.22 / k);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+  }
+  BlueStar(cr, 160, 88, 9);
+  Pod pod;
+  pod.x = 160;
+  pod.y = 196;
+  pod.size = 28;
+  pod.leaf.eyes = Eyes::LookUp;
+  pod.leaf.glow = 1.1;
+  Capsule(cr, pod);
+  Glow(cr, 160, 150, 60, Hex(0x6FB8FF), 0.15);
+  Vignette(cr, 0.5, Hex(0x04061A));
+}
+
+// Page 5 (no words): she grows, shoots of green filling the capsule.
+void BadGrowing(cairo_t* cr, Rng& rng) {
+  SpaceBack(cr, rng, Hex(0x2A6A8A), Hex(0x3A4A9A), 110);
+  Earth(cr, 306, 236, 80, -2.3);
+  Pod pod;
+  pod.x = 150;
+  pod.y = 112;
+  pod.size = 76;
+  pod.angle = -0.05;
+  pod.leafScale = 1.45;
+  pod.tendrils = 1;
+  pod.leaf.eyes = Eyes::Closed;
+  pod.leaf.glow = 1.6;
+  Capsule(cr, pod);
+  Sparkles(cr, rng, 150, 100, 60, 8, Hex(0xD8FFC8), 0.7);
+  Vignette(cr, 0.45, Hex(0x04061A));
+}
+
+// Page 6: strong enough now, she breaks out of the capsule.
+void BadBreakOut(cairo_t* cr, Rng& rng) {
+  SpaceBack(cr, rng, Hex(0x2A6A8A), Hex(0x3A4A9A), 100);
+  Horizon(cr, rng, 196, 600, -200, 0.0);
+  Glow(cr, 160, 96, 120, Hex(0xD8FFB0), 0.45);
+  // Rays of the burst.
+  cairo_save(cr);
+  for (int k = 0; k < 14; ++k) {
+    const double a = k * 2 * kPi / 14 + 0.1;
+    cairo_move_to(cr, 160, 96);
+    cairo_line_to(cr, 160 + std::cos(a - 0.05) * 170, 96 + std::sin(a - 0.05) * 170);
+    cairo_line_to(cr, 160 + std::cos(a + 0.05) * 170, 96 + std::sin(a + 0.05) * 170);
+    cairo_close_path(cr);
+  }
+  cairo_pattern_t* rays = cairo_pattern_create_radial(160, 96, 10, 160, 96, 170);
+  cairo_pattern_add_color_stop_rgba(rays, 0, 0.9, 1, 0.8, 0.5);
+  cairo_pattern_add_color_stop_rgba(rays, 1, 0.9, 1, 0.8, 0);
+  cairo_set_source(cr, rays);
+  cairo_fill(cr);
+  cairo_pattern_destroy(rays);
+  cairo_restore(cr);
+  Pod pod;
+  pod.x = 160;
+  pod.y = 130;
+  pod.size = 58;
+  pod.crack = 1;
+  pod.leafScale = 1.5;
+  pod.tendrils = 1;
+  pod.leaf.eyes = Eyes::Wide;
+  pod.leaf.arms = true;
+  pod.leaf.glow = 1.6;
+  Capsule(cr, pod);
+  for (int i = 0; i < 12; ++i) {
+    const double a = rng.Range(-kPi, 0.3);
+    const double d = rng.Range(70, 130);
+    Shard(cr, rng, 160 + std::cos(a) * d, 110 + std::sin(a) * d * 0.75, rng.Range(4, 9), rng.Range(-kPi, kPi));
+  }
+  Vignette(cr, 0.4, Hex(0x04061A));
+}
+
+// Page 7 (no words): free at last, she floats above her home.
+void BadFree(cairo_t* cr, Rng& rng) {
+  Sky(cr, Hex(0x0A0E2E), Hex(0x16204E), Hex(0x26346A));
+  Stars(cr, rng, 90, 0.8, 0, 0, 320, 150);
+  Horizon(cr, rng, 150, 560, 40, 0.0);
+  for (int i = 0; i < 7; ++i) {
+    Shard(cr, rng, rng.Range(30, 290), rng.Range(20, 130), rng.Range(3, 6), rng.Range(-kPi, kPi));
+  }
+  FollowingSeeds(cr, rng, 160, 100, 70, 7);
+  Leaf leaf;
+  leaf.x = 160;
+  leaf.y = 82;
+  leaf.size = 28;
+  leaf.eyes = Eyes::Closed;
+  leaf.arms = true;
+  leaf.glow = 1.5;
+  Heroine(cr, leaf);
+  Vignette(cr, 0.4, Hex(0x04061A));
+}
+
+// Page 8: her love and her toughness bring her safely down through the air.
+void BadDescent(cairo_t* cr, Rng& rng) {
+  Sky(cr, Hex(0x0E1A4A), Hex(0x2A5AB0), Hex(0x7AB8F0));
+  Stars(cr, rng, 30, 0.5, 0, 0, 320, 70);
+  Cloud(cr, 50, 222, 120, Rgb{1, 1, 1}, 0.9);
+  Cloud(cr, 250, 230, 140, Rgb{1, 1, 1}, 0.9);
+  Cloud(cr, 160, 246, 110, Hex(0xF0F6FF), 0.95);
+  // The heat of the fall, broken by her light into two trails of fire.
+  const double x = 160;
+  const double y = 104;
+  Glow(cr, x, y + 40, 60, Hex(0xFF9A3A), 0.55);
+  for (int k = -3; k <= 3; ++k) {
+    const double a = kPi / 2 + k * 0.28;
+    const double ex = x + std::cos(a) * 44;
+    const double ey = y + std::sin(a) * 44;
+    Flame(cr, ex, ey, 14, 40 + (3 - std::abs(k)) * 8, -k * 0.12, 0, 0.75);
+  }
+  // Speed lines rushing upward past her.
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  for (int i = 0; i < 14; ++i) {
+    const double lx = rng.Range(20, 300);
+    const double ly = rng.Range(10, 200);
+    cairo_set_line_width(cr, rng.Range(0.8, 1.8));
+    Source(cr, Rgb{1, 1, 1}, rng.Range(0.2, 0.45));
+    cairo_move_to(cr, lx, ly);
+    cairo_line_to(cr, lx, ly - rng.Range(16, 40));
+    cairo_stroke(cr);
+  }
+  Shield(cr, x, y, 44, kPi / 2, 1.2);
+  FollowingSeeds(cr, rng, x, y - 40, 50, 5);
+  Leaf leaf;
+  leaf.x = x;
+  leaf.y = y;
+  leaf.size = 24;
+  leaf.eyes = Eyes::Closed;
+  leaf.arms = true;
+  leaf.glow = 1.4;
+  Heroine(cr, leaf);
+  Vignette(cr, 0.3, Hex(0x0A1030));
+}
+
+// Page 9 (no words): drifting down through the clouds toward hills and sea.
+void BadClouds(cairo_t* cr, Rng& rng) {
+  Sky(cr, Hex(0x4A8AE0), Hex(0x9ACCF4), Hex(0xD8ECF8));
+  Glow(cr, 280, 30, 100, Hex(0xFFF4D0), 0.7);
+  // The sea and the hills far below.
+  cairo_rectangle(cr, 0, 170, 320, 70);
+  cairo_pattern_t* sea = cairo_pattern_create_linear(0, 170, 0, 240);
+  cairo_pattern_add_color_stop_rgb(sea, 0, 0.5, 0.75, 0.95);
+  cairo_pattern_add_color_stop_rgb(sea, 1, 0.2, 0.5, 0.85);
+  cairo_set_source(cr, sea);
+  cairo_fill(cr);
+  cairo_pattern_destroy(sea);
+  Hill(cr, 186, 12, 60, 220, Hex(0x8CC878), Hex(0x5A9A58));
+  Hill(cr, 214, 10, 170, 300, Hex(0x6ABA5E), Hex(0x3E8A44));
+  Cloud(cr, 60, 150, 110, Rgb{1, 1, 1}, 0.95);
+  Cloud(cr, 270, 130, 90, Rgb{1, 1, 1}, 0.9);
+  Cloud(cr, 200, 60, 70, Rgb{1, 1, 1}, 0.85);
+  // Her swaying way down.
+  cairo_set_line_width(cr, 1.2);
+  const double dash[] = {2, 4};
+  cairo_set_dash(cr, dash, 2, 0);
+  cairo_move_to(cr, 112, 4);
+  cairo_curve_to(cr, 170, 20, 100, 50, 150, 80);
+  Source(cr, Hex(0xE8FFE0), 0.8);
+  cairo_stroke(cr);
+  cairo_set_dash(cr, nullptr, 0, 0);
+  FollowingSeeds(cr, rng, 136, 56, 30, 4);
+  Leaf leaf;
+  leaf.x = 158;
+  leaf.y = 92;
+  leaf.size = 13;
+  leaf.angle = 0.35;
+  leaf.eyes = Eyes::Open;
+  leaf.look = 0.2;
+  leaf.glow = 1.3;
+  Heroine(cr, leaf);
+  Cloud(cr, 120, 200, 130, Rgb{1, 1, 1}, 0.7);
+}
+
+// Roots glowing as they reach into the soil.
+void Roots(cairo_t* cr, Rng& rng, double x, double y, double reach, int count) {
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  for (int i = 0; i < count; ++i) {
+    const double a = kPi * (0.1 + 0.8 * (i + rng.Range(0.0, 0.8)) / count);
+    const double len = reach * rng.Range(0.6, 1.0);
+    const double ex = x + std::cos(a) * len;
+    const double ey = y + std::sin(a) * len * 0.55;
+    for (int pass = 0; pass < 2; ++pass) {
+      cairo_set_line_width(cr, pass == 0 ? 5 : 1.6);
+      Source(cr, pass == 0 ? Hex(0x7AFF8A) : Hex(0xD8FFC0), pass == 0 ? 0.25 : 0.9);
+      cairo_move_to(cr, x, y);
+      cairo_curve_to(cr, x + std::cos(a) * len * 0.3, y + 16, ex - std::cos(a) * 12, ey - 4, ex, ey);
+      cairo_stroke(cr);
+    }
+  }
+}
+
+// Page 10: down at last, she holds the beloved Earth.
+void BadEmbrace(cairo_t* cr, Rng& rng) {
+  Sky(cr, Hex(0x6A8AD8), Hex(0xF0B8A0), Hex(0xFFE0B0));
+  Glow(cr, 60, 120, 120, Hex(0xFFE8B0), 0.7);
+  Cloud(cr, 250, 50, 80, Hex(0xFFF0F0), 0.8);
+  Hill(cr, 130, 14, 10, 260, Hex(0x7AAA7A), Hex(0x4A8A5A));
+  Tree(cr, 40, 140, 46, Hex(0x4A8A4A), Hex(0x5A3A22));
+  Tree(cr, 286, 146, 60, Hex(0x3E7E44), Hex(0x5A3A22));
+  // Open ground, with the soil shown beneath.
+  cairo_rectangle(cr, 0, 172, 320, 68);
+  cairo_pattern_t* soil = cairo_pattern_create_linear(0, 172, 0, 240);
+  cairo_pattern_add_color_stop_rgb(soil, 0, 0.42, 0.3, 0.2);
+  cairo_pattern_add_color_stop_rgb(soil, 1, 0.2, 0.13, 0.1);
+  cairo_set_source(cr, soil);
+  cairo_fill(cr);
+  cairo_pattern_destroy(soil);
+  Hill(cr, 172, 3, 0, 200, Hex(0x6ABA5A), Hex(0x4A9A46));
+  cairo_rectangle(cr, 0, 178, 320, 62);
+  cairo_pattern_t* ground = cairo_pattern_create_linear(0, 178, 0, 240);
+  cairo_pattern_add_color_stop_rgb(ground, 0, 0.35, 0.24, 0.16);
+  cairo_pattern_add_color_stop_rgb(ground, 1, 0.18, 0.12, 0.1);
+  cairo_set_source(cr, ground);
+  cairo_fill(cr);
+  cairo_pattern_destroy(ground);
+  for (int i = 0; i < 26; ++i) {
+    const double gx = rng.Range(0, 320);
+    Source(cr, Hex(0x5AB04E));
+    cairo_move_to(cr, gx - 2, 180);
+    cairo_line_to(cr, gx + rng.Range(-2, 2), 180 - rng.Range(5, 11));
+    cairo_line_to(cr, gx + 2, 180);
+    cairo_fill(cr);
+  }
+  Roots(cr, rng, 160, 180, 120, 9);
+  for (int i = 0; i < 6; ++i) {
+    Flower(cr, rng.Range(20, 300), rng.Range(168, 176), rng.Range(2.2, 3.2),
+           i % 2 == 0 ? Hex(0xFFFFFF) : Hex(0xFFD0E0));
+  }
+  Leaf leaf;
+  leaf.x = 160;
+  leaf.y = 146;
+  leaf.size = 28;
+  leaf.angle = 0.0;
+  leaf.eyes = Eyes::Closed;
+  leaf.arms = true;
+  leaf.glow = 1.3;
+  Heroine(cr, leaf);
+  Vignette(cr, 0.3, Hex(0x2A1A2A));
+}
+
+// Page 11 (no words): green spreads from where she took root.
+void BadSpreading(cairo_t* cr, Rng& rng) {
+  Sky(cr, Hex(0x5A9ADA), Hex(0xB8DCEC), Hex(0xE8F0D8));
+  Cloud(cr, 70, 40, 70, Rgb{1, 1, 1}, 0.85);
+  Hill(cr, 110, 12, 80, 280, Hex(0xA8A880), Hex(0x8A8A62));
+  Hill(cr, 140, 10, 10, 240, Hex(0x9AA070), Hex(0x7A8A58));
+  // The green wave: deep and lush close to her, thinning toward the far hills.
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 104, 320, 136);
+  cairo_clip(cr);
+  GlowEllipse(cr, 160, 196, 260, 110, kVivid, 0.9);
+  GlowEllipse(cr, 160, 196, 140, 60, Hex(0x8CFF7A), 0.6);
+  cairo_restore(cr);
+  for (int i = 0; i < 60; ++i) {
+    const double a = rng.Range(-kPi, kPi);
+    const double d = std::pow(rng.Uniform(), 0.7);
+    const double sx = 160 + std::cos(a) * d * 200;
+    const double sy = 196 + std::sin(a) * d * 60;
+    if (sy < 112) continue;
+    Leaf sprout;
+    sprout.x = sx;
+    sprout.y = sy;
+    sprout.size = 2.5 + (1 - d) * 3.5 * (sy / 200);
+    sprout.angle = rng.Range(-0.5, 0.5);
+    sprout.eyes = Eyes::Closed;
+    sprout.blush = false;
+    sprout.glow = 0.15;
+    Heroine(cr, sprout);
+  }
+  // The bright rim of the wave as it runs outward.
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 112, 320, 128);
+  cairo_clip(cr);
+  for (int k = 0; k < 3; ++k) {
+    cairo_save(cr);
+    cairo_translate(cr, 160, 196);
+    cairo_scale(cr, 1.0, 0.32);
+    cairo_new_path(cr);
+    cairo_arc(cr, 0, 0, 196 - k * 3, 0, 2 * kPi);
+    cairo_restore(cr);  // the path stays; the stroke is drawn unscaled
+    cairo_set_line_width(cr, 7 - 2.5 * k);
+    Source(cr, Mix(Hex(0x9CFF8A), Rgb{1, 1, 0.85}, k * 0.4), 0.12 + 0.12 * k);
+    cairo_stroke(cr);
+  }
+  cairo_restore(cr);
+  Tree(cr, 246, 170, 44, Hex(0x3ED050), Hex(0x5A3A22));
+  Tree(cr, 70, 176, 36, Hex(0x3ED050), Hex(0x5A3A22));
+  Glow(cr, 160, 196, 40, Hex(0xE8FFC8), 0.7);
+  Vignette(cr, 0.3, Hex(0x1A2A1A));
+}
+
+// Page 12: she and the Earth become one.
+void BadOne(cairo_t* cr, Rng& rng) {
+  Sky(cr, Hex(0x1A4A3A), Hex(0x6ABA6A), Hex(0xC8F0A0));
+  Glow(cr, 160, 150, 200, Hex(0xE8FFC0), 0.5);
+  Hill(cr, 150, 14, 60, 260, Hex(0x5AD060), Hex(0x2E9A3E));
+  Hill(cr, 186, 10, 150, 300, Hex(0x48C850), Hex(0x268A36));
+  for (int i = 0; i < 8; ++i) {
+    const double x0 = -20 + i * 48 + rng.Range(-10, 10);
+    const double lean = (x0 < 160 ? 1 : -1) * rng.Range(30, 60);
+    Vine(cr, x0, 244, x0 - lean * 0.6, rng.Range(150, 180), x0 + lean, rng.Range(160, 200), 2.5,
+         Hex(0x5AE86A), 5);
+  }
+  // A column of light where she was, and her shape fading into it.
+  cairo_save(cr);
+  cairo_pattern_t* column = cairo_pattern_create_linear(130, 0, 190, 0);
+  cairo_pattern_add_color_stop_rgba(column, 0, 0.9, 1, 0.8, 0);
+  cairo_pattern_add_color_stop_rgba(column, 0.5, 0.95, 1, 0.85, 0.7);
+  cairo_pattern_add_color_stop_rgba(column, 1, 0.9, 1, 0.8, 0);
+  cairo_set_source(cr, column);
+  cairo_rectangle(cr, 130, 0, 60, 200);
+  cairo_fill(cr);
+  cairo_pattern_destroy(column);
+  cairo_restore(cr);
+  GlowEllipse(cr, 160, 190, 90, 22, Hex(0xF0FFD0), 0.9);
+  cairo_push_group(cr);
+  Leaf leaf;
+  leaf.x = 160;
+  leaf.y = 126;
+  leaf.size = 34;
+  leaf.eyes = Eyes::Closed;
+  leaf.arms = true;
+  leaf.glow = 1.5;
+  Heroine(cr, leaf);
+  cairo_pop_group_to_source(cr);
+  cairo_paint_with_alpha(cr, 0.55);
+  // Motes of her light rising and sinking into the land.
+  for (int i = 0; i < 30; ++i) {
+    Twinkle(cr, 160 + rng.Range(-110, 110), rng.Range(40, 220), rng.Range(2, 5), Hex(0xF0FFD8),
+            rng.Range(0.4, 0.9));
+  }
+  Vignette(cr, 0.35, Hex(0x0A2A1A));
+}
+
+// Page 13 (no words): the whole Earth is green now, held in her shape.
+void BadGreenEarth(cairo_t* cr, Rng& rng) {
+  SpaceBack(cr, rng, Hex(0x2A6A5A), Hex(0x3A5A8A), 140);
+  // Her leaf, vast and faint, cradling the world.
+  cairo_push_group(cr);
+  Leaf vast;
+  vast.x = 160;
+  vast.y = 108;
+  vast.size = 96;
+  vast.eyes = Eyes::Closed;
+  vast.blush = false;
+  vast.glow = 0.8;
+  Heroine(cr, vast);
+  cairo_pop_group_to_source(cr);
+  cairo_paint_with_alpha(cr, 0.6);
+  Earth(cr, 160, 116, 58, -2.0, 1.0);
+  // Lit from within by her life.
+  Glow(cr, 150, 106, 70, Hex(0x8CFF7A), 0.4);
+  Sparkles(cr, rng, 160, 116, 110, 10, Hex(0xE8FFD8), 0.7);
+  Vignette(cr, 0.45, Hex(0x04061A));
+}
+
+constexpr PageArt kPages[] = {BadArrival, BadApproach, BadNostalgia, BadCloseUp,  BadBlueStar,
+                              BadGrowing, BadBreakOut, BadFree,      BadDescent,  BadClouds,
+                              BadEmbrace, BadSpreading, BadOne,      BadGreenEarth};
+
+}  // namespace
+
+std::span<const PageArt> EarthBadPages() { return kPages; }
+
+}  // namespace assetgen::story
