@@ -40,7 +40,10 @@ std::shared_ptr<Picture> LoadShared(const char* path) {
   if (!bytes) return nullptr;
   auto picture = DecodePicture(*bytes);
   // A failed decode is not remembered: the file may appear later.
-  if (picture) decodedByPath.emplace(path, picture);
+  if (picture) {
+    picture->path = path;
+    decodedByPath.emplace(path, picture);
+  }
   return picture;
 }
 
@@ -51,60 +54,99 @@ Picture::~Picture() {
   if (transparent != nullptr) pixman_image_unref(transparent);
 }
 
-pixman_image_t* Picture::Transparent() {
-  if (transparent != nullptr) return transparent;
-  premultiplied.resize(straight.size());
-  for (size_t i = 0; i < straight.size(); ++i) {
-    const std::uint32_t p = straight[i];
-    if (!hasAlpha) {
-      // Colour key: pure black is left out, everything else is opaque.
-      premultiplied[i] = (p & 0x00FFFFFFu) == 0 ? 0u : (p | 0xFF000000u);
-      continue;
-    }
-    const std::uint32_t a = p >> 24;
-    if (a == 255) {
-      premultiplied[i] = p;
-    } else if (a == 0) {
-      premultiplied[i] = 0;
-    } else {
-      auto scale = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-      premultiplied[i] = (a << 24) | (scale((p >> 16) & 0xFF) << 16) | (scale((p >> 8) & 0xFF) << 8) |
-                         scale(p & 0xFF);
+pixman_image_t* Picture::Opaque() {
+  if (opaque != nullptr) return opaque;
+  if (!hasAlpha || allOpaque) {
+    // Colour keyed or fully opaque pixels read the same with alpha ignored.
+    opaque = MakeView(PIXMAN_x8r8g8b8, *this, pixels.data());
+    return opaque;
+  }
+  // A picture with see-through parts drawn plain shows the colours stored
+  // under its alpha; only then are they decoded again and kept.
+  auto bytes = ReadFileBytes(path.c_str());
+  if (!bytes || !DecodeStraight(*bytes, width, height, straight)) {
+    straight.resize(pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      const std::uint32_t p = pixels[i];
+      const std::uint32_t a = p >> 24;
+      auto undo = [a](std::uint32_t c) { return a == 0 ? 0u : std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
+      straight[i] = (a << 24) | (undo((p >> 16) & 0xFF) << 16) | (undo((p >> 8) & 0xFF) << 8) | undo(p & 0xFF);
     }
   }
-  transparent = MakeView(PIXMAN_a8r8g8b8, *this, premultiplied.data());
-  return transparent;
+  opaque = MakeView(PIXMAN_x8r8g8b8, *this, straight.data());
+  return opaque;
 }
 
-std::shared_ptr<Picture> DecodePicture(const std::vector<std::uint8_t>& bytes) {
+namespace {
+
+// Decodes to an ARGB8888 surface; null when the bytes are not a picture.
+SDL_Surface* DecodeSurface(const std::vector<std::uint8_t>& bytes, bool* hasAlpha) {
   if (bytes.empty()) return nullptr;
   SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (stream == nullptr) return nullptr;
   SDL_Surface* decoded = IMG_Load_RW(stream, 1);
   if (decoded == nullptr) return nullptr;
-  const bool hasAlpha = SDL_ISPIXELFORMAT_ALPHA(decoded->format->format) || SDL_HasColorKey(decoded) ||
-                        (decoded->format->palette != nullptr && decoded->format->Amask != 0);
+  *hasAlpha = SDL_ISPIXELFORMAT_ALPHA(decoded->format->format) || SDL_HasColorKey(decoded) ||
+              (decoded->format->palette != nullptr && decoded->format->Amask != 0);
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(decoded);
-  if (argb == nullptr) return nullptr;
+  return argb;
+}
 
+template <typename PerPixel>
+void ForEachPixel(SDL_Surface* surface, PerPixel perPixel) {
+  SDL_LockSurface(surface);
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
+                                                              static_cast<size_t>(y) * surface->pitch);
+    for (int x = 0; x < surface->w; ++x) perPixel(row[x]);
+  }
+  SDL_UnlockSurface(surface);
+}
+
+}  // namespace
+
+bool DecodeStraight(const std::vector<std::uint8_t>& bytes, int width, int height, std::vector<std::uint32_t>& pixels) {
+  bool hasAlpha = false;
+  SDL_Surface* argb = DecodeSurface(bytes, &hasAlpha);
+  if (argb == nullptr) return false;
+  const bool fits = argb->w == width && argb->h == height;
+  if (fits) {
+    pixels.clear();
+    pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    ForEachPixel(argb, [&pixels](std::uint32_t p) { pixels.push_back(p); });
+  }
+  SDL_FreeSurface(argb);
+  return fits;
+}
+
+std::shared_ptr<Picture> DecodePicture(const std::vector<std::uint8_t>& bytes) {
+  bool hasAlpha = false;
+  SDL_Surface* argb = DecodeSurface(bytes, &hasAlpha);
+  if (argb == nullptr) return nullptr;
   auto picture = std::make_shared<Picture>();
   picture->width = argb->w;
   picture->height = argb->h;
   picture->hasAlpha = hasAlpha;
-  picture->straight.resize(static_cast<size_t>(argb->w) * static_cast<size_t>(argb->h));
-  SDL_LockSurface(argb);
-  for (int y = 0; y < argb->h; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
-                                                              static_cast<size_t>(y) * argb->pitch);
-    std::copy(row, row + argb->w, picture->straight.begin() + static_cast<long>(y) * argb->w);
-  }
-  SDL_UnlockSurface(argb);
+  picture->pixels.reserve(static_cast<size_t>(argb->w) * static_cast<size_t>(argb->h));
+  ForEachPixel(argb, [&picture, hasAlpha](std::uint32_t p) {
+    if (!hasAlpha) {
+      // The colour key: pure black is see-through when drawn transparent.
+      picture->pixels.push_back((p & 0x00FFFFFFu) == 0 ? 0u : (p | 0xFF000000u));
+      return;
+    }
+    const std::uint32_t a = p >> 24;
+    if (a == 255) {
+      picture->pixels.push_back(p);
+      return;
+    }
+    picture->allOpaque = false;
+    auto scale = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+    picture->pixels.push_back((a << 24) | (scale((p >> 16) & 0xFF) << 16) | (scale((p >> 8) & 0xFF) << 8) |
+                              scale(p & 0xFF));
+  });
   SDL_FreeSurface(argb);
-  if (!hasAlpha) {
-    for (auto& p : picture->straight) p |= 0xFF000000u;
-  }
-  picture->opaque = MakeView(PIXMAN_x8r8g8b8, *picture, picture->straight.data());
+  picture->transparent = MakeView(PIXMAN_a8r8g8b8, *picture, picture->pixels.data());
   return picture;
 }
 

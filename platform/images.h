@@ -14,19 +14,24 @@
 
 namespace platform {
 
+// One decoded picture, held once in the form the transparent flag wants:
+// premultiplied through its alpha channel, or, for a picture without one,
+// with pure black made clear. A view of the same pixels that ignores alpha
+// serves plain drawing, so most pictures need a single buffer.
 struct Picture {
   int width = 0;
   int height = 0;
   bool hasAlpha = false;
-  std::vector<std::uint32_t> straight;       // 0xAARRGGBB as decoded, not premultiplied
-  std::vector<std::uint32_t> premultiplied;  // built on first transparent draw
-  pixman_image_t* opaque = nullptr;          // x8r8g8b8 view of `straight`: alpha ignored
-  pixman_image_t* transparent = nullptr;     // a8r8g8b8 view of `premultiplied`
+  bool allOpaque = true;                // no pixel below full alpha
+  std::vector<std::uint32_t> pixels;    // as described above
+  std::vector<std::uint32_t> straight;  // the decoded colours, only if ever drawn plain
+  std::string path;                     // where to decode them again from
+  pixman_image_t* transparent = nullptr;
+  pixman_image_t* opaque = nullptr;
   ~Picture();
-  // The picture as the transparent flag wants it: through its alpha channel,
-  // or, without one, with pure black left out.
-  pixman_image_t* Transparent();
-  pixman_image_t* Opaque() const { return opaque; }
+  pixman_image_t* Transparent() const { return transparent; }
+  // The picture with its alpha channel ignored.
+  pixman_image_t* Opaque();
 };
 
 struct ImageEntry {
@@ -40,6 +45,9 @@ struct ImageEntry {
 ImageEntry* FindImage(ImageHandle handle);
 // Decodes a PNG or JPEG file from memory; null when it cannot be decoded.
 std::shared_ptr<Picture> DecodePicture(const std::vector<std::uint8_t>& bytes);
+// The decoded 0xAARRGGBB pixels as they stand in the file, not premultiplied.
+bool DecodeStraight(const std::vector<std::uint8_t>& bytes, int width, int height,
+                    std::vector<std::uint32_t>& pixels);
 void ReleaseAllImages();
 
 }  // namespace platform
