@@ -105,6 +105,9 @@ void StartNewGame(GameState& game) {
   game.BallSpeed = static_cast<float>(game.ConfigTable[ConfigSpeed].level);
   game.StageNumber = 1;
   game.SunScale = 0.0;
+  // Every game opens on Pluto standing still, as the first one does; a
+  // growth left running by the game before would otherwise carry over.
+  game.PlanetGrowthCounter = 0;
   game.BallState = 0;
   game.StageFrames = 0;
   game.EndCounter = 0;

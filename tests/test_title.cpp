@@ -86,7 +86,9 @@ TEST_F(TitleMenuTest, ChoicesHandOverWithTheirCounters) {
   game->Scene = TitleMenu;
   game->MenuCursor = 0;
   game->PaddleVelocity = 4;
+  game->PlanetGrowthCounter = 230;  // a growth cut short when the last game was quit
   Step({KeyEnter});
+  EXPECT_EQ(game->PlanetGrowthCounter, 0);
   EXPECT_EQ(game->Scene, Story);
   EXPECT_EQ(game->StageNumber, 1);
   EXPECT_EQ(game->StoryState.sequence, StoryOpening);
