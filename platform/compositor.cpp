@@ -46,6 +46,7 @@ Operation ChooseOperation(bool transparent, pixman_image_t** solidMask) {
 pixman_image_t* CellImage(ImageEntry& entry, bool transparent) {
   Picture& picture = *entry.picture;
   pixman_image_t* whole = transparent ? picture.Transparent() : picture.Opaque();
+  if (whole == nullptr) return nullptr;
   const bool isWhole = entry.x == 0 && entry.y == 0 && entry.width == picture.width &&
                        entry.height == picture.height;
   if (isWhole) return whole;
@@ -110,11 +111,12 @@ int ClearBackBuffer(const ScreenRect* area) {
 int DrawImage(int x, int y, ImageHandle image, int transparent) {
   ImageEntry* entry = FindImage(image);
   if (entry == nullptr || backBuffer == nullptr) return -1;
+  Picture& picture = *entry->picture;
+  pixman_image_t* source = transparent != 0 ? picture.Transparent() : picture.Opaque();
+  if (source == nullptr) return 0;  // a file that does not decode draws nothing
   pixman_image_t* solidMask = nullptr;
   const Operation operation = ChooseOperation(transparent != 0, &solidMask);
   if (operation.visible) {
-    Picture& picture = *entry->picture;
-    pixman_image_t* source = transparent != 0 ? picture.Transparent() : picture.Opaque();
     // Only the part of the cell that lies inside its picture is drawn.
     const int sx0 = std::max(entry->x, 0);
     const int sy0 = std::max(entry->y, 0);

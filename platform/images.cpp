@@ -4,11 +4,16 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "platform/file_bytes.h"
 #include "platform/inspect.h"
+#include "platform/picture_guard.h"
 
 namespace platform {
 namespace {
@@ -32,19 +37,108 @@ ImageHandle AddEntry(std::shared_ptr<Picture> picture, int x, int y, int width, 
   return static_cast<ImageHandle>(entries.size());
 }
 
+// Decodes loaded pictures one after another, in load order, beside the game.
+class BackgroundDecoder {
+ public:
+  void Add(std::shared_ptr<Picture> picture) {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      waiting_.push_back(std::move(picture));
+    }
+    if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });
+    wake_.notify_one();
+  }
+
+  // Drops what is still waiting and lets the thread finish.
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      waiting_.clear();
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    if (worker_.joinable()) worker_.join();
+    stopping_ = false;
+  }
+
+ private:
+  void Run() {
+    for (;;) {
+      std::shared_ptr<Picture> next;
+      {
+        std::unique_lock<std::mutex> guard(lock_);
+        wake_.wait(guard, [this] { return stopping_ || !waiting_.empty(); });
+        if (stopping_) return;
+        next = std::move(waiting_.front());
+        waiting_.pop_front();
+      }
+      next->EnsureDecoded();
+    }
+  }
+
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::deque<std::shared_ptr<Picture>> waiting_;
+  bool stopping_ = false;
+  std::thread worker_;
+};
+
+BackgroundDecoder decoder;
+
 std::shared_ptr<Picture> LoadShared(const char* path) {
   if (path == nullptr) return nullptr;
   auto found = decodedByPath.find(path);
   if (found != decodedByPath.end()) return found->second;
   auto bytes = ReadFileBytes(path);
   if (!bytes) return nullptr;
-  auto picture = DecodePicture(*bytes);
-  // A failed decode is not remembered: the file may appear later.
+  auto picture = PreparePicture(std::move(*bytes));
+  // A failed load is not remembered: the file may appear later.
   if (picture) {
     picture->path = path;
     decodedByPath.emplace(path, picture);
+    if (!picture->encoded.empty()) decoder.Add(picture);
   }
   return picture;
+}
+
+std::uint32_t BigEndian32(const std::uint8_t* bytes) {
+  return (static_cast<std::uint32_t>(bytes[0]) << 24) | (static_cast<std::uint32_t>(bytes[1]) << 16) |
+         (static_cast<std::uint32_t>(bytes[2]) << 8) | bytes[3];
+}
+
+// Width and height from a PNG's header chunk, or from a JPEG's frame marker.
+bool HeaderSize(const std::vector<std::uint8_t>& bytes, int* width, int* height) {
+  static constexpr std::uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (bytes.size() >= 24 && std::memcmp(bytes.data(), PngSignature, 8) == 0 &&
+      std::memcmp(bytes.data() + 12, "IHDR", 4) == 0) {
+    const std::uint32_t w = BigEndian32(bytes.data() + 16);
+    const std::uint32_t h = BigEndian32(bytes.data() + 20);
+    if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+  }
+  if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
+  size_t at = 2;
+  while (at + 4 <= bytes.size()) {
+    if (bytes[at] != 0xFF) return false;
+    const std::uint8_t marker = bytes[at + 1];
+    if (marker == 0xFF) {
+      ++at;  // fill byte
+      continue;
+    }
+    const size_t length = (static_cast<size_t>(bytes[at + 2]) << 8) | bytes[at + 3];
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (length < 7 || at + 9 > bytes.size()) return false;
+      *height = (bytes[at + 5] << 8) | bytes[at + 6];
+      *width = (bytes[at + 7] << 8) | bytes[at + 8];
+      return *width > 0 && *height > 0 && *width <= 16384 && *height <= 16384;
+    }
+    if (length < 2) return false;
+    at += 2 + length;
+  }
+  return false;
 }
 
 }  // namespace
@@ -55,6 +149,7 @@ Picture::~Picture() {
 }
 
 pixman_image_t* Picture::Opaque() {
+  if (!EnsureDecoded()) return nullptr;
   if (opaque != nullptr) return opaque;
   if (!hasAlpha || allOpaque) {
     // Colour keyed or fully opaque pixels read the same with alpha ignored.
@@ -79,27 +174,49 @@ pixman_image_t* Picture::Opaque() {
 
 namespace {
 
-// Decodes to an ARGB8888 surface; null when the bytes are not a picture.
+// The pixel layouts read directly; anything else is converted first.
+bool ReadDirectly(Uint32 format) {
+  return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888 ||
+         format == SDL_PIXELFORMAT_RGB24 || format == SDL_PIXELFORMAT_BGR24;
+}
+
+// Decodes to a surface in one of the layouts above; null when the bytes are
+// not a picture. The decoders' own layouts (RGBA for PNG, RGB for JPEG) are
+// kept, saving a converted copy of every picture.
 SDL_Surface* DecodeSurface(const std::vector<std::uint8_t>& bytes, bool* hasAlpha) {
-  if (bytes.empty()) return nullptr;
+  if (CheckPictureBytes(bytes) == PictureVerdict::Refused) return nullptr;
   SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (stream == nullptr) return nullptr;
   SDL_Surface* decoded = IMG_Load_RW(stream, 1);
   if (decoded == nullptr) return nullptr;
   *hasAlpha = SDL_ISPIXELFORMAT_ALPHA(decoded->format->format) || SDL_HasColorKey(decoded) ||
               (decoded->format->palette != nullptr && decoded->format->Amask != 0);
+  if (ReadDirectly(decoded->format->format) && !SDL_HasColorKey(decoded)) return decoded;
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(decoded);
   return argb;
 }
 
+// Calls perPixel with every pixel as 0xAARRGGBB, row by row.
 template <typename PerPixel>
 void ForEachPixel(SDL_Surface* surface, PerPixel perPixel) {
   SDL_LockSurface(surface);
+  const Uint32 format = surface->format->format;
   for (int y = 0; y < surface->h; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
-                                                              static_cast<size_t>(y) * surface->pitch);
-    for (int x = 0; x < surface->w; ++x) perPixel(row[x]);
+    const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+    for (int x = 0; x < surface->w; ++x) {
+      std::uint32_t p = 0;
+      if (format == SDL_PIXELFORMAT_RGB24 || format == SDL_PIXELFORMAT_BGR24) {
+        const std::uint8_t* bytes = row + static_cast<size_t>(x) * 3;
+        const bool rgb = format == SDL_PIXELFORMAT_RGB24;
+        p = 0xFF000000u | (static_cast<std::uint32_t>(bytes[rgb ? 0 : 2]) << 16) |
+            (static_cast<std::uint32_t>(bytes[1]) << 8) | bytes[rgb ? 2 : 0];
+      } else {
+        std::memcpy(&p, row + static_cast<size_t>(x) * 4, 4);
+        if (format == SDL_PIXELFORMAT_ABGR8888) p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+      }
+      perPixel(p);
+    }
   }
   SDL_UnlockSurface(surface);
 }
@@ -120,33 +237,69 @@ bool DecodeStraight(const std::vector<std::uint8_t>& bytes, int width, int heigh
   return fits;
 }
 
-std::shared_ptr<Picture> DecodePicture(const std::vector<std::uint8_t>& bytes) {
+namespace {
+
+// Fills the picture's pixels from the file's bytes; false when they do not
+// decode, or decode to another size than the picture already has.
+bool DecodeInto(Picture& picture, const std::vector<std::uint8_t>& bytes) {
   bool hasAlpha = false;
-  SDL_Surface* argb = DecodeSurface(bytes, &hasAlpha);
-  if (argb == nullptr) return nullptr;
-  auto picture = std::make_shared<Picture>();
-  picture->width = argb->w;
-  picture->height = argb->h;
-  picture->hasAlpha = hasAlpha;
-  picture->pixels.reserve(static_cast<size_t>(argb->w) * static_cast<size_t>(argb->h));
-  ForEachPixel(argb, [&picture, hasAlpha](std::uint32_t p) {
+  SDL_Surface* surface = DecodeSurface(bytes, &hasAlpha);
+  if (surface == nullptr) return false;
+  if (picture.width != 0 && (surface->w != picture.width || surface->h != picture.height)) {
+    SDL_FreeSurface(surface);
+    return false;
+  }
+  picture.width = surface->w;
+  picture.height = surface->h;
+  picture.hasAlpha = hasAlpha;
+  picture.pixels.reserve(static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h));
+  ForEachPixel(surface, [&picture, hasAlpha](std::uint32_t p) {
     if (!hasAlpha) {
       // The colour key: pure black is see-through when drawn transparent.
-      picture->pixels.push_back((p & 0x00FFFFFFu) == 0 ? 0u : (p | 0xFF000000u));
+      picture.pixels.push_back((p & 0x00FFFFFFu) == 0 ? 0u : (p | 0xFF000000u));
       return;
     }
     const std::uint32_t a = p >> 24;
     if (a == 255) {
-      picture->pixels.push_back(p);
+      picture.pixels.push_back(p);
       return;
     }
-    picture->allOpaque = false;
+    picture.allOpaque = false;
     auto scale = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-    picture->pixels.push_back((a << 24) | (scale((p >> 16) & 0xFF) << 16) | (scale((p >> 8) & 0xFF) << 8) |
-                              scale(p & 0xFF));
+    picture.pixels.push_back((a << 24) | (scale((p >> 16) & 0xFF) << 16) | (scale((p >> 8) & 0xFF) << 8) |
+                             scale(p & 0xFF));
   });
-  SDL_FreeSurface(argb);
-  picture->transparent = MakeView(PIXMAN_a8r8g8b8, *picture, picture->pixels.data());
+  SDL_FreeSurface(surface);
+  picture.transparent = MakeView(PIXMAN_a8r8g8b8, picture, picture.pixels.data());
+  return true;
+}
+
+}  // namespace
+
+bool Picture::EnsureDecoded() {
+  std::call_once(decodeOnce, [this] {
+    if (encoded.empty()) return;
+    usable = DecodeInto(*this, encoded);
+    std::vector<std::uint8_t>().swap(encoded);
+  });
+  return usable;
+}
+
+std::shared_ptr<Picture> DecodePicture(const std::vector<std::uint8_t>& bytes) {
+  auto picture = std::make_shared<Picture>();
+  if (!DecodeInto(*picture, bytes)) return nullptr;
+  picture->usable = true;
+  return picture;
+}
+
+std::shared_ptr<Picture> PreparePicture(std::vector<std::uint8_t> bytes) {
+  int width = 0;
+  int height = 0;
+  if (!HeaderSize(bytes, &width, &height)) return DecodePicture(bytes);
+  auto picture = std::make_shared<Picture>();
+  picture->width = width;
+  picture->height = height;
+  picture->encoded = std::move(bytes);
   return picture;
 }
 
@@ -156,6 +309,7 @@ ImageEntry* FindImage(ImageHandle handle) {
 }
 
 void ReleaseAllImages() {
+  decoder.Stop();
   for (auto& entry : entries) {
     if (entry.cellOpaque != nullptr) pixman_image_unref(entry.cellOpaque);
     if (entry.cellTransparent != nullptr) pixman_image_unref(entry.cellTransparent);
@@ -194,7 +348,7 @@ int LoadImageStrip(const char* path, int count, int columns, int rows, int cellW
 
 bool GetImageSize(ImageHandle image, int* width, int* height) {
   const platform::ImageEntry* entry = platform::FindImage(image);
-  if (entry == nullptr) return false;
+  if (entry == nullptr || !entry->picture->EnsureDecoded()) return false;
   if (width != nullptr) *width = entry->width;
   if (height != nullptr) *height = entry->height;
   return true;

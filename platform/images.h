@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,23 +15,33 @@
 
 namespace platform {
 
-// One decoded picture, held once in the form the transparent flag wants:
+// One picture, held once in the form the transparent flag wants:
 // premultiplied through its alpha channel, or, for a picture without one,
 // with pure black made clear. A view of the same pixels that ignores alpha
 // serves plain drawing, so most pictures need a single buffer.
+//
+// Loading reads the file and its size at once; the pixels are decoded by a
+// background thread in load order, or by whoever draws the picture first,
+// so the window shows its first frames while the rest is still decoding.
 struct Picture {
   int width = 0;
   int height = 0;
   bool hasAlpha = false;
   bool allOpaque = true;                // no pixel below full alpha
+  bool usable = false;                  // decoded at the size its header gave
   std::vector<std::uint32_t> pixels;    // as described above
   std::vector<std::uint32_t> straight;  // the decoded colours, only if ever drawn plain
   std::string path;                     // where to decode them again from
+  std::vector<std::uint8_t> encoded;    // the file, until decoded
+  std::once_flag decodeOnce;
   pixman_image_t* transparent = nullptr;
   pixman_image_t* opaque = nullptr;
   ~Picture();
-  pixman_image_t* Transparent() const { return transparent; }
-  // The picture with its alpha channel ignored.
+  // Decodes once, from any thread; false when the pixels cannot be had.
+  bool EnsureDecoded();
+  // The picture through its alpha or colour key; null if it cannot be decoded.
+  pixman_image_t* Transparent() { return EnsureDecoded() ? transparent : nullptr; }
+  // The picture with its alpha channel ignored; null if it cannot be decoded.
   pixman_image_t* Opaque();
 };
 
@@ -43,8 +54,11 @@ struct ImageEntry {
 
 // The entry of a handle, or null for -1, 0 and unknown handles.
 ImageEntry* FindImage(ImageHandle handle);
-// Decodes a PNG or JPEG file from memory; null when it cannot be decoded.
+// Decodes a PNG or JPEG file from memory at once; null when it cannot be decoded.
 std::shared_ptr<Picture> DecodePicture(const std::vector<std::uint8_t>& bytes);
+// Reads the size from a PNG or JPEG header and leaves the decoding for later;
+// other formats are decoded at once. Null when the bytes are no picture.
+std::shared_ptr<Picture> PreparePicture(std::vector<std::uint8_t> bytes);
 // The decoded 0xAARRGGBB pixels as they stand in the file, not premultiplied.
 bool DecodeStraight(const std::vector<std::uint8_t>& bytes, int width, int height,
                     std::vector<std::uint32_t>& pixels);
