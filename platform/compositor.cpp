@@ -5,6 +5,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -74,7 +75,10 @@ void StartCompositor() {
   blendParameter = 255;
 }
 
+void ForgetScaledDrawings();
+
 void StopCompositor() {
+  ForgetScaledDrawings();
   if (backBuffer != nullptr) pixman_image_unref(backBuffer);
   backBuffer = nullptr;
   backPixels.clear();
@@ -117,20 +121,76 @@ int DrawImage(int x, int y, ImageHandle image, int transparent) {
   pixman_image_t* solidMask = nullptr;
   const Operation operation = ChooseOperation(transparent != 0, &solidMask);
   if (operation.visible) {
-    // Only the part of the cell that lies inside its picture is drawn.
-    const int sx0 = std::max(entry->x, 0);
+    // Only the part of the cell that lies inside its picture is drawn, and
+    // through the alpha channel only its visible columns.
     const int sy0 = std::max(entry->y, 0);
-    const int sx1 = std::min(entry->x + entry->width, picture.width);
     const int sy1 = std::min(entry->y + entry->height, picture.height);
-    if (sx1 > sx0 && sy1 > sy0) {
+    const auto drawColumns = [&](int first, int last) {
+      const int sx0 = std::max(entry->x, first);
+      const int sx1 = std::min(entry->x + entry->width, last);
+      if (sx1 <= sx0 || sy1 <= sy0) return;
       // pixman clips to the back buffer, so any position is allowed.
       pixman_image_composite32(operation.op, source, operation.mask, backBuffer, sx0, sy0, 0, 0,
                                x + (sx0 - entry->x), y + (sy0 - entry->y), sx1 - sx0, sy1 - sy0);
+    };
+    if (transparent != 0) {
+      for (const auto& [first, last] : picture.visibleColumns) drawColumns(first, last);
+    } else {
+      drawColumns(0, picture.width);
     }
   }
   if (solidMask != nullptr) pixman_image_unref(solidMask);
   return 0;
 }
+
+namespace platform {
+namespace {
+
+// A body standing still is drawn at the same scale frame after frame (the Sun
+// at 1.4 behind the last stage). The second identical scaled drawing keeps
+// its scaled pixels, and later ones draw those unscaled: the same pixels at
+// a quarter of the cost.
+struct ScaledDrawing {
+  const pixman_image_t* source = nullptr;
+  double scale = 0.0;
+  double left = 0.0;
+  double top = 0.0;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // on the screen
+  pixman_image_t* scaled = nullptr;      // built on the second identical call
+  std::vector<std::uint32_t> pixels;
+};
+std::array<ScaledDrawing, 4> scaledDrawings;
+size_t nextScaledSlot = 0;
+
+void ForgetScaledDrawing(ScaledDrawing& drawing) {
+  if (drawing.scaled != nullptr) pixman_image_unref(drawing.scaled);
+  drawing = ScaledDrawing{};
+}
+
+// Sets the source to sample the picture scaled, for a composite whose
+// destination starts at (boxX, boxY).
+void SampleScaled(pixman_image_t* source, double scale, double left, double top, int boxX, int boxY) {
+  // pixman samples the source at transform x (destination pixel centre
+  // relative to the composite origin); this maps it back into the picture.
+  pixman_transform_t transform;
+  const double inverse = 1.0 / scale;
+  pixman_transform_init_identity(&transform);
+  transform.matrix[0][0] = pixman_double_to_fixed(inverse);
+  transform.matrix[1][1] = pixman_double_to_fixed(inverse);
+  transform.matrix[0][2] = pixman_double_to_fixed((boxX - left) * inverse);
+  transform.matrix[1][2] = pixman_double_to_fixed((boxY - top) * inverse);
+  pixman_image_set_transform(source, &transform);
+  pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+  pixman_image_set_repeat(source, PIXMAN_REPEAT_NONE);
+}
+
+void StopSampling(pixman_image_t* source) {
+  pixman_image_set_transform(source, nullptr);
+  pixman_image_set_filter(source, PIXMAN_FILTER_NEAREST, nullptr, 0);
+}
+
+}  // namespace
+}  // namespace platform
 
 int DrawImageRotoZoom(int x, int y, int cx, int cy, double scale, double /*angle*/, ImageHandle image,
                       int transparent, int /*mirror*/) {
@@ -143,42 +203,56 @@ int DrawImageRotoZoom(int x, int y, int cx, int cy, double scale, double /*angle
 
   pixman_image_t* source = CellImage(*entry, transparent != 0);
   if (source == nullptr) return 0;
-  const int width = pixman_image_get_width(source);
-  const int height = pixman_image_get_height(source);
   const double left = x - cx * scale;
   const double top = y - cy * scale;
-  const double right = left + width * scale;
-  const double bottom = top + height * scale;
-  const int destX0 = std::max(static_cast<int>(std::floor(left)), -1);
-  const int destY0 = std::max(static_cast<int>(std::floor(top)), -1);
-  const int destX1 = std::min(static_cast<int>(std::ceil(right)), ScreenWidth + 1);
-  const int destY1 = std::min(static_cast<int>(std::ceil(bottom)), ScreenHeight + 1);
-  if (destX1 <= destX0 || destY1 <= destY0) return 0;
+  const double right = left + pixman_image_get_width(source) * scale;
+  const double bottom = top + pixman_image_get_height(source) * scale;
+  const int x0 = std::max(static_cast<int>(std::floor(left)), 0);
+  const int y0 = std::max(static_cast<int>(std::floor(top)), 0);
+  const int x1 = std::min(static_cast<int>(std::ceil(right)), ScreenWidth);
+  const int y1 = std::min(static_cast<int>(std::ceil(bottom)), ScreenHeight);
+  if (x1 <= x0 || y1 <= y0) return 0;
 
   pixman_image_t* solidMask = nullptr;
   const Operation operation = ChooseOperation(transparent != 0, &solidMask);
   if (operation.visible) {
-    // pixman samples the source at transform x (destination pixel centre
-    // relative to the composite origin); this maps it back into the picture.
-    pixman_transform_t transform;
-    const double inverse = 1.0 / scale;
-    pixman_transform_init_identity(&transform);
-    transform.matrix[0][0] = pixman_double_to_fixed(inverse);
-    transform.matrix[1][1] = pixman_double_to_fixed(inverse);
-    transform.matrix[0][2] = pixman_double_to_fixed((destX0 - left) * inverse);
-    transform.matrix[1][2] = pixman_double_to_fixed((destY0 - top) * inverse);
-    pixman_image_set_transform(source, &transform);
-    pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    pixman_image_set_repeat(source, PIXMAN_REPEAT_NONE);
-    // An opaque picture scaled with a filter gets soft edges: it has to blend.
-    const pixman_op_t op = operation.op == PIXMAN_OP_SRC ? PIXMAN_OP_OVER : operation.op;
-    pixman_image_composite32(op, source, operation.mask, backBuffer, 0, 0, 0, 0, destX0, destY0,
-                             destX1 - destX0, destY1 - destY0);
-    pixman_image_set_transform(source, nullptr);
-    pixman_image_set_filter(source, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    ScaledDrawing* same = nullptr;
+    for (ScaledDrawing& drawing : scaledDrawings) {
+      if (drawing.source == source && drawing.scale == scale && drawing.left == left && drawing.top == top &&
+          drawing.x0 == x0 && drawing.y0 == y0 && drawing.x1 == x1 && drawing.y1 == y1) {
+        same = &drawing;
+      }
+    }
+    if (same != nullptr && same->scaled == nullptr) {
+      same->pixels.assign(static_cast<size_t>(x1 - x0) * static_cast<size_t>(y1 - y0), 0u);
+      same->scaled = pixman_image_create_bits(PIXMAN_a8r8g8b8, x1 - x0, y1 - y0, same->pixels.data(),
+                                              (x1 - x0) * static_cast<int>(sizeof(std::uint32_t)));
+      SampleScaled(source, scale, left, top, x0, y0);
+      pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, same->scaled, 0, 0, 0, 0, 0, 0, x1 - x0, y1 - y0);
+      StopSampling(source);
+    }
+    // A scaled picture gets soft edges, so even an opaque one blends.
+    if (same != nullptr) {
+      pixman_image_composite32(PIXMAN_OP_OVER, same->scaled, operation.mask, backBuffer, 0, 0, 0, 0, x0, y0,
+                               x1 - x0, y1 - y0);
+    } else {
+      ScaledDrawing& slot = scaledDrawings[nextScaledSlot];
+      nextScaledSlot = (nextScaledSlot + 1) % scaledDrawings.size();
+      ForgetScaledDrawing(slot);
+      slot = ScaledDrawing{source, scale, left, top, x0, y0, x1, y1, nullptr, {}};
+      SampleScaled(source, scale, left, top, x0, y0);
+      pixman_image_composite32(PIXMAN_OP_OVER, source, operation.mask, backBuffer, 0, 0, 0, 0, x0, y0, x1 - x0,
+                               y1 - y0);
+      StopSampling(source);
+    }
   }
   if (solidMask != nullptr) pixman_image_unref(solidMask);
   return 0;
+}
+
+void platform::ForgetScaledDrawings() {
+  for (ScaledDrawing& drawing : scaledDrawings) ForgetScaledDrawing(drawing);
+  nextScaledSlot = 0;
 }
 
 const std::uint32_t* BackBufferPixels() { return platform::BackBuffer(); }

@@ -239,6 +239,33 @@ bool DecodeStraight(const std::vector<std::uint8_t>& bytes, int width, int heigh
 
 namespace {
 
+// Wide overlays are mostly frames around a clear middle (the play field of
+// the mask): finding the clear columns once lets every frame skip them.
+void FindVisibleColumns(Picture& picture) {
+  picture.visibleColumns.clear();
+  if (picture.hasAlpha && picture.width >= 256) {
+    std::vector<bool> visible(static_cast<size_t>(picture.width), false);
+    for (int y = 0; y < picture.height; ++y) {
+      const std::uint32_t* row = picture.pixels.data() + static_cast<size_t>(y) * picture.width;
+      for (int x = 0; x < picture.width; ++x) {
+        if ((row[x] >> 24) != 0) visible[static_cast<size_t>(x)] = true;
+      }
+    }
+    for (int x = 0; x < picture.width;) {
+      if (!visible[static_cast<size_t>(x)]) {
+        ++x;
+        continue;
+      }
+      const int first = x;
+      while (x < picture.width && visible[static_cast<size_t>(x)]) ++x;
+      picture.visibleColumns.emplace_back(first, x);
+    }
+    // Many narrow runs cost more calls than they save: then draw it whole.
+    if (picture.visibleColumns.size() > 4) picture.visibleColumns.clear();
+  }
+  if (picture.visibleColumns.empty()) picture.visibleColumns.emplace_back(0, picture.width);
+}
+
 // Fills the picture's pixels from the file's bytes; false when they do not
 // decode, or decode to another size than the picture already has.
 bool DecodeInto(Picture& picture, const std::vector<std::uint8_t>& bytes) {
@@ -270,6 +297,7 @@ bool DecodeInto(Picture& picture, const std::vector<std::uint8_t>& bytes) {
                              scale(p & 0xFF));
   });
   SDL_FreeSurface(surface);
+  FindVisibleColumns(picture);
   picture.transparent = MakeView(PIXMAN_a8r8g8b8, picture, picture.pixels.data());
   return true;
 }

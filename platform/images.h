@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/media.h"
@@ -34,6 +35,9 @@ struct Picture {
   std::string path;                     // where to decode them again from
   std::vector<std::uint8_t> encoded;    // the file, until decoded
   std::once_flag decodeOnce;
+  // Runs of columns [first, last) that hold anything visible through the
+  // alpha channel; transparent drawing skips the see-through columns between.
+  std::vector<std::pair<int, int>> visibleColumns;
   pixman_image_t* transparent = nullptr;
   pixman_image_t* opaque = nullptr;
   ~Picture();
