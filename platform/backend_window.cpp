@@ -1,26 +1,28 @@
 // The real window: the compositor's frame goes to the screen through one
 // streaming texture that SDL's renderer scales to the window (4:3 kept, black
-// bars), sound goes to SDL's audio device through our mixer, and the game is
-// paced at one frame per 1/60 s whatever the monitor's rate.
+// bars, at the display's full pixel density), sound goes to SDL's audio device
+// through our mixer, and the game is paced at one frame per 1/60 s whatever
+// the monitor's rate. Keys and game controllers (plugged in at any time) feed
+// the same table of scan codes.
 #include <SDL.h>
 
-#include <array>
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "platform/audio_mixer.h"
 #include "platform/backend.h"
+#include "platform/controller.h"
 #include "platform/keyboard.h"
 #include "platform/media.h"
+#include "platform/window_icon.h"
+#include "platform/window_scaling.h"
 
 namespace platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto FramePeriod = std::chrono::nanoseconds(1'000'000'000LL / 60);
-
-// Keys that never count as "any input" for the wait at a stage clear.
-bool IgnoredByWait(int scanCode) { return scanCode == 0x3A || scanCode == 0x70 || scanCode == 0x94; }
 
 void FeedAudio(void*, Uint8* stream, int length) {
   TheMixer().Mix(reinterpret_cast<float*>(stream), length / static_cast<int>(sizeof(float) * MixChannels));
@@ -29,21 +31,24 @@ void FeedAudio(void*, Uint8* stream, int length) {
 class WindowBackend final : public Backend {
  public:
   bool Start(const std::string& title, bool windowed) override {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return false;
-    const Uint32 flags = SDL_WINDOW_RESIZABLE | (windowed ? 0u : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (windowed ? 0u : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth,
                                ScreenHeight, flags);
     if (window_ == nullptr) return false;
+    SetIcon();
+    if (!windowed) SDL_ShowCursor(SDL_DISABLE);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) return false;
-    SDL_RenderSetLogicalSize(renderer_, ScreenWidth, ScreenHeight);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
                                  ScreenHeight);
     if (texture_ == nullptr) return false;
     ChoosePacing();
     StartAudio();
+    // Controllers already plugged in arrive as "added" events like later ones.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) SDL_Log("no game controllers: %s", SDL_GetError());
     return true;
   }
 
@@ -67,11 +72,8 @@ class WindowBackend final : public Backend {
     return closed_ ? 1 : 0;
   }
 
-  void ReadKeys(std::uint8_t state[256]) override {
-    // A key tapped and released between two frames still shows for one frame.
-    for (size_t k = 0; k < 256; ++k) state[k] = (down_[k] | latched_[k]) != 0 ? 1 : 0;
-    latched_.fill(0);
-  }
+  // A key tapped and released between two frames still shows for one frame.
+  void ReadKeys(std::uint8_t state[256]) override { input_.Read(state); }
 
   int WaitForAnyInput() override {
     SDL_Event event;
@@ -80,10 +82,12 @@ class WindowBackend final : public Backend {
       while (SDL_PollEvent(&event)) Handle(event);
       SDL_Delay(1);
     }
-    inputPressed_ = false;
-    while (!closed_ && !inputPressed_) {
+    input_.TakePressed();
+    bool pressed = false;
+    while (!closed_ && !pressed) {
       while (SDL_PollEvent(&event)) Handle(event);
-      if (!inputPressed_) SDL_Delay(1);
+      pressed = input_.TakePressed();
+      if (!pressed) SDL_Delay(1);
     }
     nextFrame_ = Clock::time_point{};
     return closed_ ? 0 : 1;
@@ -92,6 +96,10 @@ class WindowBackend final : public Backend {
   void Stop() override {
     if (audio_ != 0) SDL_CloseAudioDevice(audio_);
     audio_ = 0;
+    for (auto& [id, controller] : controllers_) SDL_GameControllerClose(controller);
+    controllers_.clear();
+    if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
+    enlarged_ = nullptr;
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -115,11 +123,57 @@ class WindowBackend final : public Backend {
     if (audio_ != 0) SDL_PauseAudioDevice(audio_, 0);
   }
 
+  void SetIcon() {
+    constexpr int Size = 64;
+    auto pixels = DrawWindowIcon(Size);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), Size, Size, 32, Size * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    if (icon == nullptr) return;
+    SDL_SetWindowIcon(window_, icon);  // SDL keeps its own copy
+    SDL_FreeSurface(icon);
+  }
+
+  // The picture at the window's real pixel size (on a high-DPI screen the
+  // output has more pixels than the window has points); see window_scaling.h
+  // for the choice of filter.
   void Show() {
+    int outputWidth = 0, outputHeight = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) != 0) {
+      SDL_GetWindowSize(window_, &outputWidth, &outputHeight);
+    }
+    const PicturePlacement place = PlacePicture(outputWidth, outputHeight);
+    const SDL_Rect target{place.x, place.y, place.width, place.height};
+    SDL_Texture* source = texture_;
+    if (place.filter == PictureFilter::NearestThenLinear && Enlarge(place.wholeMultiple)) {
+      source = enlarged_;
+      SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
+    } else {
+      SDL_SetTextureScaleMode(texture_,
+                              place.filter == PictureFilter::Nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderCopy(renderer_, source, nullptr, &target);
     SDL_RenderPresent(renderer_);
+  }
+
+  // The frame enlarged by a whole multiple with nearest filtering, into a
+  // texture of its own; false where the renderer cannot draw into textures.
+  bool Enlarge(int multiple) {
+    if (enlargedMultiple_ != multiple) {
+      if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
+      enlarged_ = nullptr;
+      enlargedMultiple_ = multiple;
+      if (SDL_RenderTargetSupported(renderer_)) {
+        enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                      ScreenWidth * multiple, ScreenHeight * multiple);
+      }
+    }
+    if (enlarged_ == nullptr || SDL_SetRenderTarget(renderer_, enlarged_) != 0) return false;
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    return true;
   }
 
   // Vsync only where the display runs at 60 Hz; elsewhere (120/144 Hz, or a
@@ -156,17 +210,28 @@ class WindowBackend final : public Backend {
     nextFrame_ += FramePeriod;
   }
 
-  bool AnythingHeld() const {
-    for (int k = 0; k < 256; ++k) {
-      if (down_[static_cast<size_t>(k)] != 0 && !IgnoredByWait(k)) return true;
-    }
-    return SDL_GetMouseState(nullptr, nullptr) != 0;
-  }
+  bool AnythingHeld() const { return input_.AnythingHeld() || SDL_GetMouseState(nullptr, nullptr) != 0; }
 
   void ToggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  }
+
+  // Hot-plugging: "added" names a device index, "removed" an instance id.
+  void OpenController(int deviceIndex) {
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (controller == nullptr) return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    if (!controllers_.emplace(id, controller).second) SDL_GameControllerClose(controller);  // opened already
+  }
+
+  void CloseController(SDL_JoystickID id) {
+    const auto found = controllers_.find(id);
+    if (found == controllers_.end()) return;
+    SDL_GameControllerClose(found->second);
+    controllers_.erase(found);
+    input_.PadRemoved(id);  // what it held is let go
   }
 
   void Handle(const SDL_Event& event) {
@@ -183,21 +248,29 @@ class WindowBackend final : public Backend {
           ToggleFullscreen();  // not an Enter for the game
           break;
         }
-        const int code = ScanCodeOfSdl(event.key.keysym.scancode);
-        if (code != 0) {
-          down_[static_cast<size_t>(code)] = 1;
-          latched_[static_cast<size_t>(code)] = 1;
-        }
-        if (!IgnoredByWait(code)) inputPressed_ = true;
+        input_.KeyDown(ScanCodeOfSdl(event.key.keysym.scancode));
         break;
       }
-      case SDL_KEYUP: {
-        const int code = ScanCodeOfSdl(event.key.keysym.scancode);
-        if (code != 0) down_[static_cast<size_t>(code)] = 0;
+      case SDL_KEYUP:
+        input_.KeyUp(ScanCodeOfSdl(event.key.keysym.scancode));
         break;
-      }
       case SDL_MOUSEBUTTONDOWN:
-        inputPressed_ = true;
+        input_.NotePress();
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+        OpenController(event.cdevice.which);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        CloseController(event.cdevice.which);
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        if (!inactive_) {
+          input_.PadButtonChanged(event.cbutton.which, event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN);
+        }
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        if (!inactive_) input_.PadAxisMoved(event.caxis.which, event.caxis.axis, event.caxis.value);
         break;
       default:
         break;
@@ -212,8 +285,7 @@ class WindowBackend final : public Backend {
       case SDL_WINDOWEVENT_FOCUS_LOST:
       case SDL_WINDOWEVENT_MINIMIZED:
         inactive_ = true;
-        down_.fill(0);  // releases while away are never seen
-        latched_.fill(0);
+        input_.ReleaseAll();  // releases while away are never seen
         break;
       case SDL_WINDOWEVENT_FOCUS_GAINED:
         inactive_ = false;
@@ -237,11 +309,12 @@ class WindowBackend final : public Backend {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   SDL_AudioDeviceID audio_ = 0;
-  std::array<std::uint8_t, 256> down_{};
-  std::array<std::uint8_t, 256> latched_{};
+  SDL_Texture* enlarged_ = nullptr;
+  int enlargedMultiple_ = 0;
+  std::map<SDL_JoystickID, SDL_GameController*> controllers_;
+  InputState input_;
   bool closed_ = false;
   bool inactive_ = false;
-  bool inputPressed_ = false;
   bool vsync_ = false;
   int shortFrames_ = 0;
   Clock::time_point lastPresent_{};

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Installs the game's Debian package into a scratch root and starts it
+# headless there (no window, no sound device, a few seconds, stopped with
+# SIGTERM), as a new player:
+#   scripts/package_test.sh [PACKAGE.deb]
+# The package defaults to the one scripts/package.sh made last.
+#
+# The root is a clean Debian 12 (debootstrap's minimal system, kept as a
+# tarball in build/debian-12-root.tar.gz after the first run), into which apt
+# installs the package with its declared dependencies from Debian's archive
+# and nothing else; the game runs there in a chroot. Where that cannot be done
+# (no debootstrap, not root, or TALVERA_PACKAGE_ROOT=scratch), dpkg unpacks
+# the package into an empty root and the game runs on this machine's
+# libraries. Either way, every library the game is linked with must belong to
+# a declared dependency.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${TALVERA_BUILD_DIR:-build}
+deb=${1:-$(ls -t "$build"/package/talvera_*.deb 2>/dev/null | head -n 1)}
+[ -n "$deb" ] && [ -f "$deb" ] || { echo "package_test: no package; run scripts/package.sh first" >&2; exit 1; }
+deb=$(readlink -f "$deb")
+work=$(readlink -f "$build")/package-test
+root_cache=$(readlink -f "$build")/debian-12-root.tar.gz
+mode=${TALVERA_PACKAGE_ROOT:-}
+if [ -z "$mode" ]; then
+  if [ "$(id -u)" -eq 0 ] && command -v debootstrap >/dev/null; then mode=clean; else mode=scratch; fi
+fi
+fail() { echo "package_test: $*" >&2; exit 1; }
+
+# Every shared library the game names must come from a declared dependency.
+depends=$(dpkg-deb -f "$deb" Depends)
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+owner_of() {  # the package owning a file, trying the paths /lib and /usr/lib share
+  local path candidate
+  path=$(readlink -f "$1")
+  for candidate in "$1" "$path" "${path#/usr}" "/usr${1#/usr}"; do
+    dpkg -S "$candidate" 2>/dev/null | head -n 1 | cut -d: -f1 && return 0
+  done
+  return 1
+}
+while read -r library; do
+  path=$(ldconfig -p | awk -v lib="$library" '$1 == lib && !found {print $NF; found = 1}')
+  [ -n "$path" ] || fail "$library is not on this machine"
+  owner=$(owner_of "$path") && [ -n "$owner" ] || fail "no package owns $path"
+  [[ ", $depends," == *", $owner "* || ", $depends," == *", $owner,"* ]] ||
+    fail "the game needs $library from $owner, which is not a declared dependency"
+done < <(objdump -p "$unpacked/usr/libexec/talvera/talvera" | awk '$1 == "NEEDED" {print $2}')
+echo "package_test: every library the game needs comes from: $depends"
+
+rm -rf "$work"
+mkdir -p "$work"
+if [ "$mode" = clean ]; then
+  root=$work/root
+  if [ ! -f "$root_cache" ]; then
+    echo "package_test: making a minimal Debian 12 (once; kept in $root_cache)"
+    debootstrap --variant=minbase bookworm "$work/bootstrap" http://deb.debian.org/debian >"$work/debootstrap.log" 2>&1 ||
+      fail "debootstrap failed, see $work/debootstrap.log"
+    tar -C "$work/bootstrap" -czf "$root_cache.part" . && mv "$root_cache.part" "$root_cache"
+    rm -rf "$work/bootstrap"
+  fi
+  mkdir -p "$root"
+  tar -C "$root" -xzf "$root_cache"
+  cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+  if mount -t proc proc "$root/proc" 2>/dev/null; then
+    trap 'umount "$root/proc" 2>/dev/null || true; rm -rf "$unpacked"' EXIT
+  fi
+  cp "$deb" "$root/tmp/talvera.deb"
+  cp packaging/check_installed.sh "$root/tmp/"
+  export DEBIAN_FRONTEND=noninteractive
+  chroot "$root" apt-get update -qq >"$work/apt.log" 2>&1 || fail "apt-get update failed, see $work/apt.log"
+  chroot "$root" apt-get install -y -qq --no-install-recommends /tmp/talvera.deb >>"$work/apt.log" 2>&1 ||
+    fail "the package did not install, see $work/apt.log"
+  echo "package_test: installed into a clean Debian 12 with $(grep -c '^Setting up' "$work/apt.log") packages"
+  chroot "$root" bash /tmp/check_installed.sh /usr/bin/talvera /usr /home/player
+  umount "$root/proc" 2>/dev/null || true
+else
+  root=$work/root
+  mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+  touch "$root/var/lib/dpkg/status"
+  # The dependencies are this machine's libraries, not the root's.
+  dpkg --root="$root" --force-depends -i "$deb" >"$work/dpkg.log" 2>&1 || fail "dpkg failed, see $work/dpkg.log"
+  dpkg --root="$root" -s talvera | grep -q '^Status: install ok installed' || fail "dpkg did not install the package"
+  bash packaging/check_installed.sh "$root/usr/bin/talvera" "$root/usr" "$work/home"
+fi
+rm -rf "$work"
+echo "package_test: passed ($mode root)"

@@ -1,0 +1,239 @@
+// What the window adds to the game: game controllers as keys, the key table
+// handed to the game, where the picture goes in a window of any size, and the
+// icon.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+#include "platform/controller.h"
+#include "platform/window_icon.h"
+#include "platform/window_scaling.h"
+
+namespace {
+
+using platform::InputState;
+using platform::PictureFilter;
+
+constexpr int Enter = 0x1C, Space = 0x39, KeyQ = 0x10, KeyR = 0x13, CapsLock = 0x3A;
+constexpr int Up = 0xC8, Down = 0xD0, Left = 0xCB, Right = 0xCD;
+
+std::array<std::uint8_t, 256> Read(InputState& input) {
+  std::array<std::uint8_t, 256> state{};
+  state.fill(7);  // every entry must be written
+  input.Read(state.data());
+  return state;
+}
+
+int HeldCount(const std::array<std::uint8_t, 256>& state) {
+  int count = 0;
+  for (std::uint8_t held : state) count += held;
+  return count;
+}
+
+TEST(Controller, ButtonsHoldTheKeysOfTheKeyboard) {
+  struct Case {
+    int button;
+    std::array<int, 2> codes;
+    const char* name;
+  };
+  const Case cases[] = {
+      {platform::PadDpadUp, {Up, 0}, "d-pad up"},          {platform::PadDpadDown, {Down, 0}, "d-pad down"},
+      {platform::PadDpadLeft, {Left, 0}, "d-pad left"},    {platform::PadDpadRight, {Right, 0}, "d-pad right"},
+      {platform::PadA, {Enter, Space}, "A"},               {platform::PadStart, {Enter, 0}, "Start"},
+      {platform::PadX, {KeyR, 0}, "X"},                    {platform::PadY, {KeyQ, 0}, "Y"},
+      {platform::PadB, {0, 0}, "B"},                       {platform::PadBack, {0, 0}, "Back"},
+      {platform::PadLeftShoulder, {0, 0}, "left shoulder"}, {-1, {0, 0}, "negative"},
+      {platform::PadButtonCount, {0, 0}, "out of range"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::ScanCodesOfPadButton(c.button), c.codes) << c.name;
+    // The same through the table the game reads, and nothing else held.
+    InputState input;
+    input.PadButtonChanged(1, c.button, true);
+    const auto state = Read(input);
+    int expected = 0;
+    for (int code : c.codes) {
+      if (code == 0) continue;
+      EXPECT_EQ(state[static_cast<size_t>(code)], 1) << c.name;
+      ++expected;
+    }
+    EXPECT_EQ(HeldCount(state), expected) << c.name;
+  }
+}
+
+TEST(Controller, LeftStickIsTheCursorKeysWithHysteresis) {
+  struct Case {
+    int previous, value, expected;
+  };
+  const Case cases[] = {
+      {0, 0, 0},          {0, 16000, 0},       {0, 16384, 1},       {0, 32767, 1},     {0, -16384, -1},
+      {0, -32768, -1},    {1, 12000, 1},       {1, 10923, 1},       {1, 10922, 0},     {-1, -12000, -1},
+      {-1, -10000, 0},    {1, -20000, -1},     {-1, 20000, 1},      {1, -5000, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::StickDirection(c.previous, c.value), c.expected) << c.previous << " " << c.value;
+  }
+  struct Direction {
+    int axis, direction, code;
+  };
+  const Direction directions[] = {{platform::PadLeftX, -1, Left}, {platform::PadLeftX, 1, Right},
+                                  {platform::PadLeftY, -1, Up},   {platform::PadLeftY, 1, Down},
+                                  {platform::PadLeftX, 0, 0},     {platform::PadRightX, 1, 0},
+                                  {platform::PadRightY, -1, 0}};
+  for (const Direction& d : directions) EXPECT_EQ(platform::ScanCodeOfStick(d.axis, d.direction), d.code);
+}
+
+TEST(Controller, StickHeldAndLetGo) {
+  InputState input;
+  input.PadAxisMoved(3, platform::PadLeftX, -30000);
+  input.PadAxisMoved(3, platform::PadLeftY, 30000);
+  auto state = Read(input);
+  EXPECT_EQ(state[Left], 1);
+  EXPECT_EQ(state[Down], 1);
+  EXPECT_EQ(HeldCount(state), 2);
+  EXPECT_TRUE(input.AnythingHeld());
+  input.PadAxisMoved(3, platform::PadLeftX, -12000);  // inside the hysteresis: still held
+  EXPECT_EQ(Read(input)[Left], 1);
+  input.PadAxisMoved(3, platform::PadLeftX, 0);
+  input.PadAxisMoved(3, platform::PadLeftY, 0);
+  EXPECT_EQ(HeldCount(Read(input)), 0);
+  EXPECT_FALSE(input.AnythingHeld());
+  // The right stick and the triggers move nothing.
+  input.PadAxisMoved(3, platform::PadRightX, 32767);
+  input.PadAxisMoved(3, 4, 32767);
+  EXPECT_EQ(HeldCount(Read(input)), 0);
+}
+
+TEST(InputState, AKeyStaysHeldWhileAnythingElseHoldsIt) {
+  // Enter from the keyboard, A and Start; Right from the key, the d-pad and
+  // the stick of a second controller: each is let go only when all are.
+  InputState input;
+  input.KeyDown(Enter);
+  input.PadButtonChanged(1, platform::PadA, true);
+  input.PadButtonChanged(1, platform::PadStart, true);
+  input.KeyUp(Enter);
+  EXPECT_EQ(Read(input)[Enter], 1);
+  input.PadButtonChanged(1, platform::PadA, false);
+  auto state = Read(input);
+  EXPECT_EQ(state[Enter], 1);
+  EXPECT_EQ(state[Space], 0);
+  input.PadButtonChanged(1, platform::PadStart, false);
+  EXPECT_EQ(Read(input)[Enter], 0);
+
+  input.KeyDown(Right);
+  input.PadButtonChanged(1, platform::PadDpadRight, true);
+  input.PadAxisMoved(2, platform::PadLeftX, 32767);
+  input.KeyUp(Right);
+  input.PadButtonChanged(1, platform::PadDpadRight, false);
+  EXPECT_EQ(Read(input)[Right], 1);
+  input.PadRemoved(2);  // unplugged: what it held is let go
+  EXPECT_EQ(Read(input)[Right], 0);
+  EXPECT_FALSE(input.AnythingHeld());
+}
+
+TEST(InputState, ATapBetweenTwoReadsShowsForOneRead) {
+  InputState input;
+  input.KeyDown(Space);
+  input.KeyUp(Space);
+  input.PadButtonChanged(1, platform::PadY, true);
+  input.PadButtonChanged(1, platform::PadY, false);
+  input.PadAxisMoved(1, platform::PadLeftY, -32767);
+  input.PadAxisMoved(1, platform::PadLeftY, 0);
+  auto state = Read(input);
+  EXPECT_EQ(state[Space], 1);
+  EXPECT_EQ(state[KeyQ], 1);
+  EXPECT_EQ(state[Up], 1);
+  EXPECT_EQ(HeldCount(state), 3);
+  EXPECT_EQ(HeldCount(Read(input)), 0);
+}
+
+TEST(InputState, FocusLossLetsEverythingGo) {
+  InputState input;
+  input.KeyDown(Left);
+  input.PadButtonChanged(1, platform::PadX, true);
+  input.PadAxisMoved(1, platform::PadLeftY, 32767);
+  input.ReleaseAll();
+  EXPECT_EQ(HeldCount(Read(input)), 0);
+  EXPECT_FALSE(input.AnythingHeld());
+  // Back in focus, the controller works as before.
+  input.PadAxisMoved(1, platform::PadLeftY, 32767);
+  EXPECT_EQ(Read(input)[Down], 1);
+}
+
+TEST(InputState, WhatCountsForTheWaitAtAStageClear) {
+  struct Case {
+    const char* what;
+    void (*press)(InputState&);
+    bool pressed;
+    bool held;
+  };
+  const Case cases[] = {
+      {"a key", [](InputState& i) { i.KeyDown(KeyR); }, true, true},
+      {"a key without a code", [](InputState& i) { i.KeyDown(0); }, true, false},
+      {"caps lock", [](InputState& i) { i.KeyDown(CapsLock); }, false, false},
+      {"A", [](InputState& i) { i.PadButtonChanged(1, platform::PadA, true); }, true, true},
+      {"B, which holds no key", [](InputState& i) { i.PadButtonChanged(1, platform::PadB, true); }, true, true},
+      {"the stick pushed", [](InputState& i) { i.PadAxisMoved(1, platform::PadLeftX, 30000); }, true, true},
+      {"the stick nudged", [](InputState& i) { i.PadAxisMoved(1, platform::PadLeftX, 8000); }, false, false},
+      {"a button let go", [](InputState& i) { i.PadButtonChanged(1, platform::PadA, false); }, false, false},
+      {"a mouse click", [](InputState& i) { i.NotePress(); }, true, false},
+  };
+  for (const Case& c : cases) {
+    InputState input;
+    c.press(input);
+    EXPECT_EQ(input.AnythingHeld(), c.held) << c.what;
+    EXPECT_EQ(input.TakePressed(), c.pressed) << c.what;
+    EXPECT_FALSE(input.TakePressed()) << c.what << ": taken once";
+  }
+}
+
+TEST(WindowScaling, ThePictureFillsTheLargest43AreaWithTheSharpestFilter) {
+  struct Case {
+    int outputWidth, outputHeight;
+    int x, y, width, height;
+    PictureFilter filter;
+    int multiple;
+  };
+  const Case cases[] = {
+      {640, 480, 0, 0, 640, 480, PictureFilter::Nearest, 1},
+      {1280, 960, 0, 0, 1280, 960, PictureFilter::Nearest, 2},       // high-DPI window of 640 x 480 points
+      {1920, 1080, 240, 0, 1440, 1080, PictureFilter::NearestThenLinear, 3},
+      {2560, 1440, 320, 0, 1920, 1440, PictureFilter::Nearest, 3},   // bars left and right
+      {3840, 2160, 480, 0, 2880, 2160, PictureFilter::NearestThenLinear, 5},
+      {1280, 1024, 0, 32, 1280, 960, PictureFilter::Nearest, 2},     // bars above and below
+      {800, 600, 0, 0, 800, 600, PictureFilter::NearestThenLinear, 2},
+      {641, 480, 0, 0, 640, 480, PictureFilter::Nearest, 1},
+      {1000, 481, 179, 0, 641, 481, PictureFilter::NearestThenLinear, 2},
+      {320, 240, 0, 0, 320, 240, PictureFilter::Linear, 1},
+      {400, 600, 0, 150, 400, 300, PictureFilter::Linear, 1},
+      {0, 0, 0, 0, 1, 1, PictureFilter::Linear, 1},
+  };
+  for (const Case& c : cases) {
+    const platform::PicturePlacement place = platform::PlacePicture(c.outputWidth, c.outputHeight);
+    const auto where = ::testing::Message() << c.outputWidth << " x " << c.outputHeight;
+    EXPECT_EQ(place.x, c.x) << where;
+    EXPECT_EQ(place.y, c.y) << where;
+    EXPECT_EQ(place.width, c.width) << where;
+    EXPECT_EQ(place.height, c.height) << where;
+    EXPECT_EQ(place.filter, c.filter) << where;
+    EXPECT_EQ(place.wholeMultiple, c.multiple) << where;
+  }
+}
+
+TEST(WindowIcon, ARoundedTileClearOutsideAndOpaqueInside) {
+  for (int size : {16, 48, 64}) {
+    const auto icon = platform::DrawWindowIcon(size);
+    ASSERT_EQ(icon.size(), static_cast<size_t>(size * size));
+    const auto alpha = [&](int x, int y) { return icon[static_cast<size_t>(y * size + x)] >> 24; };
+    for (int corner : {0, size - 1}) {
+      EXPECT_EQ(alpha(corner, 0), 0u) << size;
+      EXPECT_EQ(alpha(corner, size - 1), 0u) << size;
+    }
+    EXPECT_EQ(alpha(size / 2, size / 2), 255u) << size;
+    EXPECT_EQ(alpha(size / 2, size / 10), 255u) << size;
+    EXPECT_EQ(platform::DrawWindowIcon(size), icon) << size << ": the same picture every time";
+  }
+}
+
+}  // namespace
