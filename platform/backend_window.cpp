@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <thread>
 
@@ -24,6 +25,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto FramePeriod = std::chrono::nanoseconds(1'000'000'000LL / 60);
 
+// A machine without a graphics device (a virtual display, a server) still
+// offers OpenGL, as a software rasteriser: drawing the frame through it costs
+// about five times the CPU of SDL's own software path over shared-memory X
+// images, and 90 MB of memory more.
+bool HasGraphicsDevice() {
+  std::error_code error;
+  for (const auto& device : std::filesystem::directory_iterator("/dev/dri", error)) {
+    const std::string name = device.path().filename().string();
+    if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
+  }
+  return false;
+}
+
 void FeedAudio(void*, Uint8* stream, int length) {
   TheMixer().Mix(reinterpret_cast<float*>(stream), length / static_cast<int>(sizeof(float) * MixChannels));
 }
@@ -39,7 +53,9 @@ class WindowBackend final : public Backend {
     if (window_ == nullptr) return false;
     SetIcon();
     if (!windowed) SDL_ShowCursor(SDL_DISABLE);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    const bool graphicsDevice = HasGraphicsDevice();
+    if (!graphicsDevice) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, graphicsDevice ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) return false;
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,

@@ -63,6 +63,12 @@ class BackgroundDecoder {
 
  private:
   void Run() {
+    Decode();
+    // SDL keeps a per-thread error message; this thread's goes with it.
+    SDL_TLSCleanup();
+  }
+
+  void Decode() {
     for (;;) {
       std::shared_ptr<Picture> next;
       {
