@@ -80,7 +80,26 @@ bool Resample(const float* in, int frames, int channels, int rate, std::vector<f
   return ok;
 }
 
+// Every RIFF chunk must fit in the file: the WAV loader allocates what a
+// chunk claims before it finds out how much is there.
+bool WaveChunksFit(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+    return false;
+  }
+  size_t at = 12;
+  while (bytes.size() - at >= 8) {
+    const std::uint32_t length = static_cast<std::uint32_t>(bytes[at + 4]) | static_cast<std::uint32_t>(bytes[at + 5]) << 8 |
+                                 static_cast<std::uint32_t>(bytes[at + 6]) << 16 |
+                                 static_cast<std::uint32_t>(bytes[at + 7]) << 24;
+    if (length > bytes.size() - at - 8) return false;
+    at += 8 + length + (length & 1u);
+    if (at > bytes.size()) at = bytes.size();  // a pad byte missing at the very end
+  }
+  return true;
+}
+
 std::shared_ptr<SoundData> DecodeWave(const std::vector<std::uint8_t>& bytes) {
+  if (!WaveChunksFit(bytes)) return nullptr;
   SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (source == nullptr) return nullptr;
   SDL_AudioSpec spec{};

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 std::vector<std::uint8_t> EncodeTextMode(std::span<const std::uint8_t> records) {
@@ -25,6 +27,10 @@ std::vector<std::uint8_t> DecodeTextMode(std::span<const std::uint8_t> file, siz
     records.push_back(file[i]);
   }
   return records;
+}
+
+std::int32_t StoredPosition(std::int32_t position) {
+  return std::clamp(position, -FarthestStoredPosition, FarthestStoredPosition);
 }
 
 std::optional<std::vector<std::uint8_t>> ReadRecordFile(const char* path, size_t size) {
@@ -57,18 +63,30 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
 }
 
+// The player is never told; whoever runs the game from a terminal is.
+bool Report(const std::string& target, const char* step) {
+  std::fprintf(stderr, "talvera: could not store %s (%s: %s); the old file is kept\n", target.c_str(), step,
+               std::strerror(errno));
+  return false;
+}
+
 }  // namespace
 
 bool WriteRecordFile(const char* path, std::span<const std::uint8_t> records) {
   const std::string target = path;
   const std::string fresh = target + ".new";
   const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  if (fd < 0) return Report(target, "open");
   const bool written = WriteAll(fd, EncodeTextMode(records)) && ::fsync(fd) == 0;
+  const int writeError = errno;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || std::rename(fresh.c_str(), target.c_str()) != 0) {
+    if (!written) errno = writeError;
+    const char* step = !written ? "write" : (!closed ? "close" : "rename");
+    const int error = errno;
     ::unlink(fresh.c_str());
-    return false;
+    errno = error;
+    return Report(target, step);
   }
   // The rename itself reaches the disk with the folder.
   const int folder = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

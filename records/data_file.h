@@ -21,5 +21,11 @@ std::vector<std::uint8_t> DecodeTextMode(std::span<const std::uint8_t> file, siz
 // The first `size` record bytes of the file (fewer if it is short), or nothing
 // when it does not open.
 std::optional<std::vector<std::uint8_t>> ReadRecordFile(const char* path, size_t size);
+// Positions read from a file are brought within this distance of the screen:
+// anything farther is off the screen all the same, and the drawing adds
+// offsets to them that must not overflow.
+constexpr std::int32_t FarthestStoredPosition = 1 << 20;
+std::int32_t StoredPosition(std::int32_t position);
+
 // Stores the records in place of the file; false when nothing could be stored.
 bool WriteRecordFile(const char* path, std::span<const std::uint8_t> records);

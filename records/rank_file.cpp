@@ -35,6 +35,10 @@ void ReadRankFile(GameState& game) {
   PackRankTable(game.RankTable, bytes);
   std::copy(read->begin(), read->end(), bytes);
   UnpackRankTable(bytes, game.RankTable);
+  for (RankEntry& entry : game.RankTable) {
+    entry.x = StoredPosition(entry.x);
+    entry.y = StoredPosition(entry.y);
+  }
 }
 
 void OpenRankFileForWriting(GameState& game) { game.DataStream = RankingWritePending; }

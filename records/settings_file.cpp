@@ -73,7 +73,10 @@ void ReadSettingsFile(GameState& game) {
   // Only a file written by other means holds levels outside their ranges; as
   // indexes into the volume tables they would read past them.
   for (int i = 0; i < 5; ++i) {
-    game.ConfigTable[static_cast<size_t>(i)].level = LevelOf(game, static_cast<ConfigIndex>(i));
+    ConfigItem& item = game.ConfigTable[static_cast<size_t>(i)];
+    item.level = LevelOf(game, static_cast<ConfigIndex>(i));
+    item.x = StoredPosition(item.x);
+    item.y = StoredPosition(item.y);
   }
 }
 

@@ -9,6 +9,7 @@ packages=(
   libcairo2-dev libfreetype-dev libjpeg-dev fonts-dejavu-core fonts-dejavu-extra
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick debootstrap
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -20,6 +20,7 @@
 #include "shell/startup.h"
 #include "tools/headless/game_json.h"
 #include "tools/headless/key_script.h"
+#include "tools/headless/monkey.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ struct Arguments {
   std::string state;
   std::multimap<long, std::string> shots;
   bool clearGrid = false;
+  bool monkey = false;
+  std::uint32_t monkeySeed = 0;
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -71,6 +74,9 @@ Arguments Parse(int argc, char** argv) {
       args.seed = static_cast<std::uint32_t>(WholeNumber(value, "--seed", 0, 4294967295L));
     } else if (option == "--frames") {
       args.frames = WholeNumber(value, "--frames", 0, 100'000'000L);
+    } else if (option == "--monkey") {
+      args.monkey = true;
+      args.monkeySeed = static_cast<std::uint32_t>(WholeNumber(value, "--monkey", 0, 4294967295L));
     } else if (option == "--keys") {
       args.keys = value;
     } else if (option == "--trace") {
@@ -92,8 +98,12 @@ Arguments Parse(int argc, char** argv) {
 constexpr const char* Usage =
     "usage: talvera-headless [--dir DIR] [--seed N] [--frames N] [--keys FILE] [--trace FILE]\n"
     "                        [--shot FRAME:PNG]... [--state FILE] [--clear-grid]\n"
+    "       talvera-headless [--dir DIR] [--seed N] [--frames N] --monkey SEED [--state FILE]\n"
     "--clear-grid empties the grid before every Play turn, so each stage clears\n"
-    "through its real clear path within 20 frames (for whole-game tests).\n";
+    "through its real clear path within 20 frames (for whole-game tests).\n"
+    "--monkey SEED plays N turns with random keys drawn from SEED, checking the\n"
+    "game's invariants after every turn; it prints a JSON report and exits with 1\n"
+    "when one breaks.\n";
 
 std::ofstream OpenOutput(const std::string& path) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -109,6 +119,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   const Arguments args = Parse(argc, argv);
+  if (args.monkey && (!args.keys.empty() || !args.trace.empty() || !args.shots.empty() || args.clearGrid)) {
+    Fail("--monkey takes no --keys, --trace, --shot or --clear-grid");
+  }
 
   KeyScript script;
   if (!args.keys.empty()) {
@@ -128,6 +141,16 @@ int main(int argc, char** argv) {
   StartUp(*game);
   TakeSoundCalls();  // the start-up's volume settings belong to no turn
   PresentFrame();
+
+  if (args.monkey) {
+    const MonkeyReport report = RunMonkey(*game, args.monkeySeed, args.frames);
+    if (!game->Quit) EndMedia();
+    const std::string json = MonkeyReportJson(report);
+    std::printf("%s\n", json.c_str());
+    if (!args.state.empty()) OpenOutput(args.state) << StateJson(*game) << '\n';
+    if (!report.failure.empty()) std::fprintf(stderr, "talvera-headless: monkey: %s\n", report.failure.c_str());
+    return report.failure.empty() ? 0 : 1;
+  }
 
   std::multimap<int, KeyEvent> eventsByFrame;
   for (const KeyEvent& event : script.events) eventsByFrame.emplace(event.frame, event);

@@ -1,0 +1,30 @@
+// Sound loading through the platform layer: the bytes as an effect (WAV) or
+// a music track (Ogg Vorbis), loaded, played and mixed for a while, looped.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "platform/audio_mixer.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  EnterScratchFolder();
+  StartHeadlessMedia();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  platform::Mixer& mixer = platform::TheMixer();
+  mixer.Clear();
+  WriteWhole("sound", data, size);
+  const SoundHandle sound = mixer.Load("sound", 3);
+  if (sound > 0) {
+    mixer.SetVolume(200, sound);
+    mixer.Play(sound, 3);
+    mixer.Play(sound, 1);
+    static std::vector<float> out(2048 * platform::MixChannels);
+    for (int i = 0; i < 8; ++i) mixer.Mix(out.data(), 2048);
+    mixer.Stop(sound);
+  }
+  return 0;
+}

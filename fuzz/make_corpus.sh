@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Seed corpora for the fuzz targets, made from files the game generates and
+# writes: the generated pictures and sounds, the data files a seeded monkey
+# run stores, and key scripts of the runner.
+# usage: make_corpus.sh RUN_FOLDER HEADLESS_RUNNER OUT_FOLDER
+set -euo pipefail
+game=$1 runner=$2 out=$3
+rm -rf "$out"
+mkdir -p "$out"/{settings_file,rank_file,picture,sound,key_script}
+
+# Pictures: the small ones whole, each behind the four bytes that choose the
+# strip cutting (columns, rows, cell width, cell height).
+i=0
+for file in "$game"/画像/ball.png "$game"/画像/cursor.png "$game"/画像/block1.png "$game"/画像/detail_num_mini.png \
+            "$game"/画像/paddle/01.png "$game"/画像/line.jpg "$game"/背景/mask.png; do
+  [ -f "$file" ] || continue
+  { printf '\x03\x01\x0d\x0d'; cat "$file"; } > "$out/picture/seed$i"
+  i=$((i + 1))
+done
+
+# Sounds: the effects whole; music only its first pages (headers and some
+# audio), as the tracks are far larger than a fuzzer input should be.
+for file in "$game"/効果音/select.wav "$game"/効果音/pon.wav; do
+  [ -f "$file" ] && cp "$file" "$out/sound/$(basename "$file")"
+done
+music=$(find "$game/音楽" -name 'result3.ogg' | head -n 1)
+[ -n "$music" ] && head -c 12000 "$music" > "$out/sound/music-start.ogg"
+
+# Data files as the game stores them: a monkey run goes through the settings
+# screen and the name entry many times.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for asset in 背景 画像 効果音 音楽 アニメ; do ln -s "$game/$asset" "$work/$asset"; done
+for seed in 1 2 3; do
+  rm -f "$work"/*.dat
+  "$runner" --dir "$work" --frames 20000 --monkey "$seed" > /dev/null
+  [ -f "$work/コンフィグ.dat" ] && cp "$work/コンフィグ.dat" "$out/settings_file/seed$seed"
+  [ -f "$work/セーブデータ.dat" ] && cp "$work/セーブデータ.dat" "$out/rank_file/seed$seed"
+done
+
+# Key scripts in the forms the tests and the README use.
+printf '252 +enter\n253 -enter\n1700 +space\n1701 -space\n' > "$out/key_script/start"
+printf '# a comment\n10 +0x1c\n11 -0x1C\n12\t+left # trailing\n13 -28\n' > "$out/key_script/codes"
+printf '1 +up\n1 +down\n2 -up\n2 -down\n3 +q\n3 +r\n4 +right\n' > "$out/key_script/keys"

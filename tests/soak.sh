@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# One soak: the runner's monkey plays TURNS turns from SEED in a run folder of
+# its own, with the invariants checked every turn. Passes when no invariant
+# broke, every scene was reached, at least one game went through to its end,
+# and no handle was added after the first game.
+# usage: soak.sh RUNNER GAME_DIR WORK_DIR SEED TURNS
+set -euo pipefail
+runner=$1 game=$2 work=$3 seed=$4 turns=$5
+if [ ! -d "$game/背景" ]; then
+  echo "soak: run folder $game not generated"
+  exit 77
+fi
+rm -rf "$work"
+mkdir -p "$work"
+for asset in 背景 画像 効果音 音楽 アニメ; do ln -s "$game/$asset" "$work/$asset"; done
+report=$("$runner" --dir "$work" --seed "$seed" --frames "$turns" --monkey "$seed")
+echo "$report"
+[[ $report =~ \"turnsInScene\":\[([0-9,]*)\] ]] || { echo "soak: no report"; exit 1; }
+IFS=, read -ra scenes <<< "${BASH_REMATCH[1]}"
+for i in "${!scenes[@]}"; do
+  [ "${scenes[$i]}" -gt 0 ] || { echo "soak: scene $i never reached"; exit 1; }
+done
+[[ $report =~ \"wholeGames\":([0-9]+) ]] && [ "${BASH_REMATCH[1]}" -gt 0 ] || { echo "soak: no whole game"; exit 1; }
+[[ $report =~ \"turns\":([0-9]+) ]] && [ "${BASH_REMATCH[1]}" -eq "$turns" ] || { echo "soak: stopped early"; exit 1; }
