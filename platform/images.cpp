@@ -40,6 +40,9 @@ ImageHandle AddEntry(std::shared_ptr<Picture> picture, int x, int y, int width, 
 // Decodes loaded pictures one after another, in load order, beside the game.
 class BackgroundDecoder {
  public:
+  // A program that ends without ending the media still ends cleanly.
+  ~BackgroundDecoder() { Stop(); }
+
   void Add(std::shared_ptr<Picture> picture) {
     {
       std::lock_guard<std::mutex> guard(lock_);
