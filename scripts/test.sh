@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the normal build, then the tests again
-# built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up, builds and runs every test: the normal build (with the million-turn
+# soak), the Debian package in a clean Debian 12 root, the tests again built
+# with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/setup.sh
 bash scripts/build.sh
 (cd build && ctest --output-on-failure -j "$(nproc)")
+
+# The Debian package, installed into a clean Debian 12 and started headless.
+bash scripts/package.sh
+bash scripts/package_test.sh
 
 # The sanitizer build reuses the run folder of the normal build.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTALVERA_SANITIZE=ON -DTALVERA_GENERATE_ASSETS=OFF \
@@ -12,3 +18,6 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTALVERA_SANITIZE=ON -DTALVER
 cmake --build build-asan -j "$(nproc)"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j "$(nproc)")
+
+# Every fuzz target for a fixed number of executions, under both sanitizers.
+bash scripts/fuzz.sh 20000
