@@ -98,6 +98,18 @@ bool WaveChunksFit(const std::vector<std::uint8_t>& bytes) {
   return true;
 }
 
+// Rates and channel counts any real sound uses. A file claiming 1 Hz would be
+// stretched 44,100 times over when converted to the mix rate; one claiming
+// hours of sound is refused before it is converted.
+constexpr int LowestRate = 4000;
+constexpr int HighestRate = 384000;
+constexpr int MostChannels = 8;
+constexpr double LongestEffectSeconds = 600.0;
+
+bool PlausibleFormat(int channels, long rate) {
+  return channels >= 1 && channels <= MostChannels && rate >= LowestRate && rate <= HighestRate;
+}
+
 std::shared_ptr<SoundData> DecodeWave(const std::vector<std::uint8_t>& bytes) {
   if (!WaveChunksFit(bytes)) return nullptr;
   SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -106,6 +118,13 @@ std::shared_ptr<SoundData> DecodeWave(const std::vector<std::uint8_t>& bytes) {
   Uint8* buffer = nullptr;
   Uint32 length = 0;
   if (SDL_LoadWAV_RW(source, 1, &spec, &buffer, &length) == nullptr) return nullptr;
+  const double seconds =
+      static_cast<double>(length) / (SDL_AUDIO_BITSIZE(spec.format) / 8 * std::max<int>(spec.channels, 1)) /
+      std::max(spec.freq, 1);
+  if (!PlausibleFormat(spec.channels, spec.freq) || seconds > LongestEffectSeconds) {
+    SDL_FreeWAV(buffer);
+    return nullptr;
+  }
   auto data = std::make_shared<SoundData>();
   data->channels = spec.channels;
   data->rate = spec.freq;
@@ -140,7 +159,7 @@ std::shared_ptr<SoundData> CheckVorbis(std::vector<std::uint8_t> bytes) {
   if (ov_open_callbacks(&reader, &file, nullptr, 0, MemoryCallbacks) != 0) return nullptr;
   const vorbis_info* info = ov_info(&file, -1);
   const ogg_int64_t total = ov_pcm_total(&file, -1);
-  const bool ok = info != nullptr && info->channels > 0 && info->rate > 0 && total >= 0;
+  const bool ok = info != nullptr && PlausibleFormat(info->channels, info->rate) && total >= 0;
   if (ok) {
     data->streamed = true;
     data->channels = info->channels;

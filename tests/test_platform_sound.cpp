@@ -116,6 +116,28 @@ TEST(Music, TracksStreamAndLoopWithoutEnding) {
   EXPECT_FALSE(mixer.IsPlaying(music));
 }
 
+TEST(SoundFormat, ImplausibleRatesAndChannelCountsAreRefused) {
+  ScratchFolder folder;
+  Mixer mixer;
+  // A WAV's header: channels at byte 22, rate at 24.
+  const struct {
+    std::uint16_t channels;
+    std::uint32_t rate;
+    bool loads;
+  } cases[] = {{1, 44100, true}, {2, 8000, true}, {1, 1, false}, {1, 3999, false}, {9, 44100, false},
+               {1, 400000, false}};
+  int index = 0;
+  for (const auto& c : cases) {
+    const std::string path = "wave" + std::to_string(index++) + ".wav";
+    WriteConstantWave(path, 4000, 100);
+    std::vector<std::uint8_t> bytes = ReadBytes(path);
+    bytes[22] = static_cast<std::uint8_t>(c.channels);
+    for (int b = 0; b < 4; ++b) bytes[static_cast<size_t>(24 + b)] = static_cast<std::uint8_t>(c.rate >> (8 * b));
+    WriteBytes(path, bytes);
+    EXPECT_EQ(mixer.Load(path.c_str(), 3) > 0, c.loads) << c.channels << " channels at " << c.rate << " Hz";
+  }
+}
+
 TEST(Music, BrokenFilesAreRefused) {
   ScratchFolder folder;
   Mixer mixer;
