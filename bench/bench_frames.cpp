@@ -26,10 +26,12 @@ std::unique_ptr<GameState> StartedGame() {
   return game;
 }
 
-// Start-up to the first presented frame, with every asset present.
+// Start-up with every asset present, to the first frame of the title drawn
+// and presented (the pictures it shows decoded; the rest decode beside it).
 void BM_StartUp(benchmark::State& state) {
   for (auto _ : state) {
     auto game = StartedGame();
+    RunTurn(*game);
     EndMedia();
   }
 }

@@ -26,7 +26,6 @@ struct SoundData {
   int rate = 0;
   double seconds = 0.0;
   std::vector<float> pcm;            // effects: interleaved stereo at MixRate
-  std::vector<std::uint8_t> vorbis;  // music: the whole Ogg file
 };
 
 namespace {
@@ -151,10 +150,11 @@ std::shared_ptr<SoundData> DecodeWave(const std::vector<std::uint8_t>& bytes) {
   return data;
 }
 
-std::shared_ptr<SoundData> CheckVorbis(std::vector<std::uint8_t> bytes) {
+// Music is checked once here and then read from its file by each voice that
+// plays it, so no track is held in memory.
+std::shared_ptr<SoundData> CheckVorbis(const std::vector<std::uint8_t>& bytes) {
   auto data = std::make_shared<SoundData>();
-  data->vorbis = std::move(bytes);
-  MemoryReader reader{&data->vorbis, 0};
+  MemoryReader reader{&bytes, 0};
   OggVorbis_File file;
   if (ov_open_callbacks(&reader, &file, nullptr, 0, MemoryCallbacks) != 0) return nullptr;
   const vorbis_info* info = ov_info(&file, -1);
@@ -172,20 +172,27 @@ std::shared_ptr<SoundData> CheckVorbis(std::vector<std::uint8_t> bytes) {
 
 }  // namespace
 
-// A music voice's own decoder over the shared compressed bytes.
+// A music voice's own decoder, reading the track's file as it plays. A file
+// changed since it was loaded plays as it is now, or not at all.
 struct VorbisStream {
-  MemoryReader reader;
   OggVorbis_File file{};
   bool open = false;
   int channels = 0;
   SDL_AudioStream* resampler = nullptr;  // only for files not at MixRate
 
-  explicit VorbisStream(const SoundData& data) : reader{&data.vorbis, 0} {
-    open = ov_open_callbacks(&reader, &file, nullptr, 0, MemoryCallbacks) == 0;
+  explicit VorbisStream(const SoundData& data) {
+    open = ov_fopen(data.path.c_str(), &file) == 0;
     if (!open) return;
-    channels = ov_info(&file, -1)->channels;
-    if (data.rate != MixRate) {
-      resampler = SDL_NewAudioStream(AUDIO_F32SYS, MixChannels, data.rate, AUDIO_F32SYS, MixChannels, MixRate);
+    const vorbis_info* info = ov_info(&file, -1);
+    if (info == nullptr || !PlausibleFormat(info->channels, info->rate)) {
+      ov_clear(&file);
+      open = false;
+      return;
+    }
+    channels = info->channels;
+    if (info->rate != MixRate) {
+      resampler = SDL_NewAudioStream(AUDIO_F32SYS, MixChannels, static_cast<int>(info->rate), AUDIO_F32SYS,
+                                     MixChannels, MixRate);
     }
   }
   ~VorbisStream() {
@@ -275,7 +282,7 @@ SoundHandle Mixer::Load(const char* path, int voices) {
   if (!data) {
     auto bytes = ReadFileBytes(path);
     if (!bytes) return -1;
-    data = IsOgg(*bytes) ? CheckVorbis(std::move(*bytes)) : DecodeWave(*bytes);
+    data = IsOgg(*bytes) ? CheckVorbis(*bytes) : DecodeWave(*bytes);
     if (!data) return -1;
     data->path = path;
   }
