@@ -113,25 +113,25 @@ std::shared_ptr<SoundData> DecodeWave(const std::vector<std::uint8_t>& bytes) {
   if (!WaveChunksFit(bytes)) return nullptr;
   SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (source == nullptr) return nullptr;
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wave{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (SDL_LoadWAV_RW(source, 1, &spec, &buffer, &length) == nullptr) return nullptr;
+  if (SDL_LoadWAV_RW(source, 1, &wave, &buffer, &length) == nullptr) return nullptr;
   const double seconds =
-      static_cast<double>(length) / (SDL_AUDIO_BITSIZE(spec.format) / 8 * std::max<int>(spec.channels, 1)) /
-      std::max(spec.freq, 1);
-  if (!PlausibleFormat(spec.channels, spec.freq) || seconds > LongestEffectSeconds) {
+      static_cast<double>(length) / (SDL_AUDIO_BITSIZE(wave.format) / 8 * std::max<int>(wave.channels, 1)) /
+      std::max(wave.freq, 1);
+  if (!PlausibleFormat(wave.channels, wave.freq) || seconds > LongestEffectSeconds) {
     SDL_FreeWAV(buffer);
     return nullptr;
   }
   auto data = std::make_shared<SoundData>();
-  data->channels = spec.channels;
-  data->rate = spec.freq;
+  data->channels = wave.channels;
+  data->rate = wave.freq;
   // First to float at the file's own layout, then to the mix format.
   SDL_AudioCVT convert;
-  bool ok = spec.channels > 0 && spec.freq > 0 &&
-            SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, spec.channels,
-                              spec.freq) >= 0;
+  bool ok = wave.channels > 0 && wave.freq > 0 &&
+            SDL_BuildAudioCVT(&convert, wave.format, wave.channels, wave.freq, AUDIO_F32SYS, wave.channels,
+                              wave.freq) >= 0;
   std::vector<std::uint8_t> work;
   if (ok) {
     convert.len = static_cast<int>(length);
@@ -142,11 +142,11 @@ std::shared_ptr<SoundData> DecodeWave(const std::vector<std::uint8_t>& bytes) {
   }
   SDL_FreeWAV(buffer);
   if (!ok) return nullptr;
-  const int frames = convert.len_cvt / static_cast<int>(sizeof(float)) / spec.channels;
-  if (!Resample(reinterpret_cast<const float*>(work.data()), frames, spec.channels, spec.freq, data->pcm)) {
+  const int frames = convert.len_cvt / static_cast<int>(sizeof(float)) / wave.channels;
+  if (!Resample(reinterpret_cast<const float*>(work.data()), frames, wave.channels, wave.freq, data->pcm)) {
     return nullptr;
   }
-  data->seconds = static_cast<double>(frames) / spec.freq;
+  data->seconds = static_cast<double>(frames) / wave.freq;
   return data;
 }
 
