@@ -9,6 +9,7 @@
 #include "play/paddle.h"
 #include "play/stage_layouts.h"
 #include "records/rank_file.h"
+#include "shell/fade.h"
 #include "shell/frame_loop.h"
 #include "shell/sound_roles.h"
 #include "text/text.h"
@@ -19,12 +20,6 @@ constexpr int PromptLiveFrames = 30;  // frames below the screen before R and Q 
 constexpr int AchievedFrames = 20;    // frames "achieved" shows before the clear
 
 std::int32_t SpeedSetting(const GameState& game) { return game.ConfigTable[ConfigSpeed].level; }
-
-void ClearSharedCounters(GameState& game) {
-  game.FadeAlphaA = 0;
-  game.FadeAlphaB = 0;
-  game.NewEntryFlag = 0;
-}
 
 void Retry(GameState& game) {
   game.RetryCount += 1;

@@ -43,9 +43,7 @@ void StepLevel(GameState& game, int delta) {
 void UpdateConfigFadeIn(GameState& game) {
   if (!StepFade(game, 2, 3)) return;
   StartSettingsTrack(game);
-  game.FadeAlphaA = 0;
-  game.FadeAlphaB = 0;
-  game.NewEntryFlag = 0;
+  ClearSharedCounters(game);
   game.ConfigCursor = 0;
   game.Scene = Config;
 }

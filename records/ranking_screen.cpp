@@ -62,9 +62,7 @@ void SortRankTable(std::array<RankEntry, 6>& table, std::int32_t* follow) {
 
 void UpdateRankingFadeIn(GameState& game) {
   if (!StepFade(game, 2, 3)) return;
-  game.FadeAlphaA = 0;
-  game.FadeAlphaB = 0;
-  game.NewEntryFlag = 0;
+  ClearSharedCounters(game);
   game.PendingRankIndex = -1;
   EnterScore(game);
   for (size_t i = 0; i < game.RankTable.size(); ++i) game.RankTable[i].y = 140 + 60 * static_cast<std::int32_t>(i);

@@ -1,5 +1,11 @@
 #include "shell/fade.h"
 
+void ClearSharedCounters(GameState& game) {
+  game.FadeAlphaA = 0;
+  game.FadeAlphaB = 0;
+  game.NewEntryFlag = 0;
+}
+
 bool StepFade(GameState& game, int stepA, int stepB) {
   game.FadeAlphaA += stepA;
   if (game.FadeAlphaA < 255) return false;

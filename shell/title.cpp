@@ -15,12 +15,6 @@ enum MenuChoice { MenuStart = 0, MenuRanking = 1, MenuConfig = 2, MenuQuit = 3 }
 constexpr int BarSlideEnd = 800;  // the bar stands at x -160 from here on
 constexpr int BarStep = 5;
 
-void ClearSharedCounters(GameState& game) {
-  game.FadeAlphaA = 0;
-  game.FadeAlphaB = 0;
-  game.NewEntryFlag = 0;
-}
-
 bool BonusLineEarned(const GameState& game) {
   for (const RankEntry& entry : game.RankTable) {
     if (entry.stage == 11) return true;
