@@ -51,8 +51,8 @@ pixman_image_t* CellImage(ImageEntry& entry, bool transparent) {
   const bool isWhole = entry.x == 0 && entry.y == 0 && entry.width == picture.width &&
                        entry.height == picture.height;
   if (isWhole) return whole;
-  pixman_image_t*& cell = transparent ? entry.cellTransparent : entry.cellOpaque;
-  if (cell != nullptr) return cell;
+  OwnedPixmanImage& cell = transparent ? entry.cellTransparent : entry.cellOpaque;
+  if (cell != nullptr) return cell.get();
   // A view of the cell alone, so that filtering never reaches into its neighbours.
   const int x0 = std::clamp(entry.x, 0, picture.width);
   const int y0 = std::clamp(entry.y, 0, picture.height);
@@ -60,9 +60,9 @@ pixman_image_t* CellImage(ImageEntry& entry, bool transparent) {
   const int y1 = std::clamp(entry.y + entry.height, 0, picture.height);
   if (x1 <= x0 || y1 <= y0) return nullptr;
   std::uint32_t* bits = pixman_image_get_data(whole) + static_cast<size_t>(y0) * picture.width + x0;
-  cell = pixman_image_create_bits(pixman_image_get_format(whole), x1 - x0, y1 - y0, bits,
-                                  picture.width * static_cast<int>(sizeof(std::uint32_t)));
-  return cell;
+  cell.reset(pixman_image_create_bits(pixman_image_get_format(whole), x1 - x0, y1 - y0, bits,
+                                      picture.width * static_cast<int>(sizeof(std::uint32_t))));
+  return cell.get();
 }
 
 }  // namespace
@@ -74,8 +74,6 @@ void StartCompositor() {
   blendMode = 0;
   blendParameter = 255;
 }
-
-void ForgetScaledDrawings();
 
 void StopCompositor() {
   ForgetScaledDrawings();

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/compositor.h"
 #include "platform/file_bytes.h"
 #include "platform/inspect.h"
 #include "platform/picture_guard.h"
@@ -347,10 +348,9 @@ ImageEntry* FindImage(ImageHandle handle) {
 
 void ReleaseAllImages() {
   decoder.Stop();
-  for (auto& entry : entries) {
-    if (entry.cellOpaque != nullptr) pixman_image_unref(entry.cellOpaque);
-    if (entry.cellTransparent != nullptr) pixman_image_unref(entry.cellTransparent);
-  }
+  // Scaled drawings remember their sources by address, which the next
+  // pictures may reuse.
+  ForgetScaledDrawings();
   entries.clear();
   decodedByPath.clear();
 }

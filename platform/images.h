@@ -49,11 +49,16 @@ struct Picture {
   pixman_image_t* Opaque();
 };
 
+struct ReleasePixmanImage {
+  void operator()(pixman_image_t* image) const { pixman_image_unref(image); }
+};
+using OwnedPixmanImage = std::unique_ptr<pixman_image_t, ReleasePixmanImage>;
+
 struct ImageEntry {
   std::shared_ptr<Picture> picture;
   int x = 0, y = 0, width = 0, height = 0;  // the cell inside the picture
-  pixman_image_t* cellOpaque = nullptr;       // sub-images for scaled drawing, made on demand
-  pixman_image_t* cellTransparent = nullptr;
+  OwnedPixmanImage cellOpaque;                // sub-images for scaled drawing, made on demand
+  OwnedPixmanImage cellTransparent;
 };
 
 // The entry of a handle, or null for -1, 0 and unknown handles.

@@ -203,4 +203,29 @@ TEST_F(Drawing, ScaledDrawingFillsTheRectangleAboutTheAnchor) {
   EXPECT_EQ(ScreenPixel(639, 479), 0xFF0000u);
 }
 
+TEST_F(Drawing, RepeatedScaledDrawingsShowThePictureOfTheirHandle) {
+  // The same scaled drawing twice keeps its scaled pixels; a different
+  // picture drawn the same way afterwards must not get them.
+  WriteSolidPng("red.png", 20, 20, 0xFFFF0000u, true);
+  WriteSolidPng("blue.png", 20, 20, 0xFF0000FFu, true);
+  const ImageHandle red = LoadImageFile("red.png", 0);
+  for (int frame = 0; frame < 3; ++frame) {
+    ClearBackBuffer(nullptr);
+    DrawImageRotoZoom(100, 100, 10, 10, 1.5, 0.0, red, 1, 0);
+    EXPECT_EQ(ScreenPixel(100, 100), 0xFF0000u) << frame;
+  }
+  const ImageHandle blue = LoadImageFile("blue.png", 0);
+  ClearBackBuffer(nullptr);
+  DrawImageRotoZoom(100, 100, 10, 10, 1.5, 0.0, blue, 1, 0);
+  EXPECT_EQ(ScreenPixel(100, 100), 0x0000FFu);
+  // Across a restart of the media, when new pictures may take the old
+  // pictures' memory, the same holds.
+  EndMedia();
+  StartMedia();
+  const ImageHandle blueAgain = LoadImageFile("blue.png", 0);
+  ClearBackBuffer(nullptr);
+  DrawImageRotoZoom(100, 100, 10, 10, 1.5, 0.0, blueAgain, 1, 0);
+  EXPECT_EQ(ScreenPixel(100, 100), 0x0000FFu);
+}
+
 }  // namespace
