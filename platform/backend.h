@@ -23,6 +23,8 @@ class Backend {
 };
 
 std::unique_ptr<Backend> MakeWindowBackend();
+// True between StartMedia and EndMedia.
+bool MediaStarted();
 std::unique_ptr<Backend> MakeHeadlessBackend();
 
 }  // namespace platform

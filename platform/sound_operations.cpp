@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "platform/audio_mixer.h"
+#include "platform/backend.h"
 #include "platform/inspect.h"
 #include "platform/media.h"
 #include "platform/platform_options.h"
 
 namespace platform {
-bool MediaStarted();
 namespace {
 
 std::vector<SoundCall> recordedCalls;

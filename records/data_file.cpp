@@ -46,6 +46,13 @@ std::optional<std::vector<std::uint8_t>> ReadRecordFile(const char* path, size_t
   return DecodeTextMode(file, size);
 }
 
+bool ReadRecordFileOver(const char* path, std::span<std::uint8_t> records) {
+  auto read = ReadRecordFile(path, records.size());
+  if (!read) return false;
+  std::copy(read->begin(), read->end(), records.begin());
+  return true;
+}
+
 namespace {
 
 bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {

@@ -21,6 +21,9 @@ std::vector<std::uint8_t> DecodeTextMode(std::span<const std::uint8_t> file, siz
 // The first `size` record bytes of the file (fewer if it is short), or nothing
 // when it does not open.
 std::optional<std::vector<std::uint8_t>> ReadRecordFile(const char* path, size_t size);
+// Overwrites `records` from their start with the file's record bytes, as far
+// as the file reaches; false (and nothing changed) when it does not open.
+bool ReadRecordFileOver(const char* path, std::span<std::uint8_t> records);
 // Positions read from a file are brought within this distance of the screen:
 // anything farther is off the screen all the same, and the drawing adds
 // offsets to them that must not overflow.

@@ -1,6 +1,5 @@
 #include "records/rank_file.h"
 
-#include <algorithm>
 
 #include "records/data_file.h"
 #include "records/record_bytes.h"
@@ -29,11 +28,9 @@ void UnpackRankTable(const std::uint8_t* bytes, std::array<RankEntry, 6>& table)
 }
 
 void ReadRankFile(GameState& game) {
-  auto read = ReadRecordFile(assets::RankingFile, RankTableBytes);
-  if (!read) return;
   std::uint8_t bytes[RankTableBytes];
   PackRankTable(game.RankTable, bytes);
-  std::copy(read->begin(), read->end(), bytes);
+  if (!ReadRecordFileOver(assets::RankingFile, bytes)) return;
   UnpackRankTable(bytes, game.RankTable);
   for (RankEntry& entry : game.RankTable) {
     entry.x = StoredPosition(entry.x);

@@ -63,12 +63,10 @@ void UnpackConfigTable(const std::uint8_t* bytes, std::array<ConfigItem, 5>& tab
 }
 
 void ReadSettingsFile(GameState& game) {
-  auto read = ReadRecordFile(assets::SettingsFile, ConfigTableBytes);
-  if (!read) return;
   // A short file overwrites the table from its start, as far as it reaches.
   std::uint8_t bytes[ConfigTableBytes];
   PackConfigTable(game.ConfigTable, bytes);
-  std::copy(read->begin(), read->end(), bytes);
+  if (!ReadRecordFileOver(assets::SettingsFile, bytes)) return;
   UnpackConfigTable(bytes, game.ConfigTable);
   // Only a file written by other means holds levels outside their ranges; as
   // indexes into the volume tables they would read past them.
