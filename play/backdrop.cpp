@@ -1,6 +1,6 @@
 #include "play/backdrop.h"
 
-#include "play/planet_facts.h"
+#include "play/stages.h"
 #include "text/text.h"
 
 namespace {
@@ -9,13 +9,14 @@ constexpr int AnchorX = 303;
 constexpr int AnchorY = 204;
 constexpr int GrowthFrames = 501;
 
-// Bodies by their index in PlanetTable (the current body of stage s is s + 1).
-constexpr int SaturnIndex = 5;
+// The Sun's picture in PlanetTable.
 constexpr int SunIndex = 12;
-bool IsInnerPlanet(int index) { return index >= 8 && index <= 11; }  // Mars, Earth, Venus, Mercury
 
-void DrawBody(ImageHandle body, bool saturn, double scale) {
-  DrawImageRotoZoom(AnchorX, AnchorY, saturn ? 250 : 230, 396, scale, 0.0, body, 1, 0);
+BodyFrame FrameOf(const StageRow* row) { return row != nullptr ? row->frame : BodyFrame::Round; }
+SunShows SunOf(const StageRow* row) { return row != nullptr ? row->sun : SunShows::No; }
+
+void DrawBody(ImageHandle body, BodyFrame frame, double scale) {
+  DrawImageRotoZoom(AnchorX, AnchorY, frame == BodyFrame::Ringed ? 250 : 230, 396, scale, 0.0, body, 1, 0);
 }
 
 void DrawSun(const GameState& game, double scale) {
@@ -25,50 +26,46 @@ void DrawSun(const GameState& game, double scale) {
 }  // namespace
 
 void DrawPlanetBackdrop(GameState& game, ImageHandle current, ImageHandle previous) {
-  // Which body is which follows from the stage, so a picture that failed to
-  // load still grows the Sun on schedule.
-  const int currentIndex = game.StageNumber + 1;
+  // How each body is drawn follows from the stage, so a picture that failed
+  // to load still grows the Sun on schedule.
+  const StageRow* row = CurrentStage(game);
+  const SunShows sun = SunOf(row);
   const int counter = game.PlanetGrowthCounter;
   if (counter == 0) {
     DrawPlanetBackdropStill(game, current);
     return;
   }
   const double grown = static_cast<double>(counter) / 500.0;
-  if (IsInnerPlanet(currentIndex)) DrawSun(game, static_cast<double>(counter) / 5000.0 + game.SunScale);
-  if (currentIndex - 1 == SaturnIndex) {
-    DrawBody(previous, true, 1.0 + grown);
-    DrawBody(current, false, grown);
-  } else if (currentIndex == SaturnIndex) {
-    DrawBody(previous, false, 1.0 + grown);
-    DrawBody(current, true, grown);
-  } else if (currentIndex == SunIndex) {
+  if (sun == SunShows::Behind) DrawSun(game, static_cast<double>(counter) / 5000.0 + game.SunScale);
+  if (sun == SunShows::AsBody) {
     DrawSun(game, grown + game.SunScale);
   } else {
-    DrawBody(previous, false, 1.0 + grown);
-    DrawBody(current, false, grown);
+    DrawBody(previous, FrameOf(StageRowOf(game.StageNumber - 1)), 1.0 + grown);
+    DrawBody(current, FrameOf(row), grown);
   }
   game.PlanetGrowthCounter += 1;
   if (game.PlanetGrowthCounter > GrowthFrames) {
-    if (IsInnerPlanet(currentIndex)) game.SunScale += 502.0 / 5000.0;
-    if (currentIndex == SunIndex) game.SunScale += 502.0 / 500.0;
+    if (sun == SunShows::Behind) game.SunScale += 502.0 / 5000.0;
+    if (sun == SunShows::AsBody) game.SunScale += 502.0 / 500.0;
     game.PlanetGrowthCounter = 0;
   }
 }
 
 void DrawPlanetBackdropStill(GameState& game, ImageHandle current) {
-  const int currentIndex = game.StageNumber + 1;
-  if (currentIndex != SunIndex) DrawBody(current, currentIndex == SaturnIndex, 1.0);
-  if (IsInnerPlanet(currentIndex) || currentIndex == SunIndex) DrawSun(game, game.SunScale);
+  const StageRow* row = CurrentStage(game);
+  const SunShows sun = SunOf(row);
+  if (sun != SunShows::AsBody) DrawBody(current, FrameOf(row), 1.0);
+  if (sun != SunShows::No) DrawSun(game, game.SunScale);
 }
 
 void DrawPlanetInfo(GameState& game) {
-  if (game.StageNumber < 1 || game.StageNumber > 11) return;
-  const auto& lines = PlanetFacts[game.StageNumber - 1];
-  DrawTextSmall(game, 544, 303, lines[0]);
-  for (int line = 1; line < 9; ++line) {
-    if (lines[line] != nullptr) DrawTextSmall(game, 533, 321 + 15 * (line - 1), lines[line]);
+  const StageRow* row = CurrentStage(game);
+  if (row == nullptr) return;
+  DrawTextSmall(game, 544, 303, row->panel[0]);
+  for (size_t line = 1; line < row->panel.size(); ++line) {
+    if (row->panel[line] != nullptr) DrawTextSmall(game, 533, 321 + 15 * static_cast<int>(line - 1), row->panel[line]);
   }
-  if (game.StageNumber == 8) DrawEarthPopulation(game);
+  if (row->population) DrawEarthPopulation(game);
 }
 
 void DrawEarthPopulation(const GameState& game) {

@@ -3,13 +3,15 @@
 #include <cmath>
 
 #include "play/cells.h"
+#include "play/geometry.h"
 #include "shell/frame_loop.h"
 #include "shell/sound_roles.h"
+
+using namespace field;
 
 namespace {
 
 constexpr float DegreesToRadians = 0.017453292f;
-constexpr int BallSize = 13;
 
 float SingleCos(float radians) { return static_cast<float>(std::cos(static_cast<double>(radians))); }
 float SingleSin(float radians) { return static_cast<float>(std::sin(static_cast<double>(radians))); }
@@ -20,10 +22,10 @@ void FlipY(GameState& game) { game.BallVY = -game.BallVY; }
 // A neighbour of a cell; outside the grid (and across its left and right
 // edges, where the index would wrap into the next row) it reads as empty.
 std::int32_t Neighbour(const GameState& game, int index, int columnStep, int rowStep) {
-  const int column = index % 8 + columnStep;
-  const int row = index / 8 + rowStep;
-  if (column < 0 || column > 7 || row < 0 || row > 8) return 0;
-  return game.StageGrid[static_cast<size_t>(row * 8 + column)];
+  const int column = index % GridColumns + columnStep;
+  const int row = index / GridColumns + rowStep;
+  if (column < 0 || column >= GridColumns || row < 0 || row >= GridRows) return 0;
+  return game.StageGrid[static_cast<size_t>(row * GridColumns + column)];
 }
 
 // The ball at a corner of a cell; sideX and sideY are -1 (left, top) or +1
@@ -44,8 +46,8 @@ void CornerRule(GameState& game, int index, int cellX, int cellY, int sideX, int
     if (Neighbour(game, index, sideX, 0) == 0) FlipX(game);
     if (Neighbour(game, index, 0, sideY) == 0) FlipY(game);
   } else {
-    game.BallX = sideX < 0 ? cellX - 14 : cellX + 41;
-    game.BallY = sideY < 0 ? cellY - 14 : cellY + 23;
+    game.BallX = sideX < 0 ? cellX - BallClearance : cellX + CellWidth + 1;
+    game.BallY = sideY < 0 ? cellY - BallClearance : cellY + CellHeight + 1;
   }
 }
 
@@ -57,18 +59,20 @@ void Rebound(GameState& game, int index) {
   const int cx = CellLeft(index);
   const int cy = CellTop(index);
   const bool first = game.HitsThisFrame == 1;
-  const bool centreInColumns = cx < bx + 6 && bx + 6 < cx + 40;
-  const bool centreInRows = cy < by + 6 && by + 6 < cy + 22;
+  const int centreX = bx + BallCentre;
+  const int centreY = by + BallCentre;
+  const bool centreInColumns = cx < centreX && centreX < cx + CellWidth;
+  const bool centreInRows = cy < centreY && centreY < cy + CellHeight;
   const bool left = bx < cx;
-  const bool right = bx + BallSize > cx + 40;
+  const bool right = bx + BallSize > cx + CellWidth;
   const bool above = by < cy;
-  const bool below = by + BallSize > cy + 22;
+  const bool below = by + BallSize > cy + CellHeight;
 
-  if (cy < by + 6 && centreInColumns) {
+  if (cy < centreY && centreInColumns) {
     if (first) FlipY(game);
-  } else if (cx > bx + 6 && centreInRows) {
+  } else if (cx > centreX && centreInRows) {
     if (first) FlipX(game);
-  } else if (cx + 40 < bx + 6 && centreInRows) {
+  } else if (cx + CellWidth < centreX && centreInRows) {
     if (first) FlipX(game);
   } else if (left && above) {
     if (first) CornerRule(game, index, cx, cy, -1, -1);
@@ -97,7 +101,8 @@ void CollisionPass(GameState& game) {
     }
     const int cx = CellLeft(i);
     const int cy = CellTop(i);
-    if (!(cx < game.BallX + BallSize && game.BallX < cx + 40 && cy < game.BallY + BallSize && game.BallY < cy + 22)) {
+    if (!(cx < game.BallX + BallSize && game.BallX < cx + CellWidth && cy < game.BallY + BallSize &&
+          game.BallY < cy + CellHeight)) {
       continue;
     }
     HitCell(game, i);
@@ -116,7 +121,7 @@ void Launch(GameState& game) {
   game.BallVX = SingleCos(radians) * game.BallSpeed;
   game.BallVY = SingleSin(radians) * game.BallSpeed;
   StartStageTrack(game);
-  game.BallState = 2;
+  game.BallState = BallInFlight;
 }
 
 // The ceiling speeds the ball up and sends it down along its launch angle.
@@ -130,38 +135,38 @@ void CeilingBounce(GameState& game) {
 void Fly(GameState& game) {
   CollisionPass(game);
 
-  if (game.BallX < 161 || game.BallX + BallSize > 479 || game.BallY < 0) {
+  if (game.BallX < WallLeft || game.BallX + BallSize > WallRight || game.BallY < 0) {
     PlayEffect(game, Effect::Bounce);
-    if (game.BallX < 161) {
-      game.BallX = 161;
+    if (game.BallX < WallLeft) {
+      game.BallX = WallLeft;
       FlipX(game);
-    } else if (game.BallX > 466) {
-      game.BallX = 466;
+    } else if (game.BallX > WallRight - BallSize) {
+      game.BallX = WallRight - BallSize;
       FlipX(game);
     } else {
       CeilingBounce(game);
     }
   } else if (game.PaddleX < game.BallX + BallSize && game.BallX < game.PaddleX + game.PaddleWidth &&
-             game.PaddleY < game.BallY + BallSize && game.BallY < game.PaddleY + 20) {
+             game.PaddleY < game.BallY + BallSize && game.BallY < game.PaddleY + PaddleHeight) {
     if (KeyHeld(game, KeyDown)) {
-      game.BallState = 0;  // caught, wherever it touched
-    } else if (game.PaddleX < game.BallX + 6 && game.BallX + 6 < game.PaddleX + game.PaddleWidth &&
-               game.BallY < game.PaddleY + 10) {
+      game.BallState = BallHeld;  // caught, wherever it touched
+    } else if (game.PaddleX < game.BallX + BallCentre && game.BallX + BallCentre < game.PaddleX + game.PaddleWidth &&
+               game.BallY < game.PaddleY + PaddleFaceDepth) {
       PlayEffect(game, Effect::Bounce);
       FlipY(game);
-      game.BallY = game.PaddleY - 14;
+      game.BallY = game.PaddleY - BallClearance;
     } else {
       // Met by the paddle's side: pushed clear of it.
       const int middle = game.PaddleX + game.PaddleWidth / 2;
-      if (game.BallX + 6 > middle && game.BallVX < 0) {
+      if (game.BallX + BallCentre > middle && game.BallVX < 0) {
         FlipX(game);
         game.BallX = game.PaddleX + game.PaddleWidth + 1;
-      } else if (game.BallX + 6 < middle && game.BallVX > 0) {
+      } else if (game.BallX + BallCentre < middle && game.BallVX > 0) {
         FlipX(game);
-        game.BallX = game.PaddleX - 14;
+        game.BallX = game.PaddleX - BallClearance;
       }
     }
-  } else if (game.BallY + BallSize > 480) {
+  } else if (game.BallY + BallSize > ScreenHeight) {
     game.EndCounter += 1;
   }
 
@@ -173,20 +178,27 @@ void Fly(GameState& game) {
 
 float LaunchRadians(float degrees) { return degrees * DegreesToRadians; }
 
+void ResetBall(GameState& game) {
+  game.BallX = BallStartX;
+  game.BallY = BallStartY;
+  game.BallState = BallHeld;
+  game.BallSpeed = static_cast<float>(game.ConfigTable[ConfigSpeed].level);
+}
+
 void UpdateBall(GameState& game) {
   switch (game.BallState) {
-    case 0:
-      if (KeyHeld(game, KeySpace)) game.BallState = 1;
+    case BallHeld:
+      if (KeyHeld(game, KeySpace)) game.BallState = BallLaunching;
       // Held: the ball rides on the paddle, kept off the walls.
       game.BallX += game.PaddleVelocity;
-      if (game.BallX < 180) game.BallX = 180;
-      if (game.BallX > 448) game.BallX = 448;
-      game.BallY = 407;
+      if (game.BallX < HeldBallMinX) game.BallX = HeldBallMinX;
+      if (game.BallX > HeldBallMaxX) game.BallX = HeldBallMaxX;
+      game.BallY = BallStartY;
       break;
-    case 1:
+    case BallLaunching:
       Launch(game);
       break;
-    case 2:
+    case BallInFlight:
       Fly(game);
       break;
     default:

@@ -6,6 +6,8 @@
 
 #include "shell/game_state.h"
 
+// The ball held on the paddle at its start, at the speed of the setting.
+void ResetBall(GameState& game);
 void UpdateBall(GameState& game);
 void DrawBall(GameState& game);
 // The launch angle in radians as the game computes it, in single precision.

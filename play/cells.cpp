@@ -1,28 +1,34 @@
 #include "play/cells.h"
 
+#include "play/paddle.h"
+#include "play/stages.h"
 #include "shell/sound_roles.h"
 
 namespace {
-
-int ControlTypeOf(const GameState& game) { return game.ConfigTable[ConfigType].level; }
 
 // Points of a breaking hit (code 1) and of a damaging hit (codes 2 to 99):
 // full without retries, then less with each wider paddle.
 int BreakPoints(const GameState& game) {
   int points = 40;
-  if (game.RetryCount != 0) points = game.PaddleLevel >= 11 ? 10 : game.PaddleLevel >= 8 ? 20 : 30;
-  if (ControlTypeOf(game) == 3) points += 80 - game.StageFrames / 60;
+  if (game.RetryCount != 0) points = PaddleTierOf(game.PaddleLevel).breakPoints;
+  if (ControlTypeOf(game) == ControlInvisible) points += 80 - game.StageFrames / 60;
   return points;
 }
 
 int DamagePoints(const GameState& game) {
   int points = 5;
-  if (game.RetryCount != 0) points = game.PaddleLevel >= 11 ? 2 : game.PaddleLevel >= 8 ? 3 : 4;
-  if (ControlTypeOf(game) == 2) points += 10;
+  if (game.RetryCount != 0) points = PaddleTierOf(game.PaddleLevel).damagePoints;
+  if (ControlTypeOf(game) == ControlOpposite) points += 10;
   return points;
 }
 
 }  // namespace
+
+void ScheduleBonus(GameState& game) {
+  game.BonusShown = 0;
+  game.BonusTime = (RandomUpTo(230) + 10) * 60;
+  game.BonusCell = RandomUpTo(GridCells - 1);
+}
 
 int StageSecondStart(const GameState& game) { return game.StageFrames / 60 * 60; }
 
@@ -50,7 +56,8 @@ void HitCell(GameState& game, int index) {
 }
 
 void UpdateSunFlip(GameState& game) {
-  if (game.StageNumber != 11) return;
+  const StageRow* row = CurrentStage(game);
+  if (row == nullptr || !row->sandstorm) return;
   if (++game.SunFlipCounter < 300) return;
   // Breakable blocks and hard blocks swap roles; damage carries over.
   for (std::int32_t& cell : game.StageGrid) {
@@ -61,12 +68,14 @@ void UpdateSunFlip(GameState& game) {
 }
 
 int CellPictureOf(int code, int stage) {
+  const StageRow* row = StageRowOf(stage);
+  const BlockLook look = row != nullptr ? row->look : BlockLook::Blocks;
   if (code >= 1 && code <= 3) {
-    if (stage == 6) return CellDebris1 + code - 1;
-    if (stage == 4 || stage == 5) return CellStone1 + code - 1;
+    if (look == BlockLook::Debris) return CellDebris1 + code - 1;
+    if (look == BlockLook::Stones) return CellStone1 + code - 1;
     return CellBlock1 + code - 1;
   }
-  if (code == 4) return stage == 6 ? CellDebris4 : -1;
+  if (code == 4) return look == BlockLook::Debris ? CellDebris4 : -1;
   if (code <= -1 && code >= -24) return CellHard1;
   if (code <= -25 && code >= -49) return CellHard25;
   if (code <= -50 && code >= -74) return CellHard50;

@@ -2,16 +2,19 @@
 // for five seconds once a stage, the Sun stage's flip, and the drawing.
 #pragma once
 
+#include "play/geometry.h"
 #include "shell/game_state.h"
 
 constexpr int BonusCode = 101;
 constexpr int CollectedBonusCode = 100;
 constexpr int BonusShowFrames = 300;  // the bonus stays five seconds from BonusTime
 
-// Left and top edge of a cell's 40 x 22 rectangle.
-constexpr int CellLeft(int index) { return 160 + 40 * (index % 8); }
-constexpr int CellTop(int index) { return 30 + 22 * (index / 8); }
+// Left and top edge of a cell's rectangle.
+constexpr int CellLeft(int index) { return field::GridLeft + field::CellWidth * (index % field::GridColumns); }
+constexpr int CellTop(int index) { return field::GridTop + field::CellHeight * (index / field::GridColumns); }
 
+// A new stage's bonus: a random whole second from 10 to 240 and a random cell.
+void ScheduleBonus(GameState& game);
 void HitCell(GameState& game, int index);
 void UpdateSunFlip(GameState& game);
 void DrawCells(GameState& game);

@@ -2,22 +2,22 @@
 
 #include <algorithm>
 
+#include "play/geometry.h"
 #include "shell/frame_loop.h"
 
 namespace {
 
-enum ControlType { Regular = 1, Opposite = 2, Invisible = 3 };
-
-int ControlTypeOf(const GameState& game) { return game.ConfigTable[ConfigType].level; }
-
-int PaddleWidthFor(int level) { return level >= 11 ? 86 : level >= 8 ? 68 : 50; }
+constexpr int TopLevel = 11;
+constexpr PaddleTier Tiers[3] = {{50, 30, 4}, {68, 20, 3}, {86, 10, 2}};
 
 }  // namespace
 
-int PaddleLevelFor(int retries) { return std::clamp(retries / 6 + 1, 1, 11); }
+const PaddleTier& PaddleTierOf(int level) { return Tiers[level >= TopLevel ? 2 : level >= 8 ? 1 : 0]; }
+
+int PaddleLevelFor(int retries) { return std::clamp(retries / 6 + 1, 1, TopLevel); }
 
 void UpdatePaddle(GameState& game) {
-  const int toRight = ControlTypeOf(game) == Opposite ? -1 : 1;
+  const int toRight = ControlTypeOf(game) == ControlOpposite ? -1 : 1;
   // Right wins over every other arrow; Down and Up let the paddle coast.
   if (KeyHeld(game, KeyRight)) {
     game.PaddleVelocity += toRight;
@@ -33,13 +33,13 @@ void UpdatePaddle(GameState& game) {
   game.PaddleVelocity = std::clamp(game.PaddleVelocity, -game.PaddleMaxSpeed, game.PaddleMaxSpeed);
   // A bound stops the paddle but not its velocity toward the wall.
   game.PaddleX += game.PaddleVelocity;
-  if (game.PaddleX < 161) game.PaddleX = 161;
+  if (game.PaddleX < field::WallLeft) game.PaddleX = field::WallLeft;
   if (game.PaddleX > game.PaddleMaxX) game.PaddleX = game.PaddleMaxX;
-  game.PaddleY = 420;
+  game.PaddleY = field::PaddleRow;
 }
 
 void DrawPaddle(GameState& game) {
-  if (ControlTypeOf(game) == Invisible) {
+  if (ControlTypeOf(game) == ControlInvisible) {
     // Fades in over the stage: one alpha step per second of stage time.
     SetBlendMode(1, std::min(game.StageFrames / 60, 255));
     DrawImage(game.PaddleX, game.PaddleY, game.PaddleImage, 1);
@@ -52,12 +52,18 @@ void DrawPaddle(GameState& game) {
 void SetPaddleLevel(GameState& game, int retries) {
   game.PaddleLevel = PaddleLevelFor(retries);
   game.PaddleImage = game.PaddlePictures[static_cast<size_t>(game.PaddleLevel - 1)];
-  game.PaddleWidth = PaddleWidthFor(game.PaddleLevel);
+  game.PaddleWidth = PaddleTierOf(game.PaddleLevel).width;
+  CentrePaddle(game);
+}
+
+void ResetPaddle(GameState& game) {
+  game.PaddleLevel = 1;
+  game.PaddleWidth = PaddleTierOf(game.PaddleLevel).width;
   CentrePaddle(game);
 }
 
 void CentrePaddle(GameState& game) {
-  game.PaddleX = 320 - game.PaddleWidth / 2;
-  game.PaddleMaxX = 479 - game.PaddleWidth;
-  game.PaddleY = 420;
+  game.PaddleX = field::CentreX - game.PaddleWidth / 2;
+  game.PaddleMaxX = field::WallRight - game.PaddleWidth;
+  game.PaddleY = field::PaddleRow;
 }

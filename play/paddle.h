@@ -12,3 +12,15 @@ void SetPaddleLevel(GameState& game, int retries);
 void CentrePaddle(GameState& game);
 // Level 1 to 11 of a retry count.
 int PaddleLevelFor(int retries);
+// The level-1 paddle, centred, as every game starts. The picture is left to
+// the caller: start-up holds a first-paddle handle of its own.
+void ResetPaddle(GameState& game);
+
+// The paddle widens at level 8 and again at 11, and after a retry each wider
+// paddle makes a hit pay less.
+struct PaddleTier {
+  int width;
+  int breakPoints;   // a breaking hit after a retry
+  int damagePoints;  // a damaging hit after a retry
+};
+const PaddleTier& PaddleTierOf(int level);

@@ -6,8 +6,10 @@
 #include "play/backdrop.h"
 #include "play/ball.h"
 #include "play/cells.h"
+#include "play/geometry.h"
 #include "play/paddle.h"
 #include "play/stage_layouts.h"
+#include "play/stages.h"
 #include "records/rank_file.h"
 #include "shell/fade.h"
 #include "shell/frame_loop.h"
@@ -23,17 +25,13 @@ std::int32_t SpeedSetting(const GameState& game) { return game.ConfigTable[Confi
 
 void Retry(GameState& game) {
   game.RetryCount += 1;
-  // The paddle grows with the retries only up to the Earth.
-  if (game.StageNumber <= 8) {
+  const StageRow* row = CurrentStage(game);
+  if (row != nullptr && row->paddleGrows) {
     SetPaddleLevel(game, game.RetryCount);
   } else {
     CentrePaddle(game);
   }
-  game.BallX = 314;
-  game.BallY = 407;
-  game.PaddleY = 420;
-  game.BallSpeed = static_cast<float>(SpeedSetting(game));
-  game.BallState = 0;
+  ResetBall(game);
   game.EndCounter = 0;
 }
 
@@ -50,8 +48,10 @@ void Clear(GameState& game) {
   game.Score += SpeedBonus(SpeedSetting(game), game.BallSpeed);
   const std::int32_t inertia = game.ConfigTable[ConfigInertia].level;
   if (inertia > 8) game.Score += (inertia - 8) * 50;
+  const StageRow* cleared = CurrentStage(game);
+  const AfterClear next = cleared != nullptr ? cleared->afterClear : AfterClear::NextStage;
   game.StageNumber += 1;
-  if (game.StageNumber == 9) {
+  if (next == AfterClear::EarthFork) {
     // The count of retries decides the way past the Earth.
     if (game.RetryCount < 30) {
       game.StoryState.sequence = StoryEarthTrue;
@@ -60,7 +60,7 @@ void Clear(GameState& game) {
       ReadRankFile(game);
     }
     game.Scene = Story;
-  } else if (game.StageNumber == 12) {
+  } else if (next == AfterClear::ClosingStory) {
     ClearSharedCounters(game);
     ReadRankFile(game);
     game.Scene = Story;
@@ -107,9 +107,11 @@ void PlayFrameLogic(GameState& game) {
 
 void PlayFrameDraw(GameState& game) {
   DrawImage(0, 0, game.BackImage, 0);
-  const int stage = std::clamp(game.StageNumber, 0, 11);
-  DrawPlanetBackdrop(game, game.PlanetTable[static_cast<size_t>(stage + 1)], game.PlanetTable[static_cast<size_t>(stage)]);
-  if (game.StageNumber == 11) DrawImage(0, 0, game.SandstormImage, 1);
+  const StageRow* row = CurrentStage(game);
+  // Outside the stages (never in play) the nearest stage's bodies stand in.
+  const int body = row != nullptr ? row->body : std::clamp(game.StageNumber, 0, StageCount) + 1;
+  DrawPlanetBackdrop(game, game.PlanetTable[static_cast<size_t>(body)], game.PlanetTable[static_cast<size_t>(body - 1)]);
+  if (row != nullptr && row->sandstorm) DrawImage(0, 0, game.SandstormImage, 1);
   SetBlendMode(1, 60);
   DrawImage(160, 0, game.CoverImage, 1);
   SetBlendMode(0, 0);
@@ -132,8 +134,8 @@ void PlayFrameDraw(GameState& game) {
   }
 
   if (game.EndCounter >= PromptLiveFrames) {
-    game.BallX = 320;  // parked below the screen while the prompt waits
-    game.BallY = 800;
+    game.BallX = field::ParkedBallX;  // parked below the screen while the prompt waits
+    game.BallY = field::ParkedBallY;
     if (KeyHeld(game, KeyR)) {
       Retry(game);
     } else if (KeyHeld(game, KeyQ)) {
@@ -146,16 +148,11 @@ void PlayFrameDraw(GameState& game) {
 
 void StartStage(GameState& game) {
   CentrePaddle(game);
-  game.BallX = 314;
-  game.BallY = 407;
-  game.BallSpeed = static_cast<float>(SpeedSetting(game));
-  game.BallState = 0;
+  ResetBall(game);
   game.PlanetGrowthCounter = 1;
   SelectStageLayout(game, game.StageNumber, game.RetryCount);
   game.StageFrames = 0;
   game.EndCounter = 0;
   game.StageMusicPlaying = 0;
-  game.BonusShown = 0;
-  game.BonusTime = (RandomUpTo(230) + 10) * 60;
-  game.BonusCell = RandomUpTo(GridCells - 1);
+  ScheduleBonus(game);
 }

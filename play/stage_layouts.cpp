@@ -1,6 +1,7 @@
 #include "play/stage_layouts.h"
 
 #include "platform/media.h"
+#include "play/stages.h"
 
 const std::array<StageLayout, 10> FixedLayouts = {{
     // Stage 1 (Pluto)
@@ -285,7 +286,10 @@ const std::array<StageLayout, 13> AsteroidVariants = {{
 }};
 
 const StageLayout& LayoutOfStage(int stage) {
-  return FixedLayouts[static_cast<size_t>(stage <= 5 ? stage - 1 : stage - 2)];
+  static constexpr StageLayout Empty{};
+  const StageRow* row = StageRowOf(stage);
+  if (row == nullptr || row->layout == AsteroidLayout) return Empty;
+  return FixedLayouts[static_cast<size_t>(row->layout)];
 }
 
 namespace {
@@ -300,7 +304,9 @@ int AsteroidVariantFor(int retries) {
 }  // namespace
 
 void SelectStageLayout(GameState& game, int stage, int retries) {
-  if (stage == 6) {
+  const StageRow* row = StageRowOf(stage);
+  if (row == nullptr) return;
+  if (row->layout == AsteroidLayout) {
     if (retries >= 2 && retries <= 5) {
       // Debris of 0 to 4 hits everywhere but every retries-th cell, which
       // keeps what it holds (empty after the stage before).
@@ -312,5 +318,5 @@ void SelectStageLayout(GameState& game, int stage, int retries) {
     game.StageGrid = AsteroidVariants[static_cast<size_t>(AsteroidVariantFor(retries))];
     return;
   }
-  if ((stage >= 1 && stage <= 5) || (stage >= 7 && stage <= 11)) game.StageGrid = LayoutOfStage(stage);
+  game.StageGrid = FixedLayouts[static_cast<size_t>(row->layout)];
 }

@@ -11,12 +11,12 @@
 
 using StageLayout = std::array<std::int32_t, GridCells>;
 
-// Stages 1 to 5 and 7 to 11, in that order.
+// The fixed layouts, in the order of the stages that use them.
 extern const std::array<StageLayout, 10> FixedLayouts;
 // The asteroid belt (stage 6), variants 0 to 12.
 extern const std::array<StageLayout, 13> AsteroidVariants;
 
-// The fixed layout of stage 1..5 or 7..11.
+// The fixed layout of a stage; all empty for a stage without one.
 const StageLayout& LayoutOfStage(int stage);
 
 // Fills StageGrid for stage `stage` beginning with `retries` retries taken.

@@ -102,7 +102,7 @@ void DrawConfig(GameState& game) {
   const ConfigItem& type = game.ConfigTable[ConfigType];
   static constexpr const char* TypeNames[3] = {"regular", "opposite", "invisible"};
   const int typeLevel = std::clamp(type.level, 1, 3);
-  DrawTextLarge(game, type.x + (typeLevel == 3 ? 274 : 280), type.y, TypeNames[typeLevel - 1]);
+  DrawTextLarge(game, type.x + (typeLevel == ControlInvisible ? 274 : 280), type.y, TypeNames[typeLevel - 1]);
   drawKnob(KnobScales[2]);
   drawKnob(KnobScales[3]);
 }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "play/stages.h"
 #include "records/rank_file.h"
 #include "shell/fade.h"
 #include "shell/frame_loop.h"
@@ -11,7 +12,7 @@
 namespace {
 
 ImageHandle FirstPicture(const GameState& game) {
-  return game.StageNumber == 12 ? game.CongImage : game.ResultImage;
+  return GameWon(game) ? game.CongImage : game.ResultImage;
 }
 
 void EnterScore(GameState& game) {
@@ -73,7 +74,7 @@ void UpdateRankingFadeIn(GameState& game) {
 void DrawRankingFadeIn(GameState& game) { DrawFadePictures(game, FirstPicture(game), RankingBackground(game)); }
 
 ImageHandle RankingBackground(const GameState& game) {
-  return game.StageNumber == 12 ? game.Cong2Image : game.Result2Image;
+  return GameWon(game) ? game.Cong2Image : game.Result2Image;
 }
 
 void UpdateRanking(GameState& game) {
@@ -99,7 +100,7 @@ void DrawRankingRows(GameState& game, bool showNameBuffer) {
   SetBlendMode(0, 0);
   if (showNameBuffer) {
     DrawTextLarge(game, 170, 50, "name input");
-  } else if (game.StageNumber == 12) {
+  } else if (GameWon(game)) {
     DrawTextLarge(game, 100, 50, "congratulations");
   } else {
     DrawTextLarge(game, 230, 50, "result");

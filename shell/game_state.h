@@ -67,6 +67,16 @@ struct ConfigItem {
 
 enum ConfigIndex : int { ConfigBgm = 0, ConfigSe = 1, ConfigType = 2, ConfigSpeed = 3, ConfigInertia = 4 };
 
+// The paddle control type: the level of ConfigTable[ConfigType].
+enum ControlType : std::int32_t { ControlRegular = 1, ControlOpposite = 2, ControlInvisible = 3 };
+
+// The codes of BallState.
+enum BallPhase : std::int32_t {
+  BallHeld = 0,       // resting on the paddle, riding with it until Space
+  BallLaunching = 1,  // Space was held: the next update picks the angle and starts the flight
+  BallInFlight = 2,
+};
+
 struct StoryStateRecord {
   std::int32_t sequence;
   std::int32_t page;
@@ -204,3 +214,5 @@ struct GameState {
   // Story.
   StoryStateRecord StoryState{};
 };
+
+inline std::int32_t ControlTypeOf(const GameState& game) { return game.ConfigTable[ConfigType].level; }

@@ -1,5 +1,7 @@
 #include "shell/sound_roles.h"
 
+#include "play/stages.h"
+
 namespace {
 
 SoundHandle EffectHandle(const GameState& game, Effect effect) {
@@ -15,12 +17,12 @@ SoundHandle EffectHandle(const GameState& game, Effect effect) {
 
 // The track of the current stage, or 0 (nothing) outside stages 1 to 11.
 SoundHandle StageTrack(const GameState& game) {
-  if (game.StageNumber < 1 || game.StageNumber > 11) return 0;
-  return game.StageMusic[static_cast<size_t>(game.StageNumber - 1)];
+  const StageRow* row = CurrentStage(game);
+  return row != nullptr ? game.StageMusic[static_cast<size_t>(row->track)] : 0;
 }
 
 SoundHandle ResultTrackFor(const GameState& game) {
-  return game.StageNumber == 12 ? game.FinalResultTrack : game.ResultTrack;
+  return GameWon(game) ? game.FinalResultTrack : game.ResultTrack;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "play/ball.h"
+#include "play/paddle.h"
 #include "records/settings_file.h"
 #include "shell/asset_paths.h"
 
@@ -77,19 +79,7 @@ void StartUp(GameState& game) {
   game.SliderKnobImage = LoadImageFile(assets::SliderKnobPicture, 0);
   game.PaddleImage = LoadImageFile(assets::FirstPaddlePicture, 0);
 
-  game.PaddleWidth = 50;
-  game.PaddleMaxX = 429;
-  game.PaddleX = 295;
-  game.PaddleY = 420;
-  game.PaddleVelocity = 0;
-
   LoadStrip(assets::BallStrip, game.BallImages);
-  game.BallX = 314;
-  game.BallY = 407;
-  game.LaunchAngle = 0.0f;
-  game.BallVX = 0.0f;
-  game.BallVY = 0.0f;
-  game.BallState = 0;
 
   game.StageGrid.fill(0);
   for (size_t cell = 0; cell < GridCells; ++cell) {
@@ -132,7 +122,6 @@ void StartUp(GameState& game) {
   game.StageFrames = 0;
   game.EndCounter = 0;
   game.Score = 0;
-  game.PaddleLevel = 1;
   game.RetryCount = 0;
   game.BonusCell = 0;
   game.BonusTime = 0;
@@ -145,8 +134,14 @@ void StartUp(GameState& game) {
   ApplyBgmVolume(game);
   ApplySeVolume(game);
 
+  // The paddle and ball at rest, at the speeds of the settings just read.
+  ResetPaddle(game);
+  game.PaddleVelocity = 0;
   game.PaddleMaxSpeed = game.ConfigTable[ConfigInertia].level;
-  game.BallSpeed = static_cast<float>(game.ConfigTable[ConfigSpeed].level);
+  ResetBall(game);
+  game.LaunchAngle = 0.0f;
+  game.BallVX = 0.0f;
+  game.BallVY = 0.0f;
 
   // The first title fade starts with the second picture faintly shown.
   game.FadeAlphaA = 0;

@@ -1,5 +1,8 @@
 #include "shell/title.h"
 
+#include "play/ball.h"
+#include "play/cells.h"
+#include "play/paddle.h"
 #include "play/stage_layouts.h"
 #include "records/rank_file.h"
 #include "records/settings_file.h"
@@ -96,31 +99,22 @@ void DrawTitle(GameState& game) {
 }
 
 void StartNewGame(GameState& game) {
-  game.BallSpeed = static_cast<float>(game.ConfigTable[ConfigSpeed].level);
   game.StageNumber = 1;
   game.SunScale = 0.0;
   // Every game opens on Pluto standing still, as the first one does; a
   // growth left running by the game before would otherwise carry over.
   game.PlanetGrowthCounter = 0;
-  game.BallState = 0;
   game.StageFrames = 0;
   game.EndCounter = 0;
   game.Score = 0;
   game.RetryCount = 0;
-  game.PaddleLevel = 1;
   game.StageMusicPlaying = 0;
   game.StoryState.sequence = StoryOpening;
-  game.BonusShown = 0;
+  ResetPaddle(game);
   game.PaddleImage = game.PaddlePictures[0];
-  game.PaddleWidth = 50;
-  game.PaddleMaxX = 429;
-  game.PaddleX = 295;
-  game.PaddleY = 420;
   game.PaddleMaxSpeed = game.ConfigTable[ConfigInertia].level;
-  game.BallX = 314;
-  game.BallY = 407;
+  ResetBall(game);
   game.StageGrid = LayoutOfStage(1);
-  game.BonusTime = (RandomUpTo(230) + 10) * 60;
-  game.BonusCell = RandomUpTo(GridCells - 1);
+  ScheduleBonus(game);
   game.Scene = Story;
 }

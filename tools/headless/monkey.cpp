@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "platform/inspect.h"
+#include "play/geometry.h"
+#include "play/stages.h"
 #include "records/data_file.h"
 #include "records/rank_file.h"
 #include "shell/asset_paths.h"
@@ -136,7 +138,7 @@ bool Monkey::ChooseKeys(const GameState& game) {
         if (!anyDown && Chance(10)) Tap(game.RetryCount < 3 && Chance(60) ? KeyR : KeyQ);
         break;
       }
-      if (game.BallState == 0 && Chance(5)) Tap(KeySpace);
+      if (game.BallState == BallHeld && Chance(5)) Tap(KeySpace);
       if (!down_[KeyLeft] && !down_[KeyRight] && Chance(20)) {
         const int key = Chance(50) ? KeyLeft : KeyRight;
         down_[static_cast<size_t>(key)] = true;
@@ -184,15 +186,17 @@ bool Monkey::ChooseKeys(const GameState& game) {
 std::string CheckTurnInvariants(const GameState& game) {
   if (game.Scene < 0 || game.Scene >= SceneCount) return "Scene " + std::to_string(game.Scene) + " is out of range";
   if (game.Scene == Play) {
-    if (game.PaddleMaxX != 479 - game.PaddleWidth || game.PaddleX < 161 || game.PaddleX > game.PaddleMaxX) {
-      return "paddle at " + std::to_string(game.PaddleX) + " outside 161.." + std::to_string(game.PaddleMaxX);
+    if (game.PaddleMaxX != field::WallRight - game.PaddleWidth || game.PaddleX < field::WallLeft ||
+        game.PaddleX > game.PaddleMaxX) {
+      return "paddle at " + std::to_string(game.PaddleX) + " outside " + std::to_string(field::WallLeft) + ".." +
+             std::to_string(game.PaddleMaxX);
     }
     // In flight the ball may pass a wall by one step before it is turned
-    // back; a lost ball falls until it is parked at 800.
+    // back; a lost ball falls until it is parked below the screen.
     const float step = std::max(std::abs(game.BallVX), std::abs(game.BallVY));
     const int reach = 16 + static_cast<int>(step);
-    if (step > 64.0f || game.BallX < 161 - reach || game.BallX > 479 + reach || game.BallY < -reach ||
-        game.BallY > 800 + reach * 64) {
+    if (step > 64.0f || game.BallX < field::WallLeft - reach || game.BallX > field::WallRight + reach ||
+        game.BallY < -reach || game.BallY > field::ParkedBallY + reach * 64) {
       return "ball at " + std::to_string(game.BallX) + "," + std::to_string(game.BallY) + " outside the field";
     }
   }
@@ -258,7 +262,7 @@ MonkeyReport RunMonkey(GameState& game, std::uint32_t seed, long turns) {
     if ((previous == TitleMenu || previous == TitleFadeIn) && (scene == Story || scene == Play)) {
       report.gamesStarted += 1;
     }
-    if (scene == RankingFadeIn && previous == Story && game.StageNumber == 12) report.wholeGames += 1;
+    if (scene == RankingFadeIn && previous == Story && GameWon(game)) report.wholeGames += 1;
     if (scene == TitleFadeIn && previous != TitleFadeIn && report.gamesStarted > 0 && !report.firstGameEnded) {
       report.firstGameEnded = true;
       report.imageHandlesAfterFirstGame = CountImageHandles();
