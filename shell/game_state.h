@@ -107,10 +107,14 @@ constexpr int GridCells = 72;
 struct GameState {
   // Frame loop and scene machine.
   std::int32_t Scene = TitleFadeIn;
+  // Frames each key has been down, by scan code: 1 is a press, 1 or more held.
   std::array<std::int32_t, 256> KeyCounters{};
+  // The fading scenes' alphas of their first and second picture. FadeAlphaA
+  // doubles as the text operations' character counter: after any text is
+  // drawn it holds the length of the last string.
   std::int32_t FadeAlphaA = 0;
   std::int32_t FadeAlphaB = 0;
-  std::int32_t NewEntryFlag = 0;
+  std::int32_t NewEntryFlag = 0;  // 1 while a new ranking entry awaits its name
   bool Quit = false;  // set by ShutDown: the turn ends where it stands
 
   // Pictures.
@@ -158,54 +162,64 @@ struct GameState {
   SoundHandle ResultTrack = 0;
   SoundHandle FinalResultTrack = 0;
   SoundHandle SettingsTrack = 0;
-  std::int32_t StageMusicPlaying = 0;
+  std::int32_t StageMusicPlaying = 0;  // 1 once this stage's track started (at the first launch)
 
   // Title menu.
   std::array<MenuItem, 4> MenuItems{};
-  std::int32_t MenuCursor = 0;
+  std::int32_t MenuCursor = 0;  // the selected item, 0 to 3
 
   // Play field.
+  // Cell codes, index 8 x row + column (codes: play/stage_layouts.h; 100 a
+  // collected bonus, 101 the bonus showing, -100 and below a broken hard block).
   std::array<std::int32_t, GridCells> StageGrid{};
   std::int32_t PaddleX = 0;
   std::int32_t PaddleY = 0;
-  std::int32_t PaddleVelocity = 0;
+  std::int32_t PaddleVelocity = 0;  // pixels a frame, kept within +-PaddleMaxSpeed
   std::int32_t PaddleWidth = 0;
-  std::int32_t PaddleMaxX = 0;
-  std::int32_t PaddleMaxSpeed = 0;
-  std::int32_t PaddleLevel = 0;
+  std::int32_t PaddleMaxX = 0;      // the rightmost PaddleX: the right wall less the width
+  std::int32_t PaddleMaxSpeed = 0;  // the inertia setting
+  std::int32_t PaddleLevel = 0;     // 1 to 11, from the retry count: picks picture and width
   std::int32_t BallX = 0;
   std::int32_t BallY = 0;
   float BallVX = 0.0f;
   float BallVY = 0.0f;
   float BallSpeed = 0.0f;
-  float LaunchAngle = 0.0f;
-  std::int32_t BallState = 0;
-  std::int32_t HitsThisFrame = 0;
-  std::int32_t BallFrame = 0;
-  std::int32_t BallFrameTimer = 0;
-  std::int32_t BonusTime = 0;
-  std::int32_t BonusCell = 0;
-  std::int32_t BonusShown = 0;
-  std::int32_t SunFlipCounter = 0;
+  float LaunchAngle = 0.0f;          // degrees; the ceiling sends the ball back along it
+  std::int32_t BallState = BallHeld;  // a BallPhase code
+  std::int32_t HitsThisFrame = 0;   // cells hit so far in this frame's collision pass
+  std::int32_t BallFrame = 0;       // which of the three ball pictures shows
+  std::int32_t BallFrameTimer = 0;  // frames since it changed; faster balls spin faster
+  std::int32_t BonusTime = 0;       // the stage time, in frames, at which the bonus appears
+  std::int32_t BonusCell = 0;       // the cell it appears in, if that cell is empty then
+  std::int32_t BonusShown = 0;      // 1 once it appeared this stage
+  std::int32_t SunFlipCounter = 0;  // frames towards the Sun stage's next flip
 
   // Stage flow and backdrop.
-  std::int32_t StageNumber = 0;
+  std::int32_t StageNumber = 0;  // 1 (Pluto) to 11 (the Sun); 12 once the Sun is cleared; 0 before a game
   std::int32_t Score = 0;
   std::int32_t RetryCount = 0;
-  std::int32_t StageFrames = 0;
+  std::int32_t StageFrames = 0;  // stage time; it stands while the ball is lost
+  // Positive: frames since the ball fell below the screen (the retry prompt
+  // takes keys from 30). Negative: minus the frames since the last block
+  // broke (the clear comes at -20). 0 while the stage is in play.
   std::int32_t EndCounter = 0;
+  // Frames into the backdrop's growth, 1 to 501; 0 holds the bodies still.
   std::int32_t PlanetGrowthCounter = 0;
-  double SunScale = 0.0;
+  double SunScale = 0.0;  // the Sun's scale, grown with every completed growth from Mars on
 
   // Records and settings.
   std::array<RankEntry, 6> RankTable{};
-  std::int32_t RankTopY = 0;
+  std::int32_t RankTopY = 0;  // the y of the first ranking row
   std::array<ConfigItem, 5> ConfigTable{};
+  // The volume in percent of each music and effect volume level.
   std::array<std::int32_t, 8> BgmVolumePercent{};
   std::array<std::int32_t, 11> SeVolumePercent{};
-  std::int32_t ConfigCursor = 0;
-  std::array<char, 10> NameBuffer{};
+  std::int32_t ConfigCursor = 0;  // the selected setting, a ConfigIndex
+  std::array<char, 10> NameBuffer{};  // the name being entered, zero-terminated
   NameEntryStateRecord NameEntryState{};
+  // The one stream of the data files. Files are never held open across
+  // frames here: it marks which file (a PendingWrite) is to be written when
+  // its screen is left, and is NoPendingWrite otherwise.
   std::int32_t DataStream = NoPendingWrite;
   // The ranking row awaiting its name, or -1. Kept by index: a stored entry
   // of a game that ended in stage 1 also holds stage 0 and must stay as it is.

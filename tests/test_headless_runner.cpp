@@ -95,6 +95,8 @@ TEST(Runner, TracesAreRepeatableAndFollowTheKeys) {
   EXPECT_NE(state.find("\"KeyCounters\":["), std::string::npos);
   EXPECT_NE(state.find("{\"x\":54,\"y\":150,\"label\":\"bgm\",\"level\":7}"), std::string::npos);
   EXPECT_NE(state.find("\"name\":\"r.v.k\",\"score\":30000,\"stage\":9"), std::string::npos);
+  // The whole state: the ranking row awaiting a name too (none on the title).
+  EXPECT_NE(state.find("\"PendingRankIndex\":-1"), std::string::npos);
 }
 
 }  // namespace

@@ -82,7 +82,8 @@ std::string StateJson(const GameState& game) {
       .Field("BonusCell", game.BonusCell)
       .Field("SunFlipCounter", game.SunFlipCounter)
       .Field("RankTopY", game.RankTopY)
-      .Field("DataStream", game.DataStream);
+      .Field("DataStream", game.DataStream)
+      .Field("PendingRankIndex", game.PendingRankIndex);
   IntArray(json, "KeyCounters", game.KeyCounters);
   IntArray(json, "StageGrid", game.StageGrid);
   IntArray(json, "PlanetTable", game.PlanetTable);
