@@ -13,21 +13,21 @@ namespace {
 
 constexpr int CellWidth = 40;
 constexpr int CellHeight = 22;
-constexpr Rgb White = {1, 1, 1};
-constexpr Rgb Black = {0, 0, 0};
+constexpr Colour White = {1, 1, 1};
+constexpr Colour Black = {0, 0, 0};
 
 // A bevelled glass block: dark rim, lit top-left edge, shaded bottom-right
 // edge, a gloss over the upper half and an inset panel.
-void DrawBevelBlock(cairo_t* cr, Rgb base) {
-  RoundedRectangle(cr, 1, 1, 38, 20, 4);
-  SetColour(cr, Scale(base, 0.28));
+void DrawBevelBlock(cairo_t* cr, Colour base) {
+  RoundedRect(cr, 1, 1, 38, 20, 4);
+  SetSource(cr, Times(base, 0.28));
   cairo_fill(cr);
 
-  RoundedRectangle(cr, 2, 2, 36, 18, 3);
+  RoundedRect(cr, 2, 2, 36, 18, 3);
   cairo_pattern_t* body = cairo_pattern_create_linear(0, 2, 0, 20);
   AddStop(body, 0.0, Mix(base, White, 0.45));
   AddStop(body, 0.45, base);
-  AddStop(body, 1.0, Scale(base, 0.55));
+  AddStop(body, 1.0, Times(base, 0.55));
   cairo_set_source(cr, body);
   cairo_fill(cr);
   cairo_pattern_destroy(body);
@@ -36,21 +36,21 @@ void DrawBevelBlock(cairo_t* cr, Rgb base) {
   cairo_move_to(cr, 3.5, 18.5);
   cairo_line_to(cr, 3.5, 3.5);
   cairo_line_to(cr, 36.5, 3.5);
-  SetColour(cr, White, 0.55);
+  SetSource(cr, White, 0.55);
   cairo_stroke(cr);
   cairo_move_to(cr, 36.5, 3.5);
   cairo_line_to(cr, 36.5, 18.5);
   cairo_line_to(cr, 3.5, 18.5);
-  SetColour(cr, Black, 0.30);
+  SetSource(cr, Black, 0.30);
   cairo_stroke(cr);
 
-  RoundedRectangle(cr, 6.5, 6.5, 27, 9, 2);
-  SetColour(cr, Scale(base, 0.7), 0.45);
+  RoundedRect(cr, 6.5, 6.5, 27, 9, 2);
+  SetSource(cr, Times(base, 0.7), 0.45);
   cairo_fill_preserve(cr);
-  SetColour(cr, Mix(base, White, 0.6), 0.35);
+  SetSource(cr, Mix(base, White, 0.6), 0.35);
   cairo_stroke(cr);
 
-  RoundedRectangle(cr, 3, 3, 34, 7, 2.5);
+  RoundedRect(cr, 3, 3, 34, 7, 2.5);
   cairo_pattern_t* gloss = cairo_pattern_create_linear(0, 3, 0, 10);
   AddStop(gloss, 0.0, White, 0.42);
   AddStop(gloss, 1.0, White, 0.04);
@@ -60,15 +60,15 @@ void DrawBevelBlock(cairo_t* cr, Rgb base) {
 }
 
 // Small glowing beads in the inset panel: one per hit the block still takes.
-void DrawPips(const Canvas& cell, int count, Rgb colour) {
+void DrawPips(const Canvas& cell, int count, Colour colour) {
   cairo_t* cr = cell.cr();
   const double spacing = 7.0;
   const double first = 20.0 - spacing * (count - 1) / 2.0;
   {
     Canvas glow(CellWidth, CellHeight);
     for (int i = 0; i < count; ++i) {
-      cairo_arc(glow.cr(), first + spacing * i, 11, 2.6, 0, 2 * Pi);
-      SetColour(glow.cr(), colour);
+      cairo_arc(glow.cr(), first + spacing * i, 11, 2.6, 0, 2 * kPi);
+      SetSource(glow.cr(), colour);
       cairo_fill(glow.cr());
     }
     PaintBlurred(cr, glow, 3, 0.9);
@@ -78,7 +78,7 @@ void DrawPips(const Canvas& cell, int count, Rgb colour) {
                                                         first + spacing * i, 11, 2.2);
     AddStop(bead, 0.0, White);
     AddStop(bead, 1.0, Mix(colour, White, 0.4));
-    cairo_arc(cr, first + spacing * i, 11, 1.8, 0, 2 * Pi);
+    cairo_arc(cr, first + spacing * i, 11, 1.8, 0, 2 * kPi);
     cairo_set_source(cr, bead);
     cairo_fill(cr);
     cairo_pattern_destroy(bead);
@@ -89,7 +89,7 @@ void WriteBlocks(const std::filesystem::path& root) {
   struct Block {
     const char* path;
     int hits;
-    Rgb base;
+    Colour base;
   };
   // Cool when nearly gone, warm when strong.
   constexpr std::array<Block, 3> blocks = {{
@@ -116,7 +116,7 @@ std::vector<Crack> MakeCracks(Rng& rng, int count) {
     Crack crack;
     double x = rng.Range(6, 34);
     double y = rng.Range(4, 18);
-    double angle = rng.Range(0, 2 * Pi);
+    double angle = rng.Range(0, 2 * kPi);
     crack.points.emplace_back(x, y);
     const int steps = 3 + rng.Below(3);
     for (int s = 0; s < steps; ++s) {
@@ -131,22 +131,22 @@ std::vector<Crack> MakeCracks(Rng& rng, int count) {
   return cracks;
 }
 
-void StrokeCrack(cairo_t* cr, const Crack& crack, double width, Rgb colour, double alpha, double dx, double dy) {
+void StrokeCrack(cairo_t* cr, const Crack& crack, double width, Colour colour, double alpha, double dx, double dy) {
   cairo_new_path(cr);
   for (const auto& [x, y] : crack.points) cairo_line_to(cr, x + dx, y + dy);
   cairo_set_line_width(cr, width);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  SetColour(cr, colour, alpha);
+  SetSource(cr, colour, alpha);
   cairo_stroke(cr);
 }
 
 void DrawRivet(cairo_t* cr, double x, double y, double light) {
-  cairo_arc(cr, x, y, 1.6, 0, 2 * Pi);
-  SetColour(cr, Black, 0.55);
+  cairo_arc(cr, x, y, 1.6, 0, 2 * kPi);
+  SetSource(cr, Black, 0.55);
   cairo_fill(cr);
-  cairo_arc(cr, x - 0.4, y - 0.4, 1.0, 0, 2 * Pi);
-  SetColour(cr, White, 0.35 + 0.45 * light);
+  cairo_arc(cr, x - 0.4, y - 0.4, 1.0, 0, 2 * kPi);
+  SetSource(cr, White, 0.35 + 0.45 * light);
   cairo_fill(cr);
 }
 
@@ -155,17 +155,17 @@ void DrawRivet(cairo_t* cr, double x, double y, double light) {
 void WriteHardBlock(const std::filesystem::path& root, const char* path, double wear) {
   Canvas cell(CellWidth, CellHeight);
   cairo_t* cr = cell.cr();
-  const Rgb steel = Mix({0.66, 0.72, 0.82}, {0.36, 0.28, 0.26}, wear);
+  const Colour steel = Mix({0.66, 0.72, 0.82}, {0.36, 0.28, 0.26}, wear);
 
-  RoundedRectangle(cr, 1, 1, 38, 20, 2);
-  SetColour(cr, Scale(steel, 0.30));
+  RoundedRect(cr, 1, 1, 38, 20, 2);
+  SetSource(cr, Times(steel, 0.30));
   cairo_fill(cr);
   cairo_rectangle(cr, 2, 2, 36, 18);
   cairo_pattern_t* body = cairo_pattern_create_linear(0, 2, 0, 20);
   AddStop(body, 0.0, Mix(steel, White, 0.55 * (1 - wear)));
   AddStop(body, 0.5, steel);
-  AddStop(body, 0.52, Scale(steel, 0.82));
-  AddStop(body, 1.0, Scale(steel, 0.55));
+  AddStop(body, 0.52, Times(steel, 0.82));
+  AddStop(body, 1.0, Times(steel, 0.55));
   cairo_set_source(cr, body);
   cairo_fill(cr);
   cairo_pattern_destroy(body);
@@ -181,7 +181,7 @@ void WriteHardBlock(const std::filesystem::path& root, const char* path, double 
       const double length = grain.Range(4, 14);
       const bool light = grain.Below(2) == 0;
       cairo_rectangle(cr, x0, y, length, 1);
-      SetColour(cr, light ? White : Black, light ? 0.10 : 0.08);
+      SetSource(cr, light ? White : Black, light ? 0.10 : 0.08);
       cairo_fill(cr);
     }
   }
@@ -191,20 +191,20 @@ void WriteHardBlock(const std::filesystem::path& root, const char* path, double 
   cairo_move_to(cr, 2.5, 19.5);
   cairo_line_to(cr, 2.5, 2.5);
   cairo_line_to(cr, 37.5, 2.5);
-  SetColour(cr, White, 0.65 * (1 - 0.6 * wear));
+  SetSource(cr, White, 0.65 * (1 - 0.6 * wear));
   cairo_stroke(cr);
   cairo_move_to(cr, 37.5, 2.5);
   cairo_line_to(cr, 37.5, 19.5);
   cairo_line_to(cr, 2.5, 19.5);
-  SetColour(cr, Black, 0.40);
+  SetSource(cr, Black, 0.40);
   cairo_stroke(cr);
   // Raised centre plate.
   cairo_rectangle(cr, 8.5, 6.5, 23, 9);
-  SetColour(cr, Black, 0.20);
+  SetSource(cr, Black, 0.20);
   cairo_stroke(cr);
   cairo_move_to(cr, 9, 7.5);
   cairo_line_to(cr, 31, 7.5);
-  SetColour(cr, White, 0.25 * (1 - wear));
+  SetSource(cr, White, 0.25 * (1 - wear));
   cairo_stroke(cr);
 
   const double light = 1 - wear;
@@ -227,7 +227,7 @@ void WriteHardBlock(const std::filesystem::path& root, const char* path, double 
       AddStop(spot, 0.0, {0.55, 0.26, 0.10}, 0.55 * wear);
       AddStop(spot, 1.0, {0.55, 0.26, 0.10}, 0.0);
       cairo_set_source(cr, spot);
-      cairo_arc(cr, x, y, 4, 0, 2 * Pi);
+      cairo_arc(cr, x, y, 4, 0, 2 * kPi);
       cairo_fill(cr);
       cairo_pattern_destroy(spot);
     }
@@ -281,9 +281,9 @@ void WriteHardBlock(const std::filesystem::path& root, const char* path, double 
 // ellipse whose radii wander by `jitter`.
 std::vector<std::pair<double, double>> RockOutline(Rng& rng, int corners, double rx, double ry, double jitter) {
   std::vector<std::pair<double, double>> points;
-  const double start = rng.Range(0, 2 * Pi);
+  const double start = rng.Range(0, 2 * kPi);
   for (int i = 0; i < corners; ++i) {
-    const double angle = start + 2 * Pi * (i + rng.Range(-0.25, 0.25)) / corners;
+    const double angle = start + 2 * kPi * (i + rng.Range(-0.25, 0.25)) / corners;
     const double r = 1 - rng.Range(0, jitter);
     points.emplace_back(20 + std::cos(angle) * rx * r, 11 + std::sin(angle) * ry * r);
   }
@@ -344,11 +344,11 @@ void Grain(const Canvas& cell, Rng& rng, double amount) {
 }
 
 // Shading of a lumpy body lit from the upper left.
-void ShadeRock(cairo_t* cr, Rgb base, double cx, double cy) {
+void ShadeRock(cairo_t* cr, Colour base, double cx, double cy) {
   cairo_pattern_t* shade = cairo_pattern_create_radial(cx - 7, cy - 5, 1, cx, cy, 24);
   AddStop(shade, 0.0, Mix(base, White, 0.45));
   AddStop(shade, 0.5, base);
-  AddStop(shade, 1.0, Scale(base, 0.35));
+  AddStop(shade, 1.0, Times(base, 0.35));
   cairo_set_source(cr, shade);
   cairo_fill_preserve(cr);
   cairo_pattern_destroy(shade);
@@ -357,8 +357,8 @@ void ShadeRock(cairo_t* cr, Rgb base, double cx, double cy) {
 // Stones of Saturn and Jupiter: grainy boulders lit from the upper left,
 // paler and more fractured the fewer hits they have left.
 void WriteStone(const std::filesystem::path& root, const char* path, int strength) {
-  constexpr std::array<Rgb, 3> tones = {{{0.80, 0.74, 0.62}, {0.66, 0.55, 0.44}, {0.50, 0.40, 0.36}}};
-  const Rgb base = tones[strength - 1];
+  constexpr std::array<Colour, 3> tones = {{{0.80, 0.74, 0.62}, {0.66, 0.55, 0.44}, {0.50, 0.40, 0.36}}};
+  const Colour base = tones[strength - 1];
   Canvas cell(CellWidth, CellHeight);
   cairo_t* cr = cell.cr();
   Rng rng(0x57011E00u + static_cast<std::uint64_t>(strength));
@@ -376,7 +376,7 @@ void WriteStone(const std::filesystem::path& root, const char* path, int strengt
     cairo_move_to(cr, 0, y);
     cairo_curve_to(cr, 12, y + rng.Range(-2, 2), 26, y + rng.Range(-2, 2), 40, y + rng.Range(-1, 1));
     cairo_set_line_width(cr, 1.4);
-    SetColour(cr, Scale(base, 0.55), 0.30);
+    SetSource(cr, Times(base, 0.55), 0.30);
     cairo_stroke(cr);
   }
   // Pits.
@@ -384,12 +384,12 @@ void WriteStone(const std::filesystem::path& root, const char* path, int strengt
     const double x = rng.Range(8, 32);
     const double y = rng.Range(6, 16);
     const double r = rng.Range(0.9, 1.6);
-    cairo_arc(cr, x, y, r, 0, 2 * Pi);
-    SetColour(cr, Black, 0.40);
+    cairo_arc(cr, x, y, r, 0, 2 * kPi);
+    SetSource(cr, Black, 0.40);
     cairo_fill(cr);
-    cairo_arc(cr, x + 0.4, y + 0.4, r, 0.1 * Pi, 0.9 * Pi);
+    cairo_arc(cr, x + 0.4, y + 0.4, r, 0.1 * kPi, 0.9 * kPi);
     cairo_set_line_width(cr, 0.7);
-    SetColour(cr, White, 0.30);
+    SetSource(cr, White, 0.30);
     cairo_stroke(cr);
   }
   // Fractures: none on the strongest stone, more on the weaker ones.
@@ -397,18 +397,18 @@ void WriteStone(const std::filesystem::path& root, const char* path, int strengt
   const std::vector<Crack> cracks = MakeCracks(crackSource, 3 - strength);
   for (const Crack& crack : cracks) {
     StrokeCrack(cr, crack, 0.8, White, 0.25, 0.6, 0.6);
-    StrokeCrack(cr, crack, 0.8, Scale(base, 0.25), 0.75, 0, 0);
+    StrokeCrack(cr, crack, 0.8, Times(base, 0.25), 0.75, 0, 0);
   }
   // Rim light along the upper left.
   cairo_translate(cr, 1.2, 1.2);
   OutlinePath(cr, outline, true);
   cairo_set_line_width(cr, 1.8);
-  SetColour(cr, White, 0.20);
+  SetSource(cr, White, 0.20);
   cairo_stroke(cr);
   cairo_restore(cr);
   OutlinePath(cr, outline, true);
   cairo_set_line_width(cr, 1.0);
-  SetColour(cr, Scale(base, 0.22), 0.95);
+  SetSource(cr, Times(base, 0.22), 0.95);
   cairo_stroke(cr);
   SavePng(cell, root, path);
 }
@@ -416,9 +416,9 @@ void WriteStone(const std::filesystem::path& root, const char* path, int strengt
 // Asteroid debris: angular shards with facets lit from the upper left and
 // pocked with craters; bigger and darker the more hits they take.
 void WriteDebris(const std::filesystem::path& root, const char* path, int strength) {
-  constexpr std::array<Rgb, 4> tones = {
+  constexpr std::array<Colour, 4> tones = {
       {{0.62, 0.58, 0.54}, {0.54, 0.48, 0.44}, {0.46, 0.40, 0.38}, {0.42, 0.32, 0.30}}};
-  const Rgb base = tones[strength - 1];
+  const Colour base = tones[strength - 1];
   const double rx = 12.0 + 2.3 * strength;
   const double ry = 6.5 + 1.1 * strength;
   Canvas cell(CellWidth, CellHeight);
@@ -444,7 +444,7 @@ void WriteDebris(const std::filesystem::path& root, const char* path, int streng
     cairo_line_to(cr, a.first, a.second);
     cairo_line_to(cr, b.first, b.second);
     cairo_close_path(cr);
-    SetColour(cr, Scale(base, shade));
+    SetSource(cr, Times(base, shade));
     cairo_fill_preserve(cr);
     cairo_set_line_width(cr, 0.6);
     cairo_stroke(cr);
@@ -452,13 +452,13 @@ void WriteDebris(const std::filesystem::path& root, const char* path, int streng
   OutlinePath(cr, outline, false);
   cairo_set_line_width(cr, 1.0);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-  SetColour(cr, Scale(base, 0.22));
+  SetSource(cr, Times(base, 0.22));
   cairo_stroke(cr);
   // Facet ridges.
   for (size_t i = 0; i < n; i += 2) {
     cairo_move_to(cr, apexX, apexY);
     cairo_line_to(cr, outline[i].first, outline[i].second);
-    SetColour(cr, White, 0.16);
+    SetSource(cr, White, 0.16);
     cairo_set_line_width(cr, 0.7);
     cairo_stroke(cr);
   }
@@ -474,12 +474,12 @@ void WriteDebris(const std::filesystem::path& root, const char* path, int streng
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_scale(cr, 1.0, 0.75);
-    cairo_arc(cr, 0, 0, r, 0, 2 * Pi);
-    SetColour(cr, Black, 0.45);
+    cairo_arc(cr, 0, 0, r, 0, 2 * kPi);
+    SetSource(cr, Black, 0.45);
     cairo_fill(cr);
-    cairo_arc(cr, 0, 0, r, 0.1 * Pi, 0.9 * Pi);
+    cairo_arc(cr, 0, 0, r, 0.1 * kPi, 0.9 * kPi);
     cairo_set_line_width(cr, 0.8);
-    SetColour(cr, White, 0.35);
+    SetSource(cr, White, 0.35);
     cairo_stroke(cr);
     cairo_restore(cr);
   }
@@ -492,15 +492,15 @@ void WriteDebris(const std::filesystem::path& root, const char* path, int streng
 void WriteBonus(const std::filesystem::path& root) {
   Canvas cell(CellWidth, CellHeight);
   cairo_t* cr = cell.cr();
-  const Rgb gold = {1.0, 0.78, 0.22};
+  const Colour gold = {1.0, 0.78, 0.22};
   {
     Canvas halo(CellWidth, CellHeight);
-    RoundedRectangle(halo.cr(), 3, 3, 34, 16, 8);
-    SetColour(halo.cr(), {1.0, 0.85, 0.4});
+    RoundedRect(halo.cr(), 3, 3, 34, 16, 8);
+    SetSource(halo.cr(), {1.0, 0.85, 0.4});
     cairo_fill(halo.cr());
     PaintBlurred(cr, halo, 4, 1.0);
   }
-  RoundedRectangle(cr, 3.5, 3.5, 33, 15, 7.5);
+  RoundedRect(cr, 3.5, 3.5, 33, 15, 7.5);
   cairo_pattern_t* body = cairo_pattern_create_linear(0, 3, 0, 19);
   AddStop(body, 0.0, {1.0, 0.98, 0.80});
   AddStop(body, 0.4, gold);
@@ -509,11 +509,11 @@ void WriteBonus(const std::filesystem::path& root) {
   cairo_fill_preserve(cr);
   cairo_pattern_destroy(body);
   cairo_set_line_width(cr, 1.0);
-  SetColour(cr, {0.45, 0.18, 0.0}, 0.9);
+  SetSource(cr, {0.45, 0.18, 0.0}, 0.9);
   cairo_stroke(cr);
   // A band of rainbow sheen across the capsule.
   cairo_save(cr);
-  RoundedRectangle(cr, 4, 4, 32, 14, 7);
+  RoundedRect(cr, 4, 4, 32, 14, 7);
   cairo_clip(cr);
   cairo_pattern_t* sheen = cairo_pattern_create_linear(4, 0, 36, 0);
   AddStop(sheen, 0.0, {1.0, 0.3, 0.5}, 0.0);
@@ -525,8 +525,8 @@ void WriteBonus(const std::filesystem::path& root) {
   cairo_set_source(cr, sheen);
   cairo_fill(cr);
   cairo_pattern_destroy(sheen);
-  RoundedRectangle(cr, 6, 4.5, 28, 5, 2.5);
-  SetColour(cr, White, 0.55);
+  RoundedRect(cr, 6, 4.5, 28, 5, 2.5);
+  SetSource(cr, White, 0.55);
   cairo_fill(cr);
   cairo_restore(cr);
   // Four-pointed star at the centre.
@@ -537,11 +537,11 @@ void WriteBonus(const std::filesystem::path& root) {
     cairo_curve_to(cr, x - r * 0.12, y + r * 0.12, x - r * 0.12, y + r * 0.12, x - r, y);
     cairo_curve_to(cr, x - r * 0.12, y - r * 0.12, x - r * 0.12, y - r * 0.12, x, y - r);
     cairo_close_path(cr);
-    SetColour(cr, White, alpha);
+    SetSource(cr, White, alpha);
     cairo_fill(cr);
   };
-  cairo_arc(cr, 20, 11, 3.5, 0, 2 * Pi);
-  SetColour(cr, {1.0, 1.0, 0.85}, 0.7);
+  cairo_arc(cr, 20, 11, 3.5, 0, 2 * kPi);
+  SetSource(cr, {1.0, 1.0, 0.85}, 0.7);
   cairo_fill(cr);
   star(20, 11, 7.5, 1.0);
   star(8.5, 7, 2.6, 0.9);

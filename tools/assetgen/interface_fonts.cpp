@@ -35,12 +35,12 @@ struct LargeStyle {
   double size;
   double widen;        // horizontal stretch: extended letters fill the fixed advance
   double baseline;     // y of the baseline inside the cell
-  Rgb top;             // fill gradient over the glyph's height
-  Rgb bottom;
-  Rgb outline;
+  Colour top;             // fill gradient over the glyph's height
+  Colour bottom;
+  Colour outline;
   double outlineWidth;  // half of it shows outside the fill
   double outlineAlpha;
-  Rgb glow;
+  Colour glow;
   int glowRadius;
   double glowAlpha;
 };
@@ -121,7 +121,7 @@ void DrawLargeGlyph(const Canvas& cell, const LargeStyle& style, char glyph) {
   {
     Canvas glow(cell.width(), cell.height());
     LargeGlyphPath(glow.cr(), style, glyph);
-    SetColour(glow.cr(), style.glow);
+    SetSource(glow.cr(), style.glow);
     cairo_fill_preserve(glow.cr());
     cairo_set_line_width(glow.cr(), 2.0);
     cairo_stroke(glow.cr());
@@ -130,7 +130,7 @@ void DrawLargeGlyph(const Canvas& cell, const LargeStyle& style, char glyph) {
   LargeGlyphPath(cr, style, glyph);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   cairo_set_line_width(cr, style.outlineWidth);
-  SetColour(cr, style.outline, style.outlineAlpha);
+  SetSource(cr, style.outline, style.outlineAlpha);
   cairo_stroke_preserve(cr);
   cairo_pattern_t* fill = cairo_pattern_create_linear(0, style.baseline - 15, 0, style.baseline + 4);
   AddStop(fill, 0.0, style.top);
@@ -152,8 +152,8 @@ void WriteLargeFont(const std::filesystem::path& root, const char* path, const L
 
 constexpr int SmallCellWidth = 10;
 constexpr int SmallCellHeight = 12;
-constexpr Rgb SmallInk = {0.90, 0.96, 1.00};
-constexpr Rgb SmallInkLow = {0.66, 0.86, 1.00};
+constexpr Colour SmallInk = {0.90, 0.96, 1.00};
+constexpr Colour SmallInkLow = {0.66, 0.86, 1.00};
 
 void DrawSmallGlyph(cairo_t* cr, char glyph) {
   SetFont(cr, DejaVuSansMonoBold, 11.0, true);
@@ -203,9 +203,9 @@ constexpr std::array<std::array<const char*, 7>, 10> MiniDigitRows = {{
 
 void WriteMiniDigits(const std::filesystem::path& root) {
   Canvas strip(70, 9);
-  const Rgb top = {1.00, 1.00, 1.00};
-  const Rgb bottom = {0.62, 0.86, 1.00};
-  const Rgb shadow = {0.00, 0.04, 0.12};
+  const Colour top = {1.00, 1.00, 1.00};
+  const Colour bottom = {0.62, 0.86, 1.00};
+  const Colour shadow = {0.00, 0.04, 0.12};
   for (int d = 0; d < 10; ++d) {
     for (int row = 0; row < 7; ++row) {
       for (int column = 0; column < 5; ++column) {

@@ -12,12 +12,12 @@ namespace assetgen::interface_art {
 namespace {
 
 constexpr int PaddleHeight = 14;
-constexpr Rgb White = {1, 1, 1};
-constexpr Rgb Black = {0, 0, 0};
+constexpr Colour White = {1, 1, 1};
+constexpr Colour Black = {0, 0, 0};
 
 struct PaddleLook {
   int width;
-  Rgb colour;
+  Colour colour;
   int gems;         // glowing beads along the core
   bool grooves;     // engraved rings near the ends
   bool endLights;   // glowing emitters in the rounded ends
@@ -43,20 +43,20 @@ void DrawPaddle(const Canvas& canvas, const PaddleLook& look, bool prismatic) {
   const double w = look.width;
   const double h = PaddleHeight;
   const double r = h / 2;
-  const Rgb shell = Mix({0.55, 0.60, 0.70}, look.colour, 0.35);
+  const Colour shell = Mix({0.55, 0.60, 0.70}, look.colour, 0.35);
 
   // Shell: a capsule of lit metal.
-  RoundedRectangle(cr, 0.5, 0.5, w - 1, h - 1, r - 0.5);
+  RoundedRect(cr, 0.5, 0.5, w - 1, h - 1, r - 0.5);
   cairo_pattern_t* metal = cairo_pattern_create_linear(0, 0, 0, h);
   AddStop(metal, 0.0, Mix(shell, White, 0.75));
   AddStop(metal, 0.35, shell);
-  AddStop(metal, 0.7, Scale(shell, 0.55));
-  AddStop(metal, 1.0, Scale(shell, 0.30));
+  AddStop(metal, 0.7, Times(shell, 0.55));
+  AddStop(metal, 1.0, Times(shell, 0.30));
   cairo_set_source(cr, metal);
   cairo_fill_preserve(cr);
   cairo_pattern_destroy(metal);
   cairo_set_line_width(cr, 1.0);
-  SetColour(cr, look.goldTrim ? Rgb{0.95, 0.75, 0.30} : Scale(shell, 0.25), look.goldTrim ? 0.95 : 0.9);
+  SetSource(cr, look.goldTrim ? Colour{0.95, 0.75, 0.30} : Times(shell, 0.25), look.goldTrim ? 0.95 : 0.9);
   cairo_stroke(cr);
 
   // Energy core along the middle.
@@ -65,11 +65,11 @@ void DrawPaddle(const Canvas& canvas, const PaddleLook& look, bool prismatic) {
   {
     Canvas glow(canvas.width(), canvas.height());
     cairo_rectangle(glow.cr(), coreLeft, 5, coreRight - coreLeft, 4);
-    SetColour(glow.cr(), look.colour);
+    SetSource(glow.cr(), look.colour);
     cairo_fill(glow.cr());
     PaintBlurred(cr, glow, 3, 0.9);
   }
-  RoundedRectangle(cr, coreLeft, 5, coreRight - coreLeft, 4, 2);
+  RoundedRect(cr, coreLeft, 5, coreRight - coreLeft, 4, 2);
   cairo_pattern_t* core = cairo_pattern_create_linear(0, 5, 0, 9);
   AddStop(core, 0.0, Mix(look.colour, White, 0.8));
   AddStop(core, 0.5, Mix(look.colour, White, 0.3));
@@ -79,9 +79,9 @@ void DrawPaddle(const Canvas& canvas, const PaddleLook& look, bool prismatic) {
   cairo_pattern_destroy(core);
   if (prismatic) {
     cairo_pattern_t* rainbow = cairo_pattern_create_linear(coreLeft, 0, coreRight, 0);
-    const std::array<Rgb, 6> hues = {{{1, 0.3, 0.3}, {1, 0.8, 0.2}, {0.4, 1, 0.4}, {0.3, 0.9, 1}, {0.5, 0.5, 1}, {1, 0.4, 0.9}}};
+    const std::array<Colour, 6> hues = {{{1, 0.3, 0.3}, {1, 0.8, 0.2}, {0.4, 1, 0.4}, {0.3, 0.9, 1}, {0.5, 0.5, 1}, {1, 0.4, 0.9}}};
     for (size_t i = 0; i < hues.size(); ++i) AddStop(rainbow, static_cast<double>(i) / (hues.size() - 1), hues[i], 0.55);
-    RoundedRectangle(cr, coreLeft, 5, coreRight - coreLeft, 4, 2);
+    RoundedRect(cr, coreLeft, 5, coreRight - coreLeft, 4, 2);
     cairo_set_source(cr, rainbow);
     cairo_fill(cr);
     cairo_pattern_destroy(rainbow);
@@ -92,11 +92,11 @@ void DrawPaddle(const Canvas& canvas, const PaddleLook& look, bool prismatic) {
       cairo_move_to(cr, x, 1.5);
       cairo_line_to(cr, x, h - 1.5);
       cairo_set_line_width(cr, 1.0);
-      SetColour(cr, Black, 0.45);
+      SetSource(cr, Black, 0.45);
       cairo_stroke(cr);
       cairo_move_to(cr, x + 1, 1.5);
       cairo_line_to(cr, x + 1, h - 1.5);
-      SetColour(cr, White, 0.35);
+      SetSource(cr, White, 0.35);
       cairo_stroke(cr);
     }
   }
@@ -107,7 +107,7 @@ void DrawPaddle(const Canvas& canvas, const PaddleLook& look, bool prismatic) {
       AddStop(light, 0.0, White, 1.0);
       AddStop(light, 0.4, look.colour, 0.9);
       AddStop(light, 1.0, look.colour, 0.0);
-      cairo_arc(cr, x, 7, 4, 0, 2 * Pi);
+      cairo_arc(cr, x, 7, 4, 0, 2 * kPi);
       cairo_set_source(cr, light);
       cairo_fill(cr);
       cairo_pattern_destroy(light);
@@ -119,13 +119,13 @@ void DrawPaddle(const Canvas& canvas, const PaddleLook& look, bool prismatic) {
   const double first = w / 2 - spacing * (look.gems - 1) / 2;
   for (int i = 0; i < look.gems; ++i) {
     const double x = first + spacing * i;
-    cairo_arc(cr, x, 7, 2.1, 0, 2 * Pi);
-    SetColour(cr, Scale(look.colour, 0.35));
+    cairo_arc(cr, x, 7, 2.1, 0, 2 * kPi);
+    SetSource(cr, Times(look.colour, 0.35));
     cairo_fill(cr);
     cairo_pattern_t* gem = cairo_pattern_create_radial(x - 0.5, 6.4, 0.1, x, 7, 1.8);
     AddStop(gem, 0.0, White);
     AddStop(gem, 1.0, Mix(look.colour, White, 0.2));
-    cairo_arc(cr, x, 7, 1.5, 0, 2 * Pi);
+    cairo_arc(cr, x, 7, 1.5, 0, 2 * kPi);
     cairo_set_source(cr, gem);
     cairo_fill(cr);
     cairo_pattern_destroy(gem);
@@ -135,7 +135,7 @@ void DrawPaddle(const Canvas& canvas, const PaddleLook& look, bool prismatic) {
   cairo_move_to(cr, r, 2);
   cairo_line_to(cr, w - r, 2);
   cairo_set_line_width(cr, 1.0);
-  SetColour(cr, White, 0.7);
+  SetSource(cr, White, 0.7);
   cairo_stroke(cr);
 }
 

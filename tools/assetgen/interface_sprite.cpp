@@ -17,23 +17,23 @@ constexpr int Height = 48;
 constexpr double Left = 3;
 constexpr double Top = 5;
 
-constexpr Rgb Outline = {0.05, 0.17, 0.10};
-constexpr Rgb LeafDark = {0.13, 0.45, 0.20};
-constexpr Rgb Leaf = {0.27, 0.68, 0.28};
-constexpr Rgb LeafLight = {0.52, 0.86, 0.36};
-constexpr Rgb LeafShine = {0.82, 1.00, 0.60};
-constexpr Rgb Skin = {0.99, 0.90, 0.78};
-constexpr Rgb SkinShade = {0.90, 0.74, 0.62};
-constexpr Rgb Eye = {0.08, 0.26, 0.20};
-constexpr Rgb Blush = {1.00, 0.62, 0.62};
-constexpr Rgb Stem = {0.45, 0.32, 0.16};
-constexpr Rgb Seed = {0.92, 1.00, 0.55};
+constexpr Colour Outline = {0.05, 0.17, 0.10};
+constexpr Colour LeafDark = {0.13, 0.45, 0.20};
+constexpr Colour Leaf = {0.27, 0.68, 0.28};
+constexpr Colour LeafLight = {0.52, 0.86, 0.36};
+constexpr Colour LeafShine = {0.82, 1.00, 0.60};
+constexpr Colour Skin = {0.99, 0.90, 0.78};
+constexpr Colour SkinShade = {0.90, 0.74, 0.62};
+constexpr Colour Eye = {0.08, 0.26, 0.20};
+constexpr Colour Blush = {1.00, 0.62, 0.62};
+constexpr Colour Stem = {0.45, 0.32, 0.16};
+constexpr Colour Seed = {0.92, 1.00, 0.55};
 
 void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
   cairo_save(cr);
   cairo_translate(cr, cx, cy);
   cairo_scale(cr, rx, ry);
-  cairo_arc(cr, 0, 0, 1, 0, 2 * Pi);
+  cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
   cairo_restore(cr);
 }
 
@@ -52,8 +52,8 @@ void LeafShape(cairo_t* cr, double x0, double y0, double x1, double y1, double w
   cairo_close_path(cr);
 }
 
-void Fill(cairo_t* cr, Rgb colour) {
-  SetColour(cr, colour);
+void Fill(cairo_t* cr, Colour colour) {
+  SetSource(cr, colour);
   cairo_fill(cr);
 }
 
@@ -67,7 +67,7 @@ void DrawFigure(cairo_t* cr) {
   Fill(cr, Stem);
   struct Run {
     int y, x0, x1;
-    Rgb colour;
+    Colour colour;
   };
   constexpr Run sprout[] = {
       {-3, 6, 7, LeafLight},  {-2, 6, 6, LeafLight},  {-2, 7, 9, Leaf},      {-1, 7, 7, LeafLight},
@@ -205,7 +205,7 @@ void GenerateInterfaceSprite(const std::filesystem::path& root) {
   cairo_set_source_surface(aura.cr(), canvas.surface(), 0, 0);
   cairo_paint(aura.cr());
   cairo_set_operator(aura.cr(), CAIRO_OPERATOR_IN);
-  SetColour(aura.cr(), {0.45, 1.0, 0.45});
+  SetSource(aura.cr(), {0.45, 1.0, 0.45});
   cairo_paint(aura.cr());
   cairo_set_operator(canvas.cr(), CAIRO_OPERATOR_DEST_OVER);
   PaintBlurred(canvas.cr(), aura, 3, 0.45);

@@ -8,9 +8,9 @@
 namespace assetgen::interface_art {
 namespace {
 
-constexpr Rgb White = {1, 1, 1};
-constexpr Rgb Black = {0, 0, 0};
-constexpr Rgb Ice = {0.45, 0.80, 1.00};
+constexpr Colour White = {1, 1, 1};
+constexpr Colour Black = {0, 0, 0};
+constexpr Colour Ice = {0.45, 0.80, 1.00};
 
 // Ball: three 13 x 13 frames of a glowing orb; a glint circles it and the
 // halo breathes, so the animation reads at any speed.
@@ -26,7 +26,7 @@ void WriteBall(const std::filesystem::path& root) {
     AddStop(glow, 0.0, Ice, 0.9 * halo[frame]);
     AddStop(glow, 0.6, {0.25, 0.55, 1.0}, 0.35 * halo[frame]);
     AddStop(glow, 1.0, {0.25, 0.55, 1.0}, 0.0);
-    cairo_arc(cr, c, c, 6.5, 0, 2 * Pi);
+    cairo_arc(cr, c, c, 6.5, 0, 2 * kPi);
     cairo_set_source(cr, glow);
     cairo_fill(cr);
     cairo_pattern_destroy(glow);
@@ -35,17 +35,17 @@ void WriteBall(const std::filesystem::path& root) {
     AddStop(body, 0.0, White);
     AddStop(body, 0.3, {0.62, 0.86, 1.0});
     AddStop(body, 1.0, {0.12, 0.40, 0.92});
-    cairo_arc(cr, c, c, 4.2, 0, 2 * Pi);
+    cairo_arc(cr, c, c, 4.2, 0, 2 * kPi);
     cairo_set_source(cr, body);
     cairo_fill(cr);
     cairo_pattern_destroy(body);
 
     // The glint: a short bright arc on the rim, a third of a turn per frame.
-    const double angle = -Pi / 2 + frame * 2 * Pi / 3;
+    const double angle = -kPi / 2 + frame * 2 * kPi / 3;
     cairo_arc(cr, c, c, 3.3, angle - 0.7, angle + 0.7);
     cairo_set_line_width(cr, 1.4);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    SetColour(cr, White, 1.0);
+    SetSource(cr, White, 1.0);
     cairo_stroke(cr);
     PlaceCell(strip, cell, frame * Size, 0);
   }
@@ -98,9 +98,9 @@ void WriteLine(const std::filesystem::path& root) {
       cairo_save(s);
       cairo_translate(s, x + length / 2, y);
       cairo_scale(s, length / 2, 1.2);
-      cairo_arc(s, 0, 0, 1, 0, 2 * Pi);
+      cairo_arc(s, 0, 0, 1, 0, 2 * kPi);
       cairo_restore(s);
-      SetColour(s, {0.65, 0.88, 1.0}, rng.Range(0.25, 0.6));
+      SetSource(s, {0.65, 0.88, 1.0}, rng.Range(0.25, 0.6));
       cairo_fill(s);
     }
     PaintBlurred(cr, streaks, 2, 0.8);
@@ -117,7 +117,7 @@ void WriteLine(const std::filesystem::path& root) {
     AddStop(light, 0.0, White, 1.0);
     AddStop(light, 0.3, {0.6, 0.9, 1.0}, 0.7);
     AddStop(light, 1.0, {0.3, 0.6, 1.0}, 0.0);
-    cairo_arc(f, 0, 0, 1, 0, 2 * Pi);
+    cairo_arc(f, 0, 0, 1, 0, 2 * kPi);
     cairo_set_source(f, light);
     cairo_fill(f);
     cairo_pattern_destroy(light);
@@ -153,7 +153,7 @@ enum class SliderMark { Wedge, Chevrons, Segments };
 struct SliderLook {
   const char* path;
   int levels;  // positions from the lowest to the highest level
-  Rgb accent;
+  Colour accent;
   SliderMark mark;
 };
 
@@ -187,15 +187,15 @@ void WriteSlider(const std::filesystem::path& root, const SliderLook& look) {
   cairo_move_to(cr, 0.5, SliderHeight);
   cairo_line_to(cr, 0.5, 0.5);
   cairo_line_to(cr, SliderWidth, 0.5);
-  SetColour(cr, Mix(look.accent, White, 0.3), 0.55);
+  SetSource(cr, Mix(look.accent, White, 0.3), 0.55);
   cairo_stroke(cr);
   cairo_move_to(cr, SliderWidth - 0.5, 0);
   cairo_line_to(cr, SliderWidth - 0.5, SliderHeight - 0.5);
   cairo_line_to(cr, 0, SliderHeight - 0.5);
-  SetColour(cr, Scale(look.accent, 0.35), 0.8);
+  SetSource(cr, Times(look.accent, 0.35), 0.8);
   cairo_stroke(cr);
   cairo_rectangle(cr, 1.5, 1.5, SliderWidth - 3, SliderHeight - 3);
-  SetColour(cr, Black, 0.5);
+  SetSource(cr, Black, 0.5);
   cairo_stroke(cr);
 
   // Pattern behind the track: a rising wedge for the volumes, chevrons for
@@ -222,7 +222,7 @@ void WriteSlider(const std::filesystem::path& root, const SliderLook& look) {
         cairo_line_to(cr, x + 4, ramp0 - 3.5);
         cairo_line_to(cr, x, ramp0);
         cairo_set_line_width(cr, 1.5);
-        SetColour(cr, look.accent, 0.12 + 0.35 * i / 14.0);
+        SetSource(cr, look.accent, 0.12 + 0.35 * i / 14.0);
         cairo_stroke(cr);
       }
       break;
@@ -232,7 +232,7 @@ void WriteSlider(const std::filesystem::path& root, const SliderLook& look) {
         const double x1 = TickX(look, i + 1) - 3;
         const double h = 2 + i * 0.8;
         cairo_rectangle(cr, x0, ramp0 - h, x1 - x0, h);
-        SetColour(cr, look.accent, 0.12 + 0.05 * i);
+        SetSource(cr, look.accent, 0.12 + 0.05 * i);
         cairo_fill(cr);
       }
       break;
@@ -245,7 +245,7 @@ void WriteSlider(const std::filesystem::path& root, const SliderLook& look) {
     cairo_move_to(cr, x, end ? 3 : 5);
     cairo_line_to(cr, x, 10);
     cairo_set_line_width(cr, 1.0);
-    SetColour(cr, Mix(look.accent, White, end ? 0.5 : 0.2), end ? 1.0 : 0.8);
+    SetSource(cr, Mix(look.accent, White, end ? 0.5 : 0.2), end ? 1.0 : 0.8);
     cairo_stroke(cr);
   }
 
@@ -253,19 +253,19 @@ void WriteSlider(const std::filesystem::path& root, const SliderLook& look) {
   {
     Canvas glow(SliderWidth, SliderHeight);
     cairo_rectangle(glow.cr(), TrackLeft, TrackY - 1, TrackRight - TrackLeft, 2);
-    SetColour(glow.cr(), look.accent);
+    SetSource(glow.cr(), look.accent);
     cairo_fill(glow.cr());
     PaintBlurred(cr, glow, 3, 0.6);
   }
-  RoundedRectangle(cr, TrackLeft - 4, TrackY - 2.5, TrackRight - TrackLeft + 8, 5, 2.5);
-  SetColour(cr, {0.01, 0.02, 0.05});
+  RoundedRect(cr, TrackLeft - 4, TrackY - 2.5, TrackRight - TrackLeft + 8, 5, 2.5);
+  SetSource(cr, {0.01, 0.02, 0.05});
   cairo_fill(cr);
   cairo_move_to(cr, TrackLeft - 2, TrackY + 2.5);
   cairo_line_to(cr, TrackRight + 2, TrackY + 2.5);
-  SetColour(cr, White, 0.25);
+  SetSource(cr, White, 0.25);
   cairo_stroke(cr);
   cairo_pattern_t* line = cairo_pattern_create_linear(TrackLeft, 0, TrackRight, 0);
-  AddStop(line, 0.0, Scale(look.accent, 0.5));
+  AddStop(line, 0.0, Times(look.accent, 0.5));
   AddStop(line, 1.0, Mix(look.accent, White, 0.4));
   cairo_move_to(cr, TrackLeft, TrackY);
   cairo_line_to(cr, TrackRight, TrackY);
@@ -276,7 +276,7 @@ void WriteSlider(const std::filesystem::path& root, const SliderLook& look) {
 
   // No pixel may stay transparent: the game ignores the alpha channel.
   cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OVER);
-  SetColour(cr, {0.03, 0.04, 0.10});
+  SetSource(cr, {0.03, 0.04, 0.10});
   cairo_paint(cr);
   SavePng(canvas, root, look.path);
 }
@@ -285,7 +285,7 @@ void WriteSlider(const std::filesystem::path& root, const SliderLook& look) {
 void WriteKnob(const std::filesystem::path& root) {
   Canvas canvas(KnobWidth, KnobHeight);
   cairo_t* cr = canvas.cr();
-  RoundedRectangle(cr, 1.5, 0.5, KnobWidth - 3, KnobHeight - 1, 3.5);
+  RoundedRect(cr, 1.5, 0.5, KnobWidth - 3, KnobHeight - 1, 3.5);
   cairo_pattern_t* metal = cairo_pattern_create_linear(0, 0, KnobWidth, 0);
   AddStop(metal, 0.0, {0.55, 0.60, 0.70});
   AddStop(metal, 0.35, {0.97, 0.98, 1.00});
@@ -295,20 +295,20 @@ void WriteKnob(const std::filesystem::path& root) {
   cairo_fill_preserve(cr);
   cairo_pattern_destroy(metal);
   cairo_set_line_width(cr, 1.0);
-  SetColour(cr, {0.05, 0.08, 0.16}, 0.95);
+  SetSource(cr, {0.05, 0.08, 0.16}, 0.95);
   cairo_stroke(cr);
   {
     Canvas glow(KnobWidth, KnobHeight);
     cairo_rectangle(glow.cr(), KnobCentre, 3, 1, KnobHeight - 6);
-    SetColour(glow.cr(), Ice);
+    SetSource(glow.cr(), Ice);
     cairo_fill(glow.cr());
     PaintBlurred(cr, glow, 2, 1.0);
   }
   cairo_rectangle(cr, KnobCentre, 3, 1, KnobHeight - 6);
-  SetColour(cr, {0.20, 0.55, 1.0});
+  SetSource(cr, {0.20, 0.55, 1.0});
   cairo_fill(cr);
   cairo_rectangle(cr, KnobCentre, 5, 1, KnobHeight - 10);
-  SetColour(cr, White, 0.9);
+  SetSource(cr, White, 0.9);
   cairo_fill(cr);
   SavePng(canvas, root, "画像/Slider_tumami_0.03.png");
 }
@@ -338,7 +338,7 @@ void WriteCursor(const std::filesystem::path& root) {
     cairo_line_to(c, Width - 1.75, 35.25);
     cairo_stroke(c);
     // The bar under the character.
-    RoundedRectangle(c, 1, 36, Width - 2, 3, 1.5);
+    RoundedRect(c, 1, 36, Width - 2, 3, 1.5);
     cairo_fill(c);
   };
   cairo_rectangle(cr, 2, 4, Width - 4, 32);
@@ -350,14 +350,14 @@ void WriteCursor(const std::filesystem::path& root) {
   cairo_pattern_destroy(fill);
   {
     Canvas glow(Width, Height);
-    SetColour(glow.cr(), Ice);
+    SetSource(glow.cr(), Ice);
     marks(glow.cr(), 3.0);
     PaintBlurred(cr, glow, 3, 1.0);
   }
-  SetColour(cr, {0.85, 0.96, 1.0});
+  SetSource(cr, {0.85, 0.96, 1.0});
   marks(cr, 1.5);
   cairo_rectangle(cr, 3, 37, Width - 6, 1);
-  SetColour(cr, White);
+  SetSource(cr, White);
   cairo_fill(cr);
   SavePng(canvas, root, "画像/cursor.png");
 }

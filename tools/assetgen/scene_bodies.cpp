@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tools/assetgen/scene_paint.h"
+#include "tools/assetgen/scene_space.h"
 #include "tools/assetgen/scene_parts.h"
 
 namespace assetgen::scene {
@@ -31,10 +31,10 @@ double WrapAngle(double a) {
 // A colour that follows latitude (degrees) through a table of stops.
 struct BandStop {
   double latitude;
-  Color color;
+  Colour color;
 };
 
-Color BandColor(const std::vector<BandStop>& stops, double latitudeDegrees) {
+Colour BandColor(const std::vector<BandStop>& stops, double latitudeDegrees) {
   if (latitudeDegrees <= stops.front().latitude) return stops.front().color;
   for (size_t i = 1; i < stops.size(); ++i) {
     if (latitudeDegrees <= stops[i].latitude) {
@@ -149,7 +149,7 @@ void Pluto(const std::filesystem::path& root) {
     const double lat = Latitude(p) * 180.0 / kPi;
     const double mottle = noise.Fbm(p.x * 2.2, p.y * 2.2, p.z * 2.2, 6);
     const double fine = detail.Fbm(p.x * 9.0, p.y * 9.0, p.z * 9.0, 4);
-    Color base = Mix(Rgb(196, 160, 124), Rgb(222, 196, 160), Clamp01(0.5 + mottle));
+    Colour base = Mix(Rgb(196, 160, 124), Rgb(222, 196, 160), Clamp01(0.5 + mottle));
     // The dark reddish belt along the equator, broken into patches.
     const double belt = Smoothstep(-32.0, -12.0, lat) * (1.0 - Smoothstep(-2.0, 12.0, lat));
     const double patch = Smoothstep(-0.12, 0.18, noise.Fbm(p.x * 1.6 + 4.0, p.y * 3.0, p.z * 1.6, 5));
@@ -199,7 +199,7 @@ void Neptune(const std::filesystem::path& root) {
     SurfacePoint s;
     const double lat = Latitude(p) * 180.0 / kPi;
     const double drift = 3.0 * noise.Fbm(p.x * 2.5, p.y * 10.0, p.z * 2.5, 4);
-    Color c = BandColor(bands, lat + drift);
+    Colour c = BandColor(bands, lat + drift);
     c = Times(c, 1.0 + 0.08 * noise.Fbm(p.x * 4.0, p.y * 22.0, p.z * 4.0, 4));
     // The great dark storm with its bright companion cloud.
     const double u = Dot(p, darkSpot.east) / 0.2;
@@ -233,7 +233,7 @@ Vec3 RingNormal(const SphereLook& look) {
 }
 
 // Opacity and colour of a ring system at distance r (radii).
-using RingProfile = std::function<Color(double r)>;
+using RingProfile = std::function<Colour(double r)>;
 
 // Draws the half of the rings behind (front == false) or in front of the body.
 void DrawRings(const Canvas& canvas, double cx, double cy, double radius, const Vec3& normal,
@@ -265,7 +265,7 @@ void DrawRings(const Canvas& canvas, double cx, double cy, double radius, const 
         if (vz < 0.0 && vx * vx + vy * vy < 1.0) continue;  // hidden behind the body
         const double r = std::sqrt(vx * vx + vy * vy + vz * vz);
         if (r > outer + 0.02) continue;
-        const Color ring = profile(r);
+        const Colour ring = profile(r);
         if (ring.a <= 0.0) continue;
         // The body's shadow falls across the rings behind it, away from the light.
         const Vec3 point{vx, vy, vz};
@@ -322,14 +322,14 @@ void Uranus(const std::filesystem::path& root) {
     };
     const double a = std::max(
         {line(1.66, 0.01, 0.1), line(1.74, 0.01, 0.12), line(1.84, 0.012, 0.15), line(1.95, 0.018, 0.28)});
-    return Color{0.6, 0.66, 0.68, a};
+    return Colour{0.6, 0.66, 0.68, a};
   };
   DrawRings(canvas, kCentreX, kCentreY, radius, normal, light, 1.98, rings, false);
   look.shadow = [&](const Vec3& v) { return RingShadow(v, normal, light, rings); };
   RenderSphere(canvas, kCentreX, kCentreY, radius, look, [&](const Vec3& p) {
     SurfacePoint s;
     const double lat = Latitude(p) * 180.0 / kPi;
-    Color c = Mix(Rgb(150, 214, 222), Rgb(172, 228, 232), 0.5 + 0.5 * std::sin(lat * 0.2));
+    Colour c = Mix(Rgb(150, 214, 222), Rgb(172, 228, 232), 0.5 + 0.5 * std::sin(lat * 0.2));
     c = Times(c, 1.0 + 0.035 * noise.Fbm(p.x * 2.0, p.y * 16.0, p.z * 2.0, 3));
     // The pole turned towards the Sun wears a paler hood.
     c = Mix(c, Rgb(204, 240, 240), Smoothstep(40.0, 70.0, lat) * 0.7);
@@ -368,7 +368,7 @@ void Saturn(const std::filesystem::path& root) {
     const double b = band(1.52, 1.94) * (0.78 + 0.17 * Smoothstep(1.55, 1.8, r));
     const double a = band(2.02, 2.25) * 0.62 * (1.0 - 0.85 * band(2.195, 2.205));
     const double opacity = Clamp01((c + b + a) * ringlets);
-    const Color tone = r < 1.52 ? Rgb(150, 136, 118) : (r < 1.97 ? Rgb(236, 218, 180) : Rgb(206, 192, 166));
+    const Colour tone = r < 1.52 ? Rgb(150, 136, 118) : (r < 1.97 ? Rgb(236, 218, 180) : Rgb(206, 192, 166));
     return WithAlpha(tone, opacity);
   };
   DrawRings(canvas, cx, kCentreY, radius, normal, light, outer, rings, false);
@@ -382,7 +382,7 @@ void Saturn(const std::filesystem::path& root) {
     SurfacePoint s;
     const double lat = Latitude(p) * 180.0 / kPi;
     const double drift = 1.5 * noise.Fbm(p.x * 3.0, p.y * 14.0, p.z * 3.0, 4);
-    Color c = BandColor(bands, lat + drift);
+    Colour c = BandColor(bands, lat + drift);
     c = Times(c, 1.0 + 0.04 * noise.Fbm(p.x * 3.0 + 5.0, p.y * 40.0, p.z * 3.0, 3));
     s.albedo = c;
     return s;
@@ -419,7 +419,7 @@ void Jupiter(const std::filesystem::path& root) {
     // Belts and zones, their edges torn by turbulence that stretches along the latitudes.
     const double wx = swirl.Fbm(p.x * 3.0, p.y * 9.0, p.z * 3.0, 4);
     const double turbulence = 2.6 * noise.Fbm(p.x * 2.5 + 0.8 * wx, p.y * 16.0, p.z * 2.5 + 0.8 * wx, 5);
-    Color c = BandColor(bands, lat * 180.0 / kPi + turbulence);
+    Colour c = BandColor(bands, lat * 180.0 / kPi + turbulence);
     c = Times(c, 1.0 + 0.07 * noise.Fbm(p.x * 5.0, p.y * 45.0, p.z * 5.0, 3));
     // The Great Red Spot with its pale collar.
     const double du = WrapAngle(lon - spotLon) * std::cos(lat) / 0.2;
@@ -429,7 +429,7 @@ void Jupiter(const std::filesystem::path& root) {
       const double angle = std::atan2(dv, du);
       const double curl =
           0.5 + 0.5 * std::sin(std::sqrt(e) * 16.0 + angle * 2.0 + 3.0 * swirl.At(du, dv, 4.0));
-      const Color spot =
+      const Colour spot =
           Mix(Rgb(192, 88, 58), Rgb(214, 128, 86), 0.35 * curl + 0.5 * Smoothstep(0.0, 0.9, e));
       const double inside = 1.0 - Smoothstep(0.8, 1.05, e);
       const double collar = Smoothstep(0.85, 1.1, e) * (1.0 - Smoothstep(1.4, 2.1, e));
@@ -462,7 +462,7 @@ void Mars(const std::filesystem::path& root) {
     const double lat = Latitude(p) * 180.0 / kPi;
     const double large = noise.Fbm(p.x * 1.5, p.y * 1.5, p.z * 1.5, 6);
     const double fine = detail.Fbm(p.x * 8.0, p.y * 8.0, p.z * 8.0, 4);
-    Color c = Mix(Rgb(196, 98, 52), Rgb(222, 132, 78), Clamp01(0.5 + large + 0.3 * fine));
+    Colour c = Mix(Rgb(196, 98, 52), Rgb(222, 132, 78), Clamp01(0.5 + large + 0.3 * fine));
     // Dark basaltic plains, mostly south of the equator.
     const double dark =
         Smoothstep(0.02, 0.2, noise.Fbm(p.x * 1.2 + 7.0, p.y * 1.6, p.z * 1.2, 5) - lat * 0.004);
@@ -506,11 +506,11 @@ void Earth(const std::filesystem::path& root) {
     // Deserts gather in the dry belts either side of the tropics.
     const double dry =
         Clamp01(Smoothstep(10.0, 22.0, absLat) * (1.0 - Smoothstep(32.0, 42.0, absLat)) + moisture * 0.8);
-    Color ground = Mix(Rgb(52, 104, 40), Rgb(196, 166, 108), Clamp01(dry));
+    Colour ground = Mix(Rgb(52, 104, 40), Rgb(196, 166, 108), Clamp01(dry));
     ground = Mix(ground, Rgb(96, 120, 70), Smoothstep(50.0, 62.0, absLat) * 0.6);
     ground = Times(ground, 1.0 + 0.25 * tone.Fbm(p.x * 9.0, p.y * 9.0, p.z * 9.0, 3));
-    const Color sea = Mix(Rgb(10, 40, 110), Rgb(22, 84, 150), Smoothstep(-0.12, 0.0, shape));
-    Color c = Mix(sea, ground, coast);
+    const Colour sea = Mix(Rgb(10, 40, 110), Rgb(22, 84, 150), Smoothstep(-0.12, 0.0, shape));
+    Colour c = Mix(sea, ground, coast);
     const double ice = Smoothstep(68.0, 74.0, absLat + 6.0 * moisture);
     c = Mix(c, Rgb(240, 246, 252), ice);
     // Clouds: swirling, with a bright band along the equator.
@@ -551,7 +551,7 @@ void Venus(const std::filesystem::path& root) {
     const double warp = noise.Fbm(p.x * 2.0, p.y * 2.0, p.z * 2.0, 4);
     const double streaks = 0.5 + 0.5 * std::sin(chevron * 7.0 + warp * 4.0);
     const double haze = noise.Fbm(p.x * 3.0 + warp, p.y * 6.0, p.z * 3.0, 5);
-    Color c = Mix(Rgb(236, 214, 160), Rgb(204, 168, 108), Clamp01(streaks * 0.45 + haze * 0.6));
+    Colour c = Mix(Rgb(236, 214, 160), Rgb(204, 168, 108), Clamp01(streaks * 0.45 + haze * 0.6));
     c = Mix(c, Rgb(246, 236, 206), Smoothstep(0.9, 1.3, std::abs(lat)) * 0.6);
     s.albedo = c;
     return s;
@@ -574,7 +574,7 @@ void Mercury(const std::filesystem::path& root) {
     SurfacePoint s;
     const double large = noise.Fbm(p.x * 1.8, p.y * 1.8, p.z * 1.8, 6);
     const double fine = detail.Fbm(p.x * 10.0, p.y * 10.0, p.z * 10.0, 4);
-    Color c = Mix(Rgb(120, 114, 108), Rgb(170, 164, 154), Clamp01(0.55 + large * 0.9 + fine * 0.2));
+    Colour c = Mix(Rgb(120, 114, 108), Rgb(170, 164, 154), Clamp01(0.55 + large * 0.9 + fine * 0.2));
     double height = 0.004 * fine;
     double brightness = 1.0;
     ApplyCraters(craters, detail, p, height, brightness);
@@ -625,10 +625,10 @@ void Sun(const std::filesystem::path& root) {
         const double fade = 1.0 - Smoothstep(kCentre * 0.7, kCentre - 1.0, r);
         const double a = Clamp01((0.85 * inner + 0.45 * middle + 0.32 * outerGlow) * fade);
         if (a <= 0.0) continue;
-        const Color near = Rgb(255, 232, 160);
-        const Color mid = Rgb(255, 168, 72);
-        const Color far = Rgb(236, 96, 40);
-        const Color c =
+        const Colour near = Rgb(255, 232, 160);
+        const Colour mid = Rgb(255, 168, 72);
+        const Colour far = Rgb(236, 96, 40);
+        const Colour c =
             above < 0.4 ? Mix(near, mid, above / 0.4) : Mix(mid, far, Clamp01((above - 0.4) / 0.9));
         px.Put(x, y, WithAlpha(c, a));
       }
@@ -698,7 +698,7 @@ void Sun(const std::filesystem::path& root) {
               1.0 - 0.35 * (1.0 - Smoothstep(0.75, 1.15, e)) - 0.4 * (1.0 - Smoothstep(0.3, 0.55, e));
         }
         intensity = Clamp01(intensity);
-        Color c;
+        Colour c;
         // Golden rather than white at the centre: on the Sun stage the whole field
         // is this surface, and the ball must still stand out against it.
         if (intensity < 0.55) {

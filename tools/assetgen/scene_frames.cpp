@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/assetgen/scene_paint.h"
+#include "tools/assetgen/scene_space.h"
 #include "tools/assetgen/scene_parts.h"
 
 namespace assetgen::scene {
@@ -28,7 +28,7 @@ constexpr double kPlateY = 294.0;
 constexpr double kPlateW = 104.0;
 constexpr double kPlateH = 154.0;
 
-const Color kAccent{0.35, 0.72, 1.0, 1.0};
+const Colour kAccent{0.35, 0.72, 1.0, 1.0};
 
 struct Rect {
   double x, y, w, h;
@@ -69,7 +69,7 @@ void PaintColumnMetal(const Canvas& canvas) {
       // Darker towards the outer edge, as if the column curved away.
       const double edge = x < kFieldLeft ? x / static_cast<double>(kFieldLeft) : (kWidth - x) / 160.0;
       const double k = 0.82 + 0.18 * Smoothstep(0.0, 0.5, edge) + 0.1 * brushed;
-      const Color c = px.Get(x, y);
+      const Colour c = px.Get(x, y);
       px.Put(x, y, {c.r * k, c.g * k, c.b * k, 1.0});
     }
   }
@@ -492,8 +492,8 @@ void PromptCover(const std::filesystem::path& root) {
       for (int x = 0; x < kFieldWidth; ++x) {
         const double u = (x + 0.5) / kFieldWidth;
         const double side = Smoothstep(0.12, 0.0, std::min(u, 1.0 - u));
-        const Color plain{0.02, 0.03, 0.07, 0.82 + 0.12 * side};
-        const Color strip{0.03, 0.06, 0.13, 0.95};
+        const Colour plain{0.02, 0.03, 0.07, 0.82 + 0.12 * side};
+        const Colour strip{0.03, 0.06, 0.13, 0.95};
         px.Put(x, y, Mix(plain, strip, band));
       }
     }
@@ -562,7 +562,7 @@ void Sandstorm(const std::filesystem::path& root) {
         const double fine = Smoothstep(0.1, 0.8, noise.Fbm(nx * 2.0 + wx, ny * 2.5, 5.1, 3));
         const double a = Clamp01(0.05 + veil * 0.26 + veil * fine * 0.14);
         if (a <= 0.004) continue;
-        const Color c = Mix(Rgb(232, 110, 40), Rgb(255, 196, 112), Clamp01(fine * 0.7 + 0.3 * veil));
+        const Colour c = Mix(Rgb(232, 110, 40), Rgb(255, 196, 112), Clamp01(fine * 0.7 + 0.3 * veil));
         px.Put(x, y, WithAlpha(c, a));
       }
     }

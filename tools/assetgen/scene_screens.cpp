@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/assetgen/scene_paint.h"
+#include "tools/assetgen/scene_space.h"
 #include "tools/assetgen/scene_parts.h"
 
 namespace assetgen::scene {
@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-const Color kBlackFloor = Rgb(6, 7, 14);
+const Colour kBlackFloor = Rgb(6, 7, 14);
 constexpr const char* kTitleFont = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
 constexpr const char* kSubtitleFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -46,9 +46,9 @@ void TitlePlanet(const Canvas& canvas, double dawn) {
       // How near along the rim to the point where the Sun rises.
       const double nearSun = std::exp(-std::abs(angle - sunAngle) / 0.05);
       const double warmth = std::exp(-std::abs(angle - sunAngle) / 0.12);
-      const Color hot = Rgb(255, 190, 110);
-      const Color cool = Rgb(70, 130, 255);
-      const Color air = Mix(cool, hot, warmth * dawn);
+      const Colour hot = Rgb(255, 190, 110);
+      const Colour cool = Rgb(70, 130, 255);
+      const Colour air = Mix(cool, hot, warmth * dawn);
       const double strength =
           (0.3 + 0.7 * dawn) * (0.35 + 0.65 * std::max(nearSun * dawn, 0.4 + 0.6 * warmth));
       const double above = (d - 1.0) * kPlanetR;  // pixels above the rim (negative: on the planet)
@@ -65,7 +65,7 @@ void TitlePlanet(const Canvas& canvas, double dawn) {
       // Night side: cloud tops faintly lit by the sky; calm, for the menu over it.
       const double f = clouds.Fbm(n.x * 14.0, n.y * 14.0, n.z * 14.0, 5);
       const double cloud = Smoothstep(-0.1, 0.6, f);
-      Color c = Mix(Rgb(6, 9, 22), Rgb(16, 22, 44), cloud);
+      Colour c = Mix(Rgb(6, 9, 22), Rgb(16, 22, 44), cloud);
       // The thin crescent of day along the rim nearest the Sun.
       const double day = Smoothstep(-0.02, 0.12, Dot(n, light)) * dawn;
       c = Mix(c, Mix(Rgb(70, 110, 170), Rgb(240, 200, 150), cloud), day * (0.3 + 0.7 * warmth));
@@ -100,7 +100,7 @@ void TitleSunrise(const Canvas& canvas) {
                           std::pow(std::abs(std::cos(a * 3.0 + 0.5)), 80.0) * 0.5;
       light += 0.25 * rays * std::exp(-r / 70.0);
       if (light < 0.004) continue;
-      const Color c = Mix(Rgb(255, 170, 90), Rgb(255, 248, 228), Clamp01(light * 1.2));
+      const Colour c = Mix(Rgb(255, 170, 90), Rgb(255, 248, 228), Clamp01(light * 1.2));
       px.Add(x, y, WithAlpha(c, light));
     }
   }
@@ -264,14 +264,14 @@ void TitleLetters(const std::filesystem::path& root, bool lit) {
 
 // The calmer second picture of a pair: darker overall, darker still where the
 // heading and the five rows are written.
-void Calm(const Canvas& canvas, const Color& tint) {
+void Calm(const Canvas& canvas, const Colour& tint) {
   DarkenRect(canvas, -50, -50, kWidth + 100, kHeight + 100, 1.0, tint, 0.45);
   DarkenRect(canvas, 20, 40, kWidth - 40, 44, 24, tint, 0.5);
   DarkenRect(canvas, 20, 130, kWidth - 40, 292, 30, tint, 0.6);
 }
 
 // Concentric tilted orbits around a small sun: the chart of the voyage.
-void OrbitChart(const Canvas& canvas, double cx, double cy, double scale, const Color& line, double alpha) {
+void OrbitChart(const Canvas& canvas, double cx, double cy, double scale, const Colour& line, double alpha) {
   cairo_t* cr = canvas.cr();
   const double radii[] = {34, 52, 72, 98, 150, 205, 262, 318, 372};
   const double phases[] = {0.5, 2.4, 4.0, 1.2, 5.1, 3.3, 0.2, 2.0, 4.6};
@@ -305,8 +305,8 @@ void OrbitChart(const Canvas& canvas, double cx, double cy, double scale, const 
   }
 }
 
-void RadialGlow(const Canvas& canvas, double x, double y, double radius, const Color& inner,
-                const Color& outer) {
+void RadialGlow(const Canvas& canvas, double x, double y, double radius, const Colour& inner,
+                const Colour& outer) {
   cairo_t* cr = canvas.cr();
   cairo_pattern_t* glow = cairo_pattern_create_radial(x, y, 0, x, y, radius);
   AddStop(glow, 0.0, inner);
@@ -419,7 +419,7 @@ void CongratulationPair(const std::filesystem::path& root) {
         const double cells = 1.0 - std::abs(grain.At(dx * 30.0, dy * 30.0, mu * 30.0));
         const double intensity =
             Clamp01((1.0 - 0.6 * (1.0 - mu) - 0.2 * (1.0 - mu) * (1.0 - mu)) * (0.9 + 0.1 * cells));
-        const Color c = intensity < 0.7 ? Mix(Rgb(200, 60, 12), Rgb(255, 160, 50), intensity / 0.7)
+        const Colour c = intensity < 0.7 ? Mix(Rgb(200, 60, 12), Rgb(255, 160, 50), intensity / 0.7)
                                         : Mix(Rgb(255, 160, 50), Rgb(255, 236, 170), (intensity - 0.7) / 0.3);
         px.Over(x, y, WithAlpha(c, coverage));
       }
@@ -446,7 +446,7 @@ void SettingsPair(const std::filesystem::path& root) {
   AddNebula(canvas, 1710, haze);
   AddStars(canvas, 1711, {0, 0, kWidth, kHeight, 500, 0.8});
   cairo_t* cr = canvas.cr();
-  const Color ink = Rgb(110, 200, 255);
+  const Colour ink = Rgb(110, 200, 255);
   cairo_set_line_width(cr, 1.0);
   for (int x = 0; x <= kWidth; x += 20) {
     cairo_move_to(cr, x + 0.5, 0);

@@ -3,38 +3,14 @@
 #include <algorithm>
 #include <iterator>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 namespace assetgen::story {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 // Bright star tints: white, a cool blue and a warm straw.
-constexpr Rgb kStarTints[] = {{1.0, 1.0, 1.0}, {0.78, 0.87, 1.0}, {1.0, 0.93, 0.78}};
-
-void AddStop(cairo_pattern_t* p, double at, Rgb c, double a) {
-  cairo_pattern_add_color_stop_rgba(p, at, c.r, c.g, c.b, a);
-}
-
-// Paints the pattern through the current path (or the whole clip) and frees it.
-void FillWith(cairo_t* cr, cairo_pattern_t* p, bool preserve = false) {
-  cairo_set_source(cr, p);
-  if (preserve) {
-    cairo_fill_preserve(cr);
-  } else {
-    cairo_fill(cr);
-  }
-  cairo_pattern_destroy(p);
-}
-
-void PaintWith(cairo_t* cr, cairo_pattern_t* p, double alpha = 1.0) {
-  cairo_set_source(cr, p);
-  cairo_paint_with_alpha(cr, alpha);
-  cairo_pattern_destroy(p);
-}
+constexpr Colour kStarTints[] = {{1.0, 1.0, 1.0}, {0.78, 0.87, 1.0}, {1.0, 0.93, 0.78}};
 
 // Darkens the side of a round body turned away from the light; the caller has
 // clipped to the body.
@@ -42,7 +18,7 @@ void Shade(cairo_t* cr, double x, double y, double r, double lightAngle, double 
   const double lx = x + std::cos(lightAngle) * r * 0.55;
   const double ly = y + std::sin(lightAngle) * r * 0.55;
   cairo_pattern_t* p = cairo_pattern_create_radial(lx, ly, 0, lx, ly, r * 1.9);
-  const Rgb night{0.02, 0.03, 0.09};
+  const Colour night{0.02, 0.03, 0.09};
   AddStop(p, 0.0, night, 0.0);
   AddStop(p, 0.36, night, 0.04);
   AddStop(p, 0.6, night, 0.5 * depth);
@@ -52,25 +28,20 @@ void Shade(cairo_t* cr, double x, double y, double r, double lightAngle, double 
 }
 
 // A thin arc of light on the lit edge of a round body.
-void RimLight(cairo_t* cr, double x, double y, double r, double lightAngle, Rgb colour,
+void RimLight(cairo_t* cr, double x, double y, double r, double lightAngle, Colour colour,
               double alpha) {
   cairo_save(cr);
   cairo_set_line_width(cr, std::max(0.8, r * 0.06));
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  Source(cr, colour, alpha);
+  SetSource(cr, colour, alpha);
   cairo_arc(cr, x, y, r * 0.97, lightAngle - 1.1, lightAngle + 1.1);
   cairo_stroke(cr);
   cairo_restore(cr);
 }
 
-void Disc(cairo_t* cr, double x, double y, double r) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x, y, r, 0, 2 * kPi);
-}
-
 // A thin ring of air around a body, bright on the day side and fading to
 // nothing on the night side.
-void LitHalo(cairo_t* cr, double x, double y, double r, Rgb colour, double alpha, double lightAngle) {
+void LitHalo(cairo_t* cr, double x, double y, double r, Colour colour, double alpha, double lightAngle) {
   cairo_save(cr);
   cairo_push_group(cr);
   const double inner = r - std::min(r * 0.1, 8.0);
@@ -99,9 +70,9 @@ void LitHalo(cairo_t* cr, double x, double y, double r, Rgb colour, double alpha
 }
 
 // A horizontal band across a planet, gently curved like a latitude line.
-void Band(cairo_t* cr, double x, double y, double r, double at, double thick, Rgb c, double a) {
+void Band(cairo_t* cr, double x, double y, double r, double at, double thick, Colour c, double a) {
   cairo_save(cr);
-  Source(cr, c, a);
+  SetSource(cr, c, a);
   cairo_move_to(cr, x - r * 1.1, y + r * at);
   cairo_curve_to(cr, x - r * 0.4, y + r * (at + 0.08), x + r * 0.4, y + r * (at + 0.08), x + r * 1.1,
                  y + r * at);
@@ -113,63 +84,23 @@ void Band(cairo_t* cr, double x, double y, double r, double at, double thick, Rg
   cairo_restore(cr);
 }
 
-void Crater(cairo_t* cr, double x, double y, double r, Rgb dark, Rgb light) {
-  Source(cr, dark, 0.45);
+void Crater(cairo_t* cr, double x, double y, double r, Colour dark, Colour light) {
+  SetSource(cr, dark, 0.45);
   cairo_save(cr);
   cairo_translate(cr, x, y);
   cairo_scale(cr, 1.0, 0.8);
   Disc(cr, 0, 0, r);
   cairo_fill(cr);
-  Source(cr, light, 0.35);
+  SetSource(cr, light, 0.35);
   cairo_set_line_width(cr, std::max(0.6, r * 0.25));
   cairo_arc(cr, 0, 0, r, 0.2, kPi - 0.2);
   cairo_stroke(cr);
   cairo_restore(cr);
 }
 
-// Three passes of a running box average over one 8-bit channel plane.
-void BlurPlane(std::vector<float>& plane, int w, int h, int radius) {
-  std::vector<float> line(static_cast<size_t>(std::max(w, h)));
-  for (int pass = 0; pass < 3; ++pass) {
-    for (int y = 0; y < h; ++y) {
-      float sum = 0;
-      const float* row = &plane[static_cast<size_t>(y) * w];
-      for (int x = -radius; x <= radius; ++x) sum += row[std::clamp(x, 0, w - 1)];
-      for (int x = 0; x < w; ++x) {
-        line[x] = sum / static_cast<float>(2 * radius + 1);
-        sum += row[std::min(x + radius + 1, w - 1)] - row[std::max(x - radius, 0)];
-      }
-      std::copy(line.begin(), line.begin() + w, plane.begin() + static_cast<long>(y) * w);
-    }
-    for (int x = 0; x < w; ++x) {
-      float sum = 0;
-      for (int y = -radius; y <= radius; ++y) sum += plane[static_cast<size_t>(std::clamp(y, 0, h - 1)) * w + x];
-      for (int y = 0; y < h; ++y) {
-        line[y] = sum / static_cast<float>(2 * radius + 1);
-        sum += plane[static_cast<size_t>(std::min(y + radius + 1, h - 1)) * w + x] -
-               plane[static_cast<size_t>(std::max(y - radius, 0)) * w + x];
-      }
-      for (int y = 0; y < h; ++y) plane[static_cast<size_t>(y) * w + x] = line[y];
-    }
-  }
-}
-
 }  // namespace
 
-Rgb Hex(std::uint32_t rgb) {
-  return {static_cast<double>((rgb >> 16) & 0xFF) / 255.0, static_cast<double>((rgb >> 8) & 0xFF) / 255.0,
-          static_cast<double>(rgb & 0xFF) / 255.0};
-}
-
-Rgb Mix(Rgb a, Rgb b, double t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
-
-void Source(cairo_t* cr, Rgb colour, double alpha) {
-  cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, alpha);
-}
-
-void Sky(cairo_t* cr, Rgb top, Rgb middle, Rgb bottom) {
+void Sky(cairo_t* cr, Colour top, Colour middle, Colour bottom) {
   cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, kCellHeight);
   AddStop(p, 0.0, top, 1);
   AddStop(p, 0.55, middle, 1);
@@ -177,7 +108,7 @@ void Sky(cairo_t* cr, Rgb top, Rgb middle, Rgb bottom) {
   PaintWith(cr, p);
 }
 
-void Glow(cairo_t* cr, double x, double y, double radius, Rgb colour, double alpha) {
+void Glow(cairo_t* cr, double x, double y, double radius, Colour colour, double alpha) {
   if (radius <= 0) return;
   cairo_pattern_t* p = cairo_pattern_create_radial(x, y, 0, x, y, radius);
   AddStop(p, 0.0, colour, alpha);
@@ -190,7 +121,7 @@ void Glow(cairo_t* cr, double x, double y, double radius, Rgb colour, double alp
   cairo_pattern_destroy(p);
 }
 
-void GlowEllipse(cairo_t* cr, double x, double y, double rx, double ry, Rgb colour, double alpha) {
+void GlowEllipse(cairo_t* cr, double x, double y, double rx, double ry, Colour colour, double alpha) {
   if (rx <= 0 || ry <= 0) return;
   cairo_save(cr);
   cairo_translate(cr, x, y);
@@ -199,7 +130,7 @@ void GlowEllipse(cairo_t* cr, double x, double y, double rx, double ry, Rgb colo
   cairo_restore(cr);
 }
 
-void Nebula(cairo_t* cr, Rng& rng, double x0, double y0, double x1, double y1, Rgb colour, int blobs,
+void Nebula(cairo_t* cr, Rng& rng, double x0, double y0, double x1, double y1, Colour colour, int blobs,
             double alpha) {
   for (int i = 0; i < blobs; ++i) {
     const double x = rng.Range(x0, x1);
@@ -209,7 +140,7 @@ void Nebula(cairo_t* cr, Rng& rng, double x0, double y0, double x1, double y1, R
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_rotate(cr, rng.Range(-0.6, 0.6));
-    GlowEllipse(cr, 0, 0, rx, ry, Mix(colour, Rgb{1, 1, 1}, rng.Range(0.0, 0.2)),
+    GlowEllipse(cr, 0, 0, rx, ry, Mix(colour, Colour{1, 1, 1}, rng.Range(0.0, 0.2)),
                 alpha * rng.Range(0.5, 1.0));
     cairo_restore(cr);
   }
@@ -221,20 +152,20 @@ void Stars(cairo_t* cr, Rng& rng, int count, double brightness, double x0, doubl
     const double x = rng.Range(x0, x1);
     const double y = rng.Range(y0, y1);
     const double u = rng.Uniform();
-    const Rgb tint = kStarTints[rng.Below(3)];
+    const Colour tint = kStarTints[rng.Below(3)];
     const double size = 0.35 + u * u * 1.1;
     const double a = brightness * rng.Range(0.35, 1.0);
     if (u > 0.93) {
       Glow(cr, x, y, size * 5, tint, a * 0.35);
       Twinkle(cr, x, y, size * 4.5, tint, a * 0.8);
     }
-    Source(cr, tint, a);
+    SetSource(cr, tint, a);
     Disc(cr, x, y, size);
     cairo_fill(cr);
   }
 }
 
-void Twinkle(cairo_t* cr, double x, double y, double size, Rgb colour, double alpha) {
+void Twinkle(cairo_t* cr, double x, double y, double size, Colour colour, double alpha) {
   cairo_save(cr);
   cairo_translate(cr, x, y);
   for (int k = 0; k < 2; ++k) {
@@ -295,8 +226,8 @@ void BlobPath(cairo_t* cr, Rng& rng, double x, double y, double rx, double ry, i
 
 namespace {
 
-void LumpyBody(cairo_t* cr, Rng& rng, double x, double y, double r, double lightAngle, Rgb light,
-               Rgb mid, Rgb dark, Rgb rim, int craters) {
+void LumpyBody(cairo_t* cr, Rng& rng, double x, double y, double r, double lightAngle, Colour light,
+               Colour mid, Colour dark, Colour rim, int craters) {
   cairo_save(cr);
   const double squash = rng.Range(0.7, 0.95);
   cairo_translate(cr, x, y);
@@ -330,15 +261,15 @@ void IcyBody(cairo_t* cr, Rng& rng, double x, double y, double r, double lightAn
             r > 8 ? 3 : 0);
 }
 
-void Rock(cairo_t* cr, Rng& rng, double x, double y, double r, double lightAngle, Rgb tint) {
-  LumpyBody(cr, rng, x, y, r, lightAngle, Mix(tint, Rgb{1, 0.95, 0.85}, 0.45), tint,
-            Mix(tint, Rgb{0.03, 0.03, 0.08}, 0.8), Rgb{1, 0.9, 0.75}, r > 8 ? 2 : 0);
+void Rock(cairo_t* cr, Rng& rng, double x, double y, double r, double lightAngle, Colour tint) {
+  LumpyBody(cr, rng, x, y, r, lightAngle, Mix(tint, Colour{1, 0.95, 0.85}, 0.45), tint,
+            Mix(tint, Colour{0.03, 0.03, 0.08}, 0.8), Colour{1, 0.9, 0.75}, r > 8 ? 2 : 0);
 }
 
 void Planet(cairo_t* cr, Body body, double x, double y, double r, double lightAngle) {
   // Rings behind the disc come first, so the disc hides their far half.
   const double ringTilt = 0.28;
-  auto ring = [&](bool front, Rgb colour, double inner, double outer, double alpha) {
+  auto ring = [&](bool front, Colour colour, double inner, double outer, double alpha) {
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_rotate(cr, -0.32);
@@ -349,7 +280,7 @@ void Planet(cairo_t* cr, Body body, double x, double y, double r, double lightAn
     cairo_pattern_t* p = cairo_pattern_create_radial(0, 0, r * inner, 0, 0, r * outer);
     AddStop(p, 0.0, colour, alpha * 0.4);
     AddStop(p, 0.35, colour, alpha);
-    AddStop(p, 0.55, Mix(colour, Rgb{0.2, 0.15, 0.1}, 0.5), alpha * 0.5);
+    AddStop(p, 0.55, Mix(colour, Colour{0.2, 0.15, 0.1}, 0.5), alpha * 0.5);
     AddStop(p, 0.65, colour, alpha);
     AddStop(p, 1.0, colour, alpha * 0.5);
     Disc(cr, 0, 0, r * outer);
@@ -360,13 +291,13 @@ void Planet(cairo_t* cr, Body body, double x, double y, double r, double lightAn
   if (body == Body::Saturn) ring(false, Hex(0xE8D6A8), 1.3, 2.2, 0.85);
   if (body == Body::Uranus) ring(false, Hex(0xBFEFF2), 1.5, 1.65, 0.35);
 
-  Rgb atmosphere{0, 0, 0};
+  Colour atmosphere{0, 0, 0};
   double atmosphereAlpha = 0;
-  Rgb rim{1, 1, 1};
+  Colour rim{1, 1, 1};
   cairo_save(cr);
   Disc(cr, x, y, r);
   cairo_clip(cr);
-  auto base = [&](Rgb light, Rgb dark) {
+  auto base = [&](Colour light, Colour dark) {
     cairo_pattern_t* p = cairo_pattern_create_radial(x + std::cos(lightAngle) * r * 0.4,
                                                      y + std::sin(lightAngle) * r * 0.4, 0, x, y, r * 1.2);
     AddStop(p, 0.0, light, 1);
@@ -418,10 +349,10 @@ void Planet(cairo_t* cr, Body body, double x, double y, double r, double lightAn
       for (int i = 0; i < 5; ++i) {
         BlobPath(cr, spots, x + spots.Range(-0.6, 0.6) * r, y + spots.Range(-0.5, 0.5) * r,
                  r * spots.Range(0.15, 0.3), r * spots.Range(0.08, 0.16), 7, 0.3);
-        Source(cr, Hex(0x7A2A16), 0.45);
+        SetSource(cr, Hex(0x7A2A16), 0.45);
         cairo_fill(cr);
       }
-      GlowEllipse(cr, x, y - r * 0.95, r * 0.45, r * 0.18, Rgb{1, 1, 1}, 0.9);
+      GlowEllipse(cr, x, y - r * 0.95, r * 0.45, r * 0.18, Colour{1, 1, 1}, 0.9);
       rim = Hex(0xFFD2B8);
       atmosphere = Hex(0xFF9A6A);
       atmosphereAlpha = 0.2;
@@ -465,7 +396,7 @@ void Planet(cairo_t* cr, Body body, double x, double y, double r, double lightAn
 }
 
 void Earth(cairo_t* cr, double x, double y, double r, double lightAngle, double green) {
-  const Rgb vivid = Hex(0x46E85E);
+  const Colour vivid = Hex(0x46E85E);
   // Air first: a blue halo that the disc then covers in its middle.
   Glow(cr, x, y, r * 1.5, Mix(Hex(0x5AA8FF), vivid, green), 0.42);
   cairo_save(cr);
@@ -497,7 +428,7 @@ void Earth(cairo_t* cr, double x, double y, double r, double lightAngle, double 
   }
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   // Shallow seas glowing around the coasts.
-  Source(cr, Mix(Hex(0x7FD8FF), vivid, green), 0.35);
+  SetSource(cr, Mix(Hex(0x7FD8FF), vivid, green), 0.35);
   cairo_set_line_width(cr, r * 0.05);
   cairo_stroke_preserve(cr);
   {
@@ -513,8 +444,8 @@ void Earth(cairo_t* cr, double x, double y, double r, double lightAngle, double 
   GlowEllipse(cr, x + r * 0.26, y - r * 0.02, r * 0.12, r * 0.1, Mix(Hex(0xE0C080), vivid, green), 0.7);
   GlowEllipse(cr, x + r * 0.42, y - r * 0.34, r * 0.12, r * 0.06, Mix(Hex(0xC8B078), vivid, green), 0.5);
   // Ice caps.
-  GlowEllipse(cr, x, y - r * 0.98, r * 0.55, r * 0.14, Rgb{1, 1, 1}, 0.9 * (1 - green * 0.8));
-  GlowEllipse(cr, x, y + r * 0.98, r * 0.45, r * 0.1, Rgb{1, 1, 1}, 0.8 * (1 - green * 0.8));
+  GlowEllipse(cr, x, y - r * 0.98, r * 0.55, r * 0.14, Colour{1, 1, 1}, 0.9 * (1 - green * 0.8));
+  GlowEllipse(cr, x, y + r * 0.98, r * 0.45, r * 0.1, Colour{1, 1, 1}, 0.8 * (1 - green * 0.8));
   // Clouds: thin white wisps along the latitudes.
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   for (int i = 0; i < 14; ++i) {
@@ -524,7 +455,7 @@ void Earth(cairo_t* cr, double x, double y, double r, double lightAngle, double 
     const double a = land.Range(0.3, 0.6) * (1 - green * 0.5);
     for (int k = 0; k < 2; ++k) {
       cairo_set_line_width(cr, r * (k == 0 ? 0.05 : 0.02));
-      Source(cr, Rgb{1, 1, 1}, k == 0 ? a * 0.3 : a);
+      SetSource(cr, Colour{1, 1, 1}, k == 0 ? a * 0.3 : a);
       cairo_move_to(cr, x + u * r, y + v * r);
       cairo_curve_to(cr, x + (u + len * 0.3) * r, y + (v - 0.05) * r, x + (u + len * 0.7) * r,
                      y + (v + 0.05) * r, x + (u + len) * r, y + (v - 0.02) * r);
@@ -538,7 +469,7 @@ void Earth(cairo_t* cr, double x, double y, double r, double lightAngle, double 
   // The air seen edge-on whitens the limb.
   {
     cairo_pattern_t* p = cairo_pattern_create_radial(x, y, r * 0.7, x, y, r);
-    const Rgb haze = Mix(Hex(0xA8D8FF), Hex(0xB8FFB0), green);
+    const Colour haze = Mix(Hex(0xA8D8FF), Hex(0xB8FFB0), green);
     AddStop(p, 0.0, haze, 0);
     AddStop(p, 1.0, haze, 0.55);
     PaintWith(cr, p);
@@ -546,7 +477,7 @@ void Earth(cairo_t* cr, double x, double y, double r, double lightAngle, double 
   Shade(cr, x, y, r, lightAngle, 0.95);
   cairo_restore(cr);
   LitHalo(cr, x, y, r, Mix(Hex(0x8CCBFF), Hex(0x9CFFA8), green), 0.8, lightAngle);
-  RimLight(cr, x, y, r, lightAngle, Rgb{0.85, 0.95, 1}, 0.5);
+  RimLight(cr, x, y, r, lightAngle, Colour{0.85, 0.95, 1}, 0.5);
 }
 
 void BlueStar(cairo_t* cr, double x, double y, double size, double alpha) {
@@ -555,7 +486,7 @@ void BlueStar(cairo_t* cr, double x, double y, double size, double alpha) {
   Twinkle(cr, x, y, size * 5, Hex(0xBFE4FF), 0.9 * alpha);
   cairo_save(cr);
   cairo_pattern_t* p = cairo_pattern_create_radial(x - size * 0.3, y - size * 0.3, 0, x, y, size);
-  AddStop(p, 0.0, Rgb{1, 1, 1}, alpha);
+  AddStop(p, 0.0, Colour{1, 1, 1}, alpha);
   AddStop(p, 0.45, Hex(0x9AD8FF), alpha);
   AddStop(p, 1.0, Hex(0x2F7DF0), alpha);
   cairo_set_source(cr, p);
@@ -597,7 +528,7 @@ void Flame(cairo_t* cr, double x, double y, double width, double height, double 
 }
 
 void Sun(cairo_t* cr, Rng& rng, double x, double y, double r, double heat) {
-  const Rgb hot = Mix(Hex(0xFFB23A), Hex(0xFF5A1E), heat);
+  const Colour hot = Mix(Hex(0xFFB23A), Hex(0xFF5A1E), heat);
   Glow(cr, x, y, r * 2.4, hot, 0.5);
   Glow(cr, x, y, r * 1.45, Mix(Hex(0xFFD36A), hot, heat), 0.65);
   // Streamers of the corona: long faint rays.
@@ -653,7 +584,7 @@ void Sun(cairo_t* cr, Rng& rng, double x, double y, double r, double heat) {
 
 void Heroine(cairo_t* cr, const Leaf& leaf) {
   const double s = leaf.size;
-  const Rgb halo = Hex(0x8CFF7A);
+  const Colour halo = Hex(0x8CFF7A);
   if (leaf.glow > 0) {
     Glow(cr, leaf.x, leaf.y, s * 3.2, halo, 0.35 * leaf.glow);
     Glow(cr, leaf.x, leaf.y, s * 1.7, Hex(0xD8FFB0), 0.35 * leaf.glow);
@@ -664,7 +595,7 @@ void Heroine(cairo_t* cr, const Leaf& leaf) {
   cairo_scale(cr, s, s);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   // Stem with its little curl.
-  Source(cr, Hex(0x2FAE48));
+  SetSource(cr, Hex(0x2FAE48));
   cairo_set_line_width(cr, 0.1);
   cairo_move_to(cr, 0, 0.9);
   cairo_curve_to(cr, 0.02, 1.2, 0.2, 1.35, 0.3, 1.22);
@@ -679,7 +610,7 @@ void Heroine(cairo_t* cr, const Leaf& leaf) {
       cairo_move_to(cr, 0, -1);
       cairo_curve_to(cr, 0.9, -0.5, 0.7, 0.6, 0, 1);
       cairo_curve_to(cr, -0.7, 0.6, -0.9, -0.5, 0, -1);
-      Source(cr, Hex(0x52DA5E));
+      SetSource(cr, Hex(0x52DA5E));
       cairo_fill(cr);
       cairo_restore(cr);
     }
@@ -697,11 +628,11 @@ void Heroine(cairo_t* cr, const Leaf& leaf) {
   cairo_set_source(cr, fill);
   cairo_fill_preserve(cr);
   cairo_pattern_destroy(fill);
-  Source(cr, Hex(0x0F6E30), 0.8);
+  SetSource(cr, Hex(0x0F6E30), 0.8);
   cairo_set_line_width(cr, 0.05);
   cairo_stroke(cr);
   // Veins.
-  Source(cr, Hex(0xE6FFB8), 0.7);
+  SetSource(cr, Hex(0xE6FFB8), 0.7);
   cairo_set_line_width(cr, 0.045);
   cairo_move_to(cr, 0.02, 0.88);
   cairo_curve_to(cr, 0.0, 0.3, 0.02, -0.4, 0.04, -0.86);
@@ -717,8 +648,8 @@ void Heroine(cairo_t* cr, const Leaf& leaf) {
   cairo_stroke(cr);
   // Her face sits low on the blade.
   const double ex = leaf.look * 0.08;
-  const Rgb ink = Hex(0x0B3A1A);
-  Source(cr, ink);
+  const Colour ink = Hex(0x0B3A1A);
+  SetSource(cr, ink);
   cairo_set_line_width(cr, 0.055);
   for (int side = -1; side <= 1; side += 2) {
     const double cx = ex + side * 0.17;
@@ -732,10 +663,10 @@ void Heroine(cairo_t* cr, const Leaf& leaf) {
         Disc(cr, 0, 0, 1);
         cairo_restore(cr);
         cairo_fill(cr);
-        Source(cr, Rgb{1, 1, 1}, 0.9);
+        SetSource(cr, Colour{1, 1, 1}, 0.9);
         Disc(cr, cx + 0.02, cy - 0.03 - (leaf.eyes == Eyes::LookUp ? 0.04 : 0), 0.022);
         cairo_fill(cr);
-        Source(cr, ink);
+        SetSource(cr, ink);
         break;
       case Eyes::Wide:
         cairo_save(cr);
@@ -744,10 +675,10 @@ void Heroine(cairo_t* cr, const Leaf& leaf) {
         Disc(cr, 0, 0, 1);
         cairo_restore(cr);
         cairo_fill(cr);
-        Source(cr, Rgb{1, 1, 1}, 0.95);
+        SetSource(cr, Colour{1, 1, 1}, 0.95);
         Disc(cr, cx + 0.025, cy - 0.035, 0.03);
         cairo_fill(cr);
-        Source(cr, ink);
+        SetSource(cr, ink);
         break;
       case Eyes::Closed:
         cairo_arc(cr, cx, cy - 0.03, 0.07, 0.25, kPi - 0.25);
@@ -760,7 +691,7 @@ void Heroine(cairo_t* cr, const Leaf& leaf) {
     }
   }
   if (leaf.blush) {
-    Source(cr, Hex(0xFF9AA8), 0.45);
+    SetSource(cr, Hex(0xFF9AA8), 0.45);
     for (int side = -1; side <= 1; side += 2) {
       cairo_save(cr);
       cairo_translate(cr, ex + side * 0.29, 0.43);
@@ -771,7 +702,7 @@ void Heroine(cairo_t* cr, const Leaf& leaf) {
     }
   }
   if (leaf.tear) {
-    Source(cr, Hex(0xBFEAFF), 0.95);
+    SetSource(cr, Hex(0xBFEAFF), 0.95);
     cairo_move_to(cr, ex + 0.2, 0.42);
     cairo_curve_to(cr, ex + 0.26, 0.52, ex + 0.27, 0.58, ex + 0.2, 0.6);
     cairo_curve_to(cr, ex + 0.13, 0.58, ex + 0.14, 0.52, ex + 0.2, 0.42);
@@ -847,7 +778,7 @@ void Capsule(cairo_t* cr, const Pod& pod) {
     cairo_save(cr);
     shell();
     cairo_clip(cr);
-    const Rgb shoot = Hex(0x4CD860);
+    const Colour shoot = Hex(0x4CD860);
     const double t = pod.tendrils;
     Vine(cr, 0, s * 0.3, -s * 0.5 * t, s * 0.5, -s * 0.75 * t, -s * 0.1 * t, s * 0.035, shoot, 4);
     Vine(cr, 0, s * 0.3, s * 0.5 * t, s * 0.55, s * 0.72 * t, -s * 0.05 * t, s * 0.035, shoot, 4);
@@ -913,13 +844,13 @@ void Capsule(cairo_t* cr, const Pod& pod) {
   Disc(cr, 0.07, 0.12, 0.92);
   {
     cairo_pattern_t* p = cairo_pattern_create_linear(-0.6, -0.75, -0.1, -0.1);
-    AddStop(p, 0.0, Rgb{1, 1, 1}, 0.6);
-    AddStop(p, 1.0, Rgb{1, 1, 1}, 0.0);
+    AddStop(p, 0.0, Colour{1, 1, 1}, 0.6);
+    AddStop(p, 1.0, Colour{1, 1, 1}, 0.0);
     FillWith(cr, p);
   }
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   cairo_restore(cr);
-  Glow(cr, -s * 0.5, -s * ry * 0.62, s * 0.12, Rgb{1, 1, 1}, 0.8);
+  Glow(cr, -s * 0.5, -s * ry * 0.62, s * 0.12, Colour{1, 1, 1}, 0.8);
   cairo_restore(cr);
   // Bronze caps at both ends, like the husk of a seed.
   for (int side = -1; side <= 1; side += 2) {
@@ -932,13 +863,13 @@ void Capsule(cairo_t* cr, const Pod& pod) {
     AddStop(p, 0.45, Hex(0xB87A3A), 1);
     AddStop(p, 1.0, Hex(0x4E2E16), 1);
     FillWith(cr, p);
-    Source(cr, Hex(0xFFE2B0), 0.8);
+    SetSource(cr, Hex(0xFFE2B0), 0.8);
     cairo_set_line_width(cr, std::max(0.8, s * 0.03));
     cairo_move_to(cr, side * s * 0.72, -s);
     cairo_line_to(cr, side * s * 0.72, s);
     cairo_stroke(cr);
     for (int k = -1; k <= 1; ++k) {
-      Source(cr, Hex(0xFFE8C0), 0.8);
+      SetSource(cr, Hex(0xFFE8C0), 0.8);
       Disc(cr, side * s * 0.8, k * s * 0.2, std::max(0.6, s * 0.025));
       cairo_fill(cr);
     }
@@ -948,7 +879,7 @@ void Capsule(cairo_t* cr, const Pod& pod) {
   cairo_save(cr);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_width(cr, std::max(1.0, s * 0.06));
-  Source(cr, Hex(0x8A5A2A));
+  SetSource(cr, Hex(0x8A5A2A));
   cairo_move_to(cr, s * 0.98, 0);
   cairo_curve_to(cr, s * 1.12, -s * 0.02, s * 1.18, -s * 0.12, s * 1.14, -s * 0.2);
   cairo_stroke(cr);
@@ -956,7 +887,7 @@ void Capsule(cairo_t* cr, const Pod& pod) {
   cairo_save(cr);
   clipBroken();
   shell();
-  Source(cr, Hex(0xCFEFFF), 0.75);
+  SetSource(cr, Hex(0xCFEFFF), 0.75);
   cairo_set_line_width(cr, std::max(0.8, s * 0.035));
   cairo_stroke(cr);
   cairo_restore(cr);
@@ -968,7 +899,7 @@ void Capsule(cairo_t* cr, const Pod& pod) {
     brokenEdge();
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_width(cr, std::max(0.8, s * 0.03));
-    Source(cr, Rgb{1, 1, 1}, 0.9);
+    SetSource(cr, Colour{1, 1, 1}, 0.9);
     cairo_stroke(cr);
     cairo_restore(cr);
   }
@@ -988,7 +919,7 @@ void Capsule(cairo_t* cr, const Pod& pod) {
         cy += std::sin(dir + cracks.Range(-0.6, 0.6)) * len * -1;
         cairo_line_to(cr, cx, cy);
       }
-      Source(cr, Rgb{1, 1, 1}, 0.85);
+      SetSource(cr, Colour{1, 1, 1}, 0.85);
       cairo_stroke(cr);
     }
     Glow(cr, 0, -s * 0.5, s * 0.9 * crack, Hex(0xE8FFC8), 0.6 * crack);
@@ -997,8 +928,8 @@ void Capsule(cairo_t* cr, const Pod& pod) {
   cairo_restore(cr);
 }
 
-void Hill(cairo_t* cr, double baseY, double amplitude, double phase, double wavelength, Rgb top,
-          Rgb bottom) {
+void Hill(cairo_t* cr, double baseY, double amplitude, double phase, double wavelength, Colour top,
+          Colour bottom) {
   cairo_move_to(cr, -2, kCellHeight + 2);
   for (int x = -2; x <= kCellWidth + 2; x += 4) {
     const double t = (x + phase) / wavelength * 2 * kPi;
@@ -1012,10 +943,10 @@ void Hill(cairo_t* cr, double baseY, double amplitude, double phase, double wave
   FillWith(cr, p);
 }
 
-void Cloud(cairo_t* cr, double x, double y, double w, Rgb colour, double alpha) {
+void Cloud(cairo_t* cr, double x, double y, double w, Colour colour, double alpha) {
   cairo_save(cr);
   cairo_push_group(cr);
-  Source(cr, colour);
+  SetSource(cr, colour);
   constexpr double puffs[][3] = {{-0.32, 0.06, 0.17}, {-0.12, -0.08, 0.24}, {0.14, -0.03, 0.21},
                                  {0.34, 0.08, 0.14},  {0.0, 0.1, 0.18},    {-0.2, 0.14, 0.12},
                                  {0.2, 0.13, 0.12}};
@@ -1026,17 +957,17 @@ void Cloud(cairo_t* cr, double x, double y, double w, Rgb colour, double alpha) 
   // Shaded underside.
   cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
   cairo_pattern_t* p = cairo_pattern_create_linear(0, y - w * 0.3, 0, y + w * 0.25);
-  AddStop(p, 0.0, Rgb{1, 1, 1}, 0.3);
+  AddStop(p, 0.0, Colour{1, 1, 1}, 0.3);
   AddStop(p, 0.6, colour, 0.0);
-  AddStop(p, 1.0, Mix(colour, Rgb{0.3, 0.3, 0.5}, 0.4), 0.6);
+  AddStop(p, 1.0, Mix(colour, Colour{0.3, 0.3, 0.5}, 0.4), 0.6);
   PaintWith(cr, p);
   cairo_pop_group_to_source(cr);
   cairo_paint_with_alpha(cr, alpha);
   cairo_restore(cr);
 }
 
-void Tree(cairo_t* cr, double x, double y, double h, Rgb leaves, Rgb trunk) {
-  Source(cr, trunk);
+void Tree(cairo_t* cr, double x, double y, double h, Colour leaves, Colour trunk) {
+  SetSource(cr, trunk);
   cairo_move_to(cr, x - h * 0.06, y);
   cairo_line_to(cr, x - h * 0.035, y - h * 0.5);
   cairo_line_to(cr, x + h * 0.035, y - h * 0.5);
@@ -1045,32 +976,32 @@ void Tree(cairo_t* cr, double x, double y, double h, Rgb leaves, Rgb trunk) {
   cairo_fill(cr);
   constexpr double puffs[][3] = {{0, -0.72, 0.26}, {-0.2, -0.55, 0.2}, {0.2, -0.56, 0.2}, {0, -0.5, 0.2}};
   cairo_pattern_t* p = cairo_pattern_create_radial(x - h * 0.1, y - h * 0.8, 0, x, y - h * 0.6, h * 0.5);
-  AddStop(p, 0.0, Mix(leaves, Rgb{1, 1, 0.8}, 0.35), 1);
-  AddStop(p, 1.0, Mix(leaves, Rgb{0, 0.1, 0.05}, 0.45), 1);
+  AddStop(p, 0.0, Mix(leaves, Colour{1, 1, 0.8}, 0.35), 1);
+  AddStop(p, 1.0, Mix(leaves, Colour{0, 0.1, 0.05}, 0.45), 1);
   for (const auto& q : puffs) Disc(cr, x + q[0] * h, y + q[1] * h, q[2] * h);
   FillWith(cr, p);
 }
 
-void Flower(cairo_t* cr, double x, double y, double r, Rgb petals) {
-  Source(cr, Hex(0x2E8A3A));
+void Flower(cairo_t* cr, double x, double y, double r, Colour petals) {
+  SetSource(cr, Hex(0x2E8A3A));
   cairo_set_line_width(cr, std::max(0.6, r * 0.25));
   cairo_move_to(cr, x, y);
   cairo_line_to(cr, x, y + r * 3);
   cairo_stroke(cr);
-  Source(cr, petals);
+  SetSource(cr, petals);
   for (int i = 0; i < 5; ++i) {
     const double a = i * 2 * kPi / 5;
     Disc(cr, x + std::cos(a) * r * 0.7, y + std::sin(a) * r * 0.7, r * 0.55);
     cairo_fill(cr);
   }
-  Source(cr, Hex(0xFFE066));
+  SetSource(cr, Hex(0xFFE066));
   Disc(cr, x, y, r * 0.4);
   cairo_fill(cr);
 }
 
-void Person(cairo_t* cr, double x, double y, double h, Rgb colour, double armLeft, double armRight) {
+void Person(cairo_t* cr, double x, double y, double h, Colour colour, double armLeft, double armRight) {
   cairo_save(cr);
-  Source(cr, colour);
+  SetSource(cr, colour);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   // Legs.
   cairo_set_line_width(cr, h * 0.09);
@@ -1100,12 +1031,12 @@ void Person(cairo_t* cr, double x, double y, double h, Rgb colour, double armLef
   cairo_restore(cr);
 }
 
-void Deer(cairo_t* cr, double x, double y, double h, Rgb colour, bool facingLeft) {
+void Deer(cairo_t* cr, double x, double y, double h, Colour colour, bool facingLeft) {
   cairo_save(cr);
   cairo_translate(cr, x, y);
   if (facingLeft) cairo_scale(cr, -1, 1);
   cairo_scale(cr, h, h);
-  Source(cr, colour);
+  SetSource(cr, colour);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_width(cr, 0.06);
   // Legs.
@@ -1153,8 +1084,8 @@ void Deer(cairo_t* cr, double x, double y, double h, Rgb colour, bool facingLeft
   cairo_restore(cr);
 }
 
-void Bird(cairo_t* cr, double x, double y, double w, Rgb colour) {
-  Source(cr, colour);
+void Bird(cairo_t* cr, double x, double y, double w, Colour colour) {
+  SetSource(cr, colour);
   cairo_move_to(cr, x - w, y - w * 0.15);
   cairo_curve_to(cr, x - w * 0.5, y - w * 0.5, x - w * 0.2, y - w * 0.3, x, y);
   cairo_curve_to(cr, x + w * 0.2, y - w * 0.3, x + w * 0.5, y - w * 0.5, x + w, y - w * 0.15);
@@ -1163,11 +1094,11 @@ void Bird(cairo_t* cr, double x, double y, double w, Rgb colour) {
   cairo_fill(cr);
 }
 
-void Rabbit(cairo_t* cr, double x, double y, double h, Rgb colour) {
+void Rabbit(cairo_t* cr, double x, double y, double h, Colour colour) {
   cairo_save(cr);
   cairo_translate(cr, x, y);
   cairo_scale(cr, h, h);
-  Source(cr, colour);
+  SetSource(cr, colour);
   cairo_save(cr);
   cairo_translate(cr, 0, -0.28);
   cairo_scale(cr, 0.36, 0.28);
@@ -1191,7 +1122,7 @@ void Rabbit(cairo_t* cr, double x, double y, double h, Rgb colour) {
 }
 
 void Vine(cairo_t* cr, double x0, double y0, double x1, double y1, double x2, double y2, double width,
-          Rgb colour, int leaves) {
+          Colour colour, int leaves) {
   // Quadratic curve written as a cubic.
   const double c1x = x0 + (x1 - x0) * 2 / 3;
   const double c1y = y0 + (y1 - y0) * 2 / 3;
@@ -1200,7 +1131,7 @@ void Vine(cairo_t* cr, double x0, double y0, double x1, double y1, double x2, do
   cairo_save(cr);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_width(cr, width);
-  Source(cr, Mix(colour, Rgb{0, 0.15, 0.05}, 0.35));
+  SetSource(cr, Mix(colour, Colour{0, 0.15, 0.05}, 0.35));
   cairo_move_to(cr, x0, y0);
   cairo_curve_to(cr, c1x, c1y, c2x, c2y, x2, y2);
   cairo_stroke(cr);
@@ -1221,13 +1152,13 @@ void Vine(cairo_t* cr, double x0, double y0, double x1, double y1, double x2, do
     cairo_scale(cr, leafSize, leafSize * 0.5);
     Disc(cr, 0, 0, 1);
     cairo_restore(cr);
-    Source(cr, Mix(colour, Rgb{1, 1, 0.7}, (i % 3) * 0.12));
+    SetSource(cr, Mix(colour, Colour{1, 1, 0.7}, (i % 3) * 0.12));
     cairo_fill(cr);
   }
   cairo_restore(cr);
 }
 
-void SpaceBack(cairo_t* cr, Rng& rng, Rgb gasA, Rgb gasB, int stars) {
+void SpaceBack(cairo_t* cr, Rng& rng, Colour gasA, Colour gasB, int stars) {
   Sky(cr, Hex(0x080C26), Hex(0x0E1640), Hex(0x181340));
   Nebula(cr, rng, -40, -20, kCellWidth + 40, kCellHeight + 20, gasA, 4, 0.16);
   Nebula(cr, rng, -40, -20, kCellWidth + 40, kCellHeight + 20, gasB, 3, 0.12);
@@ -1243,9 +1174,9 @@ void Shard(cairo_t* cr, Rng& rng, double x, double y, double size, double angle)
   cairo_line_to(cr, size * rng.Range(0.6, 1.0), size * rng.Range(0.0, 0.3));
   cairo_line_to(cr, -size * rng.Range(0.0, 0.4), size * rng.Range(0.3, 0.7));
   cairo_close_path(cr);
-  Source(cr, Hex(0xBFE6FF), 0.35);
+  SetSource(cr, Hex(0xBFE6FF), 0.35);
   cairo_fill_preserve(cr);
-  Source(cr, Rgb{1, 1, 1}, 0.8);
+  SetSource(cr, Colour{1, 1, 1}, 0.8);
   cairo_set_line_width(cr, 0.8);
   cairo_stroke(cr);
   cairo_restore(cr);
@@ -1264,14 +1195,14 @@ void Shield(cairo_t* cr, double x, double y, double r, double facing, double alp
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   for (int k = 0; k < 3; ++k) {
     cairo_set_line_width(cr, 3.0 - k);
-    Source(cr, Mix(Hex(0x9CFF8A), Rgb{1, 1, 1}, k * 0.4), alpha * (0.35 + 0.25 * k));
+    SetSource(cr, Mix(Hex(0x9CFF8A), Colour{1, 1, 1}, k * 0.4), alpha * (0.35 + 0.25 * k));
     cairo_arc(cr, x, y, r, facing - 0.9 + k * 0.2, facing + 0.9 - k * 0.2);
     cairo_stroke(cr);
   }
   cairo_restore(cr);
 }
 
-void Sparkles(cairo_t* cr, Rng& rng, double x, double y, double spread, int count, Rgb colour,
+void Sparkles(cairo_t* cr, Rng& rng, double x, double y, double spread, int count, Colour colour,
               double alpha) {
   for (int i = 0; i < count; ++i) {
     const double a = rng.Range(0, 2 * kPi);
@@ -1281,7 +1212,7 @@ void Sparkles(cairo_t* cr, Rng& rng, double x, double y, double spread, int coun
   }
 }
 
-void Vignette(cairo_t* cr, double strength, Rgb colour) {
+void Vignette(cairo_t* cr, double strength, Colour colour) {
   cairo_pattern_t* p = cairo_pattern_create_radial(kCellWidth / 2.0, kCellHeight / 2.0, kCellHeight * 0.45,
                                                    kCellWidth / 2.0, kCellHeight / 2.0, kCellWidth * 0.68);
   AddStop(p, 0.0, colour, 0);
@@ -1292,10 +1223,10 @@ void Vignette(cairo_t* cr, double strength, Rgb colour) {
 void MemoryTone(cairo_t* cr, double strength) {
   cairo_save(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_HSL_COLOR);
-  Source(cr, Hex(0xE0A860), strength);
+  SetSource(cr, Hex(0xE0A860), strength);
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOFT_LIGHT);
-  Source(cr, Hex(0xFFD8A0), strength * 0.6);
+  SetSource(cr, Hex(0xFFD8A0), strength * 0.6);
   cairo_paint(cr);
   cairo_restore(cr);
   // A dreamy haze closing in from the edges.
@@ -1306,82 +1237,66 @@ void MemoryTone(cairo_t* cr, double strength) {
   PaintWith(cr, p);
 }
 
-void Bloom(Canvas& cell, double threshold, double radius, double strength) {
-  cairo_surface_t* surface = cell.surface();
-  cairo_surface_flush(surface);
-  const int w = cell.width();
-  const int h = cell.height();
-  const int stride = cairo_image_surface_get_stride(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  std::vector<float> planes[3];
-  for (auto& plane : planes) plane.assign(static_cast<size_t>(w) * h, 0.0f);
+namespace {
+
+// The parts of the cell brighter than `threshold`, scaled by how much brighter,
+// on a layer `pad` pixels larger all round; the margin repeats the cell's edge,
+// so that the blur sees light going on past the edge rather than darkness.
+void BrightLayer(const Pixels& cell, const Pixels& layer, double threshold, int pad) {
   const auto thr = static_cast<float>(threshold * 255.0);
-  for (int y = 0; y < h; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride);
-    for (int x = 0; x < w; ++x) {
-      const std::uint32_t p = row[x];
+  for (int y = 0; y < layer.Height(); ++y) {
+    for (int x = 0; x < layer.Width(); ++x) {
+      const std::uint32_t p = cell.Word(std::clamp(x - pad, 0, cell.Width() - 1),
+                                        std::clamp(y - pad, 0, cell.Height() - 1));
       const auto r = static_cast<float>((p >> 16) & 0xFF);
       const auto g = static_cast<float>((p >> 8) & 0xFF);
       const auto b = static_cast<float>(p & 0xFF);
       const float luma = 0.3f * r + 0.59f * g + 0.11f * b;
       if (luma <= thr) continue;
       const float k = (luma - thr) / std::max(1.0f, 255.0f - thr);
-      const size_t i = static_cast<size_t>(y) * w + x;
-      planes[0][i] = r * k;
-      planes[1][i] = g * k;
-      planes[2][i] = b * k;
+      layer.Word(x, y) = 0xFF000000u | static_cast<std::uint32_t>(std::lround(r * k)) << 16 |
+                         static_cast<std::uint32_t>(std::lround(g * k)) << 8 |
+                         static_cast<std::uint32_t>(std::lround(b * k));
     }
   }
+}
+
+}  // namespace
+
+void Bloom(Canvas& cell, double threshold, double radius, double strength) {
   const int rad = std::max(1, static_cast<int>(radius / 2));
-  for (auto& plane : planes) BlurPlane(plane, w, h, rad);
+  const int pad = 3 * rad;  // the reach of three box passes
+  const Canvas layer(cell.width() + 2 * pad, cell.height() + 2 * pad);
+  {
+    const Pixels source(cell);
+    const Pixels bright(layer);
+    BrightLayer(source, bright, threshold, pad);
+  }
+  BoxBlur(layer, rad);
+  const Pixels light(layer);
+  const Pixels px(cell);
   const auto gain = static_cast<float>(strength);
-  for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(y) * stride);
-    for (int x = 0; x < w; ++x) {
-      const size_t i = static_cast<size_t>(y) * w + x;
-      std::uint32_t p = row[x];
+  for (int y = 0; y < px.Height(); ++y) {
+    for (int x = 0; x < px.Width(); ++x) {
+      const std::uint32_t p = px.Word(x, y);
+      const std::uint32_t glow = light.Word(x + pad, y + pad);
       std::uint32_t out = p & 0xFF000000u;
-      for (int c = 0; c < 3; ++c) {
-        const int shift = 16 - 8 * c;
+      for (int shift = 0; shift < 24; shift += 8) {
         const auto v = static_cast<float>((p >> shift) & 0xFF);
         // Screen blend keeps the light from clipping harshly.
-        const float add = std::min(255.0f, planes[c][i] * gain);
+        const float add = std::min(255.0f, static_cast<float>((glow >> shift) & 0xFF) * gain);
         const float mixed = 255.0f - (255.0f - v) * (255.0f - add) / 255.0f;
         out |= static_cast<std::uint32_t>(std::clamp(mixed, 0.0f, 255.0f)) << shift;
       }
-      row[x] = out;
+      px.Word(x, y) = out;
     }
   }
-  cairo_surface_mark_dirty(surface);
-}
-
-void LiftBlacks(Canvas& cell) {
-  cairo_surface_t* surface = cell.surface();
-  cairo_surface_flush(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  // The darkest colour of any page: a deep night blue, far enough from black
-  // that the compressed file never rounds a pixel down to it.
-  constexpr std::uint32_t floor[3] = {7, 9, 22};
-  for (int y = 0; y < cell.height(); ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(y) * stride);
-    for (int x = 0; x < cell.width(); ++x) {
-      const std::uint32_t p = row[x];
-      std::uint32_t out = 0xFF000000u;
-      for (int c = 0; c < 3; ++c) {
-        const int shift = 16 - 8 * c;
-        out |= std::max((p >> shift) & 0xFFu, floor[c]) << shift;
-      }
-      row[x] = out;
-    }
-  }
-  cairo_surface_mark_dirty(surface);
 }
 
 void PlateEdge(cairo_t* cr) {
   cairo_save(cr);
   cairo_set_line_width(cr, 1);
-  Source(cr, Hex(0x050814), 0.85);
+  SetSource(cr, Hex(0x050814), 0.85);
   cairo_rectangle(cr, 0.5, 0.5, kCellWidth - 1, kCellHeight - 1);
   cairo_stroke(cr);
   cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, kCellWidth, kCellHeight);
@@ -1392,7 +1307,7 @@ void PlateEdge(cairo_t* cr) {
   cairo_rectangle(cr, 1.5, 1.5, kCellWidth - 3, kCellHeight - 3);
   cairo_stroke(cr);
   cairo_pattern_destroy(p);
-  Source(cr, Hex(0x050814), 0.35);
+  SetSource(cr, Hex(0x050814), 0.35);
   cairo_rectangle(cr, 2.5, 2.5, kCellWidth - 5, kCellHeight - 5);
   cairo_stroke(cr);
   cairo_restore(cr);

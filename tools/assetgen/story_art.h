@@ -1,42 +1,34 @@
-// Drawing kit of the story pictures: one storybook look for every page — deep
-// space, soft glows, gentle gradients, simple silhouettes — and the two
-// recurring characters, the green leaf and her seed capsule, drawn the same way
-// on every page. Every routine draws in the coordinates of one 320 x 240 cell.
+// The story pictures' own drawings, made with the painting kit: one storybook
+// look for every page — deep space, soft glows, gentle gradients, simple
+// silhouettes — and the two recurring characters, the green leaf and her seed
+// capsule, drawn the same way on every page. Every routine draws in the coordinates of one 320 x 240 cell.
 #pragma once
 
 #include <cairo.h>
 
 #include <cstdint>
 
-#include "tools/assetgen/canvas.h"
+#include "tools/assetgen/paint.h"
 
 namespace assetgen::story {
 
 inline constexpr int kCellWidth = 320;
 inline constexpr int kCellHeight = 240;
 
-struct Rgb {
-  double r, g, b;
-};
-
-Rgb Hex(std::uint32_t rgb);
-Rgb Mix(Rgb a, Rgb b, double t);
-void Source(cairo_t* cr, Rgb colour, double alpha = 1.0);
-
 // Fills the whole cell with a vertical gradient through `stops` colours.
-void Sky(cairo_t* cr, Rgb top, Rgb middle, Rgb bottom);
+void Sky(cairo_t* cr, Colour top, Colour middle, Colour bottom);
 // A round soft light that fades to nothing at `radius`.
-void Glow(cairo_t* cr, double x, double y, double radius, Rgb colour, double alpha);
+void Glow(cairo_t* cr, double x, double y, double radius, Colour colour, double alpha);
 // An elliptic soft light.
-void GlowEllipse(cairo_t* cr, double x, double y, double rx, double ry, Rgb colour, double alpha);
+void GlowEllipse(cairo_t* cr, double x, double y, double rx, double ry, Colour colour, double alpha);
 // Faint coloured clouds of gas inside the rectangle.
-void Nebula(cairo_t* cr, Rng& rng, double x0, double y0, double x1, double y1, Rgb colour, int blobs,
+void Nebula(cairo_t* cr, Rng& rng, double x0, double y0, double x1, double y1, Colour colour, int blobs,
             double alpha);
 // Small stars, a few of them with a cross of light.
 void Stars(cairo_t* cr, Rng& rng, int count, double brightness, double x0 = 0, double y0 = 0,
            double x1 = kCellWidth, double y1 = kCellHeight);
 // A four-pointed twinkle.
-void Twinkle(cairo_t* cr, double x, double y, double size, Rgb colour, double alpha);
+void Twinkle(cairo_t* cr, double x, double y, double size, Colour colour, double alpha);
 
 // A closed smooth path through `count` points around (x, y) at radius r, each
 // point pulled in or out by up to `roughness` of the radius.
@@ -46,7 +38,7 @@ void BlobPath(cairo_t* cr, Rng& rng, double x, double y, double rx, double ry, i
 // An icy body of the Kuiper belt, lit from `lightAngle` (radians, screen).
 void IcyBody(cairo_t* cr, Rng& rng, double x, double y, double r, double lightAngle);
 // A dark rocky fragment (the debris around the planets).
-void Rock(cairo_t* cr, Rng& rng, double x, double y, double r, double lightAngle, Rgb tint);
+void Rock(cairo_t* cr, Rng& rng, double x, double y, double r, double lightAngle, Colour tint);
 
 enum class Body { Pluto, Neptune, Uranus, Saturn, Jupiter, Mars, Venus, Mercury, GreyMoon, Pale };
 // A planet disc lit from `lightAngle`; Saturn with its rings.
@@ -96,38 +88,40 @@ struct Pod {
 void Capsule(cairo_t* cr, const Pod& pod);
 
 // Landscape pieces.
-void Hill(cairo_t* cr, double baseY, double amplitude, double phase, double wavelength, Rgb top,
-          Rgb bottom);
-void Cloud(cairo_t* cr, double x, double y, double w, Rgb colour, double alpha);
-void Tree(cairo_t* cr, double x, double y, double h, Rgb leaves, Rgb trunk);
-void Flower(cairo_t* cr, double x, double y, double r, Rgb petals);
-void Person(cairo_t* cr, double x, double y, double h, Rgb colour, double armLeft, double armRight);
-void Deer(cairo_t* cr, double x, double y, double h, Rgb colour, bool facingLeft);
-void Bird(cairo_t* cr, double x, double y, double w, Rgb colour);
-void Rabbit(cairo_t* cr, double x, double y, double h, Rgb colour);
+void Hill(cairo_t* cr, double baseY, double amplitude, double phase, double wavelength, Colour top,
+          Colour bottom);
+void Cloud(cairo_t* cr, double x, double y, double w, Colour colour, double alpha);
+void Tree(cairo_t* cr, double x, double y, double h, Colour leaves, Colour trunk);
+void Flower(cairo_t* cr, double x, double y, double r, Colour petals);
+void Person(cairo_t* cr, double x, double y, double h, Colour colour, double armLeft, double armRight);
+void Deer(cairo_t* cr, double x, double y, double h, Colour colour, bool facingLeft);
+void Bird(cairo_t* cr, double x, double y, double w, Colour colour);
+void Rabbit(cairo_t* cr, double x, double y, double h, Colour colour);
 // A creeping vine with leaves along a path from (x0, y0) through (x1, y1) to (x2, y2).
 void Vine(cairo_t* cr, double x0, double y0, double x1, double y1, double x2, double y2, double width,
-          Rgb colour, int leaves);
+          Colour colour, int leaves);
 
 // The deep-space ground of most pages: a night-blue gradient, two faint
 // clouds of gas and stars.
-void SpaceBack(cairo_t* cr, Rng& rng, Rgb gasA, Rgb gasB, int stars);
+void SpaceBack(cairo_t* cr, Rng& rng, Colour gasA, Colour gasB, int stars);
 // A splinter of the capsule's glass.
 void Shard(cairo_t* cr, Rng& rng, double x, double y, double size, double angle);
 // A bubble of her green light, turning away what strikes it on the side `facing`.
 void Shield(cairo_t* cr, double x, double y, double r, double facing, double alpha);
 // A scatter of tiny glints around a point.
-void Sparkles(cairo_t* cr, Rng& rng, double x, double y, double spread, int count, Rgb colour,
+void Sparkles(cairo_t* cr, Rng& rng, double x, double y, double spread, int count, Colour colour,
               double alpha);
 
 // Finishing touches applied to a whole cell.
-void Vignette(cairo_t* cr, double strength, Rgb colour);
+void Vignette(cairo_t* cr, double strength, Colour colour);
 // The warm, hazy look of remembered pages.
 void MemoryTone(cairo_t* cr, double strength);
 // Lets bright parts bleed a soft light over their surroundings.
 void Bloom(Canvas& cell, double threshold, double radius, double strength);
-// The cells are drawn with a black colour key: no pixel may be pure black.
-void LiftBlacks(Canvas& cell);
+// The darkest colour of any page: a deep night blue, far enough from black that
+// the compressed file never rounds a pixel down to it (the cells are drawn with
+// a black colour key).
+inline const Colour kNightFloor = Rgb(7, 9, 22);
 // A thin bevelled plate edge around the cell.
 void PlateEdge(cairo_t* cr);
 

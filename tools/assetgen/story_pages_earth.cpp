@@ -2,7 +2,6 @@
 // capsule, comes down to the ground and becomes one with it. The odd pages
 // carry no words, so their pictures tell the steps between on their own.
 #include <cmath>
-#include <numbers>
 
 #include "tools/assetgen/story_art.h"
 #include "tools/assetgen/story_pages.h"
@@ -11,8 +10,7 @@ namespace assetgen::story {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-const Rgb kVivid = Hex(0x46E85E);
+const Colour kVivid = Hex(0x46E85E);
 
 // The Earth seen from just above it: the curve of its limb across the cell,
 // seas, land and cloud banks under a glowing band of air.
@@ -34,16 +32,16 @@ void Horizon(cairo_t* cr, Rng& rng, double top, double r, double sunX, double gr
   cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
   cairo_clip(cr);
   cairo_pattern_t* sea = cairo_pattern_create_radial(cx, cy, r * 0.82, cx, cy, r);
-  const Rgb deep = Mix(Hex(0x12479E), Hex(0x1E8A4A), green);
-  const Rgb shallow = Mix(Hex(0x5AA8F0), Hex(0x6ADA7A), green);
+  const Colour deep = Mix(Hex(0x12479E), Hex(0x1E8A4A), green);
+  const Colour shallow = Mix(Hex(0x5AA8F0), Hex(0x6ADA7A), green);
   cairo_pattern_add_color_stop_rgba(sea, 0, deep.r, deep.g, deep.b, 1);
   cairo_pattern_add_color_stop_rgba(sea, 1, shallow.r, shallow.g, shallow.b, 1);
   cairo_set_source(cr, sea);
   cairo_paint(cr);
   cairo_pattern_destroy(sea);
   // Land, flattened by the slant of the view.
-  const Rgb land = Mix(Hex(0x5E9E4A), kVivid, green);
-  const Rgb sand = Mix(Hex(0xB8A06A), kVivid, green);
+  const Colour land = Mix(Hex(0x5E9E4A), kVivid, green);
+  const Colour sand = Mix(Hex(0xB8A06A), kVivid, green);
   for (int i = 0; i < 11; ++i) {
     const double x = rng.Range(-30, 350);
     const double depth = rng.Range(0.05, 1.0);
@@ -51,10 +49,10 @@ void Horizon(cairo_t* cr, Rng& rng, double top, double r, double sunX, double gr
     const double w = 10 + depth * 55;
     const double h = w * (0.1 + depth * 0.22);
     BlobPath(cr, rng, x, y, w, h, 12, 0.32);
-    Source(cr, Mix(Hex(0x9AE0FF), kVivid, green), 0.4);
+    SetSource(cr, Mix(Hex(0x9AE0FF), kVivid, green), 0.4);
     cairo_set_line_width(cr, 1 + depth * 2.5);
     cairo_stroke_preserve(cr);
-    const Rgb tone = i % 3 == 0 ? sand : land;
+    const Colour tone = i % 3 == 0 ? sand : land;
     cairo_pattern_t* fill = cairo_pattern_create_linear(0, y - h, 0, y + h);
     cairo_pattern_add_color_stop_rgb(fill, 0, tone.r * 1.15, tone.g * 1.1, tone.b * 1.05);
     cairo_pattern_add_color_stop_rgb(fill, 1, tone.r * 0.7, tone.g * 0.75, tone.b * 0.7);
@@ -67,7 +65,7 @@ void Horizon(cairo_t* cr, Rng& rng, double top, double r, double sunX, double gr
     const double depth = rng.Range(0.0, 1.0);
     const double y = top + 6 + depth * depth * (240 - top);
     const double w = 14 + depth * 40;
-    GlowEllipse(cr, rng.Range(-20, 340), y, w, w * (0.1 + depth * 0.2), Rgb{1, 1, 1}, 0.75);
+    GlowEllipse(cr, rng.Range(-20, 340), y, w, w * (0.1 + depth * 0.2), Colour{1, 1, 1}, 0.75);
   }
   // Haze toward the limb.
   cairo_pattern_t* haze = cairo_pattern_create_radial(cx, cy, r * 0.9, cx, cy, r);
@@ -83,7 +81,7 @@ void Horizon(cairo_t* cr, Rng& rng, double top, double r, double sunX, double gr
     GlowEllipse(cr, sunX, sy, 160, 16, Hex(0xFFD890), 0.8);
     Glow(cr, sunX, sy, 70, Hex(0xFFC870), 0.55);
     Twinkle(cr, sunX, sy, 40, Hex(0xFFF6E0), 0.95);
-    Glow(cr, sunX, sy, 10, Rgb{1, 1, 1}, 1.0);
+    Glow(cr, sunX, sy, 10, Colour{1, 1, 1}, 1.0);
   }
 }
 
@@ -99,7 +97,7 @@ void FollowingSeeds(cairo_t* cr, Rng& rng, double x, double y, double spread, in
     cairo_scale(cr, 3.2, 2.0);
     cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
     cairo_restore(cr);
-    Source(cr, rng.Uniform() < 0.5 ? Hex(0xE8D0A0) : Hex(0xB88A58));
+    SetSource(cr, rng.Uniform() < 0.5 ? Hex(0xE8D0A0) : Hex(0xB88A58));
     cairo_fill(cr);
   }
 }
@@ -126,7 +124,7 @@ void BadArrival(cairo_t* cr, Rng& rng) {
     cairo_move_to(cr, 240 + std::cos(a) * 36, 166 + std::sin(a) * 36);
     cairo_line_to(cr, 240 + std::cos(a) * 50, 166 + std::sin(a) * 50);
   }
-  Source(cr, Hex(0xF0FFD8), 0.9);
+  SetSource(cr, Hex(0xF0FFD8), 0.9);
   cairo_stroke(cr);
   Sparkles(cr, rng, 200, 150, 50, 7, Hex(0xDFFFE8), 0.8);
   Vignette(cr, 0.45, Hex(0x04061A));
@@ -164,7 +162,7 @@ void BadNostalgia(cairo_t* cr, Rng& rng) {
   // A warm, wistful tint.
   cairo_save(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOFT_LIGHT);
-  Source(cr, Hex(0xFFC890), 0.45);
+  SetSource(cr, Hex(0xFFC890), 0.45);
   cairo_paint(cr);
   cairo_restore(cr);
   Vignette(cr, 0.4, Hex(0x0A0818));
@@ -197,7 +195,7 @@ void BadBlueStar(cairo_t* cr, Rng& rng) {
   SpaceBack(cr, rng, Hex(0x2A4AA8), Hex(0x2A6AA0), 140);
   for (int k = 1; k <= 3; ++k) {
     cairo_arc(cr, 160, 88, 18.0 * k + 6, 0, 2 * kPi);
-    Source(cr, Hex(0x9AD0FF), 0.22 / k);
+    SetSource(cr, Hex(0x9AD0FF), 0.22 / k);
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
   }
@@ -295,8 +293,8 @@ void BadFree(cairo_t* cr, Rng& rng) {
 void BadDescent(cairo_t* cr, Rng& rng) {
   Sky(cr, Hex(0x0E1A4A), Hex(0x2A5AB0), Hex(0x7AB8F0));
   Stars(cr, rng, 30, 0.5, 0, 0, 320, 70);
-  Cloud(cr, 50, 222, 120, Rgb{1, 1, 1}, 0.9);
-  Cloud(cr, 250, 230, 140, Rgb{1, 1, 1}, 0.9);
+  Cloud(cr, 50, 222, 120, Colour{1, 1, 1}, 0.9);
+  Cloud(cr, 250, 230, 140, Colour{1, 1, 1}, 0.9);
   Cloud(cr, 160, 246, 110, Hex(0xF0F6FF), 0.95);
   // The heat of the fall, broken by her light into two trails of fire.
   const double x = 160;
@@ -314,7 +312,7 @@ void BadDescent(cairo_t* cr, Rng& rng) {
     const double lx = rng.Range(20, 300);
     const double ly = rng.Range(10, 200);
     cairo_set_line_width(cr, rng.Range(0.8, 1.8));
-    Source(cr, Rgb{1, 1, 1}, rng.Range(0.2, 0.45));
+    SetSource(cr, Colour{1, 1, 1}, rng.Range(0.2, 0.45));
     cairo_move_to(cr, lx, ly);
     cairo_line_to(cr, lx, ly - rng.Range(16, 40));
     cairo_stroke(cr);
@@ -346,16 +344,16 @@ void BadClouds(cairo_t* cr, Rng& rng) {
   cairo_pattern_destroy(sea);
   Hill(cr, 186, 12, 60, 220, Hex(0x8CC878), Hex(0x5A9A58));
   Hill(cr, 214, 10, 170, 300, Hex(0x6ABA5E), Hex(0x3E8A44));
-  Cloud(cr, 60, 150, 110, Rgb{1, 1, 1}, 0.95);
-  Cloud(cr, 270, 130, 90, Rgb{1, 1, 1}, 0.9);
-  Cloud(cr, 200, 60, 70, Rgb{1, 1, 1}, 0.85);
+  Cloud(cr, 60, 150, 110, Colour{1, 1, 1}, 0.95);
+  Cloud(cr, 270, 130, 90, Colour{1, 1, 1}, 0.9);
+  Cloud(cr, 200, 60, 70, Colour{1, 1, 1}, 0.85);
   // Her swaying way down.
   cairo_set_line_width(cr, 1.2);
   const double dash[] = {2, 4};
   cairo_set_dash(cr, dash, 2, 0);
   cairo_move_to(cr, 112, 4);
   cairo_curve_to(cr, 170, 20, 100, 50, 150, 80);
-  Source(cr, Hex(0xE8FFE0), 0.8);
+  SetSource(cr, Hex(0xE8FFE0), 0.8);
   cairo_stroke(cr);
   cairo_set_dash(cr, nullptr, 0, 0);
   FollowingSeeds(cr, rng, 136, 56, 30, 4);
@@ -368,7 +366,7 @@ void BadClouds(cairo_t* cr, Rng& rng) {
   leaf.look = 0.2;
   leaf.glow = 1.3;
   Heroine(cr, leaf);
-  Cloud(cr, 120, 200, 130, Rgb{1, 1, 1}, 0.7);
+  Cloud(cr, 120, 200, 130, Colour{1, 1, 1}, 0.7);
 }
 
 // Roots glowing as they reach into the soil.
@@ -381,7 +379,7 @@ void Roots(cairo_t* cr, Rng& rng, double x, double y, double reach, int count) {
     const double ey = y + std::sin(a) * len * 0.55;
     for (int pass = 0; pass < 2; ++pass) {
       cairo_set_line_width(cr, pass == 0 ? 5 : 1.6);
-      Source(cr, pass == 0 ? Hex(0x7AFF8A) : Hex(0xD8FFC0), pass == 0 ? 0.25 : 0.9);
+      SetSource(cr, pass == 0 ? Hex(0x7AFF8A) : Hex(0xD8FFC0), pass == 0 ? 0.25 : 0.9);
       cairo_move_to(cr, x, y);
       cairo_curve_to(cr, x + std::cos(a) * len * 0.3, y + 16, ex - std::cos(a) * 12, ey - 4, ex, ey);
       cairo_stroke(cr);
@@ -415,7 +413,7 @@ void BadEmbrace(cairo_t* cr, Rng& rng) {
   cairo_pattern_destroy(ground);
   for (int i = 0; i < 26; ++i) {
     const double gx = rng.Range(0, 320);
-    Source(cr, Hex(0x5AB04E));
+    SetSource(cr, Hex(0x5AB04E));
     cairo_move_to(cr, gx - 2, 180);
     cairo_line_to(cr, gx + rng.Range(-2, 2), 180 - rng.Range(5, 11));
     cairo_line_to(cr, gx + 2, 180);
@@ -441,7 +439,7 @@ void BadEmbrace(cairo_t* cr, Rng& rng) {
 // Page 11 (no words): green spreads from where she took root.
 void BadSpreading(cairo_t* cr, Rng& rng) {
   Sky(cr, Hex(0x5A9ADA), Hex(0xB8DCEC), Hex(0xE8F0D8));
-  Cloud(cr, 70, 40, 70, Rgb{1, 1, 1}, 0.85);
+  Cloud(cr, 70, 40, 70, Colour{1, 1, 1}, 0.85);
   Hill(cr, 110, 12, 80, 280, Hex(0xA8A880), Hex(0x8A8A62));
   Hill(cr, 140, 10, 10, 240, Hex(0x9AA070), Hex(0x7A8A58));
   // The green wave: deep and lush close to her, thinning toward the far hills.
@@ -479,7 +477,7 @@ void BadSpreading(cairo_t* cr, Rng& rng) {
     cairo_arc(cr, 0, 0, 196 - k * 3, 0, 2 * kPi);
     cairo_restore(cr);  // the path stays; the stroke is drawn unscaled
     cairo_set_line_width(cr, 7 - 2.5 * k);
-    Source(cr, Mix(Hex(0x9CFF8A), Rgb{1, 1, 0.85}, k * 0.4), 0.12 + 0.12 * k);
+    SetSource(cr, Mix(Hex(0x9CFF8A), Colour{1, 1, 0.85}, k * 0.4), 0.12 + 0.12 * k);
     cairo_stroke(cr);
   }
   cairo_restore(cr);

@@ -29,7 +29,7 @@ void OpeningBelt(cairo_t* cr, Rng& rng) {
     const double y = 130 - (x - 160) * 0.33 + (rng.Uniform() + rng.Uniform() - 1) * 60;
     const double r = 0.5 + std::pow(rng.Uniform(), 3) * 3.2;
     if (r < 2) {
-      Source(cr, Hex(0xB8CCF0), rng.Range(0.4, 0.9));
+      SetSource(cr, Hex(0xB8CCF0), rng.Range(0.4, 0.9));
       cairo_arc(cr, x, y, r, 0, 6.3);
       cairo_fill(cr);
     } else {
@@ -83,9 +83,9 @@ void OpeningFragment(cairo_t* cr, Rng& rng) {
     cairo_line_to(cr, p.size, p.size * 0.1);
     cairo_line_to(cr, -p.size * 0.3, p.size * 0.7);
     cairo_close_path(cr);
-    Source(cr, Hex(0xFFE4B0), p.alpha);
+    SetSource(cr, Hex(0xFFE4B0), p.alpha);
     cairo_fill_preserve(cr);
-    Source(cr, Hex(0xFFF6E0), p.alpha + 0.3);
+    SetSource(cr, Hex(0xFFF6E0), p.alpha + 0.3);
     cairo_set_line_width(cr, 0.8);
     cairo_stroke(cr);
     cairo_restore(cr);
@@ -94,7 +94,7 @@ void OpeningFragment(cairo_t* cr, Rng& rng) {
   cairo_set_line_width(cr, 1.2);
   cairo_move_to(cr, 212, 86);
   cairo_curve_to(cr, 196, 110, 178, 130, 164, 156);
-  Source(cr, Hex(0xFFE0A0), 0.35);
+  SetSource(cr, Hex(0xFFE0A0), 0.35);
   cairo_stroke(cr);
   cairo_save(cr);
   cairo_translate(cr, 216, 80);
@@ -104,9 +104,9 @@ void OpeningFragment(cairo_t* cr, Rng& rng) {
   cairo_line_to(cr, 15, 2);
   cairo_line_to(cr, -4, 13);
   cairo_close_path(cr);
-  Source(cr, Hex(0xFFE8B8), 0.5);
+  SetSource(cr, Hex(0xFFE8B8), 0.5);
   cairo_fill_preserve(cr);
-  Source(cr, Rgb{1, 1, 1}, 0.85);
+  SetSource(cr, Colour{1, 1, 1}, 0.85);
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
   cairo_restore(cr);
@@ -127,7 +127,7 @@ void OpeningSetOut(cairo_t* cr, Rng& rng) {
   cairo_set_dash(cr, dash, 2, 0);
   cairo_move_to(cr, 190, 104);
   cairo_curve_to(cr, 230, 86, 260, 70, 286, 62);
-  Source(cr, Hex(0xBFE4FF), 0.5);
+  SetSource(cr, Hex(0xBFE4FF), 0.5);
   cairo_stroke(cr);
   cairo_set_dash(cr, nullptr, 0, 0);
   BlueStar(cr, 290, 60, 3.6);
@@ -143,7 +143,7 @@ void OpeningSetOut(cairo_t* cr, Rng& rng) {
   Capsule(cr, pod);
   Shield(cr, 150, 122, 52, -0.32, 1.0);
   // Debris: pieces glancing off her light, sparks where they strike.
-  const Rgb rock = Hex(0x8A7A6A);
+  const Colour rock = Hex(0x8A7A6A);
   struct Hit {
     double x, y, r, away;
   };
@@ -153,7 +153,7 @@ void OpeningSetOut(cairo_t* cr, Rng& rng) {
     Sparkles(cr, rng, h.x - 2, h.y, 5, 3, Hex(0xE8FFC8), 0.9);
     // Streaks showing where the rock is flung.
     cairo_set_line_width(cr, 1);
-    Source(cr, Hex(0xE8FFD0), 0.45);
+    SetSource(cr, Hex(0xE8FFD0), 0.45);
     for (int k = -1; k <= 1; ++k) {
       cairo_move_to(cr, h.x + std::cos(h.away + k * 0.4) * 4, h.y + std::sin(h.away + k * 0.4) * 4);
       cairo_line_to(cr, h.x + std::cos(h.away + k * 0.4) * 9, h.y + std::sin(h.away + k * 0.4) * 9);
@@ -195,7 +195,7 @@ void TrueArrival(cairo_t* cr, Rng& rng) {
     cairo_move_to(cr, 82 + std::cos(a) * 38, 160 + std::sin(a) * 38);
     cairo_line_to(cr, 82 + std::cos(a) * 50, 160 + std::sin(a) * 50);
   }
-  Source(cr, Hex(0xF0FFD8), 0.85);
+  SetSource(cr, Hex(0xF0FFD8), 0.85);
   cairo_stroke(cr);
   Sparkles(cr, rng, 140, 140, 40, 6, Hex(0xDFFFE8), 0.8);
   Vignette(cr, 0.45, Hex(0x04061A));
@@ -234,15 +234,15 @@ void TrueMemoryFall(cairo_t* cr, Rng& rng) {
 void TrueMemoryWelcome(cairo_t* cr, Rng& rng) {
   Sky(cr, Hex(0x5A9AE0), Hex(0xA8D4F0), Hex(0xF0E8C8));
   Glow(cr, 270, 40, 90, Hex(0xFFF0C0), 0.8);
-  Cloud(cr, 70, 50, 70, Rgb{1, 1, 1}, 0.9);
-  Cloud(cr, 230, 78, 50, Rgb{1, 1, 1}, 0.8);
+  Cloud(cr, 70, 50, 70, Colour{1, 1, 1}, 0.9);
+  Cloud(cr, 230, 78, 50, Colour{1, 1, 1}, 0.8);
   Hill(cr, 150, 12, 40, 260, Hex(0x8CC878), Hex(0x5A9A58));
   Tree(cr, 264, 160, 64, Hex(0x4E9A46), Hex(0x6A4A2A));
   Tree(cr, 300, 172, 84, Hex(0x3E8A3E), Hex(0x5A3A22));
   Tree(cr, 32, 172, 78, Hex(0x4A9240), Hex(0x5A3A22));
   Hill(cr, 186, 9, 130, 300, Hex(0x6ABA5E), Hex(0x3E8A44));
   for (int i = 0; i < 3; ++i) Bird(cr, 96 + i * 22, 36 + (i % 2) * 8, 6, Hex(0x3A4A6A));
-  const Rgb people = Hex(0x5A3A2A);
+  const Colour people = Hex(0x5A3A2A);
   Person(cr, 92, 212, 52, people, 2.5, 2.7);
   Person(cr, 118, 218, 34, people, 2.8, 2.3);
   Person(cr, 222, 212, 54, people, 2.6, 2.4);
@@ -250,7 +250,7 @@ void TrueMemoryWelcome(cairo_t* cr, Rng& rng) {
   Deer(cr, 44, 214, 40, Hex(0x7A5234), false);
   Rabbit(cr, 196, 222, 14, Hex(0x8A6A4A));
   for (int i = 0; i < 9; ++i) {
-    const Rgb petals = (i % 3 == 0) ? Hex(0xFF8AA8) : (i % 3 == 1 ? Hex(0xFFE070) : Hex(0xFFFFFF));
+    const Colour petals = (i % 3 == 0) ? Hex(0xFF8AA8) : (i % 3 == 1 ? Hex(0xFFE070) : Hex(0xFFFFFF));
     Flower(cr, rng.Range(8, 312), rng.Range(222, 236), rng.Range(2.5, 4), petals);
   }
   MemoryTone(cr, 0.6);
@@ -271,7 +271,7 @@ void TrueMemoryFire(cairo_t* cr, Rng& rng) {
   Stars(cr, rng, 30, 0.5, 0, 0, 320, 80);
   Hill(cr, 150, 14, 20, 240, Hex(0x2A3A2A), Hex(0x1A2418));
   // Vines swallowing the hills and everything on them.
-  const Rgb vine = Hex(0x3AA848);
+  const Colour vine = Hex(0x3AA848);
   Vine(cr, -10, 170, 60, 90, 130, 150, 3.5, vine, 9);
   Vine(cr, 330, 160, 260, 80, 190, 150, 3.5, vine, 9);
   Vine(cr, 40, 200, 90, 120, 150, 200, 2.5, vine, 7);
@@ -282,7 +282,7 @@ void TrueMemoryFire(cairo_t* cr, Rng& rng) {
     const double x = -5 + i * 15.5 + rng.Range(-4, 4);
     Flame(cr, x, 246, rng.Range(14, 22), rng.Range(30, 62), rng.Range(-0.15, 0.15), rng.Range(-0.4, 0.4), 0.9);
   }
-  const Rgb people = Hex(0x1A0A0C);
+  const Colour people = Hex(0x1A0A0C);
   constexpr double crowd[][4] = {{40, 232, 46, 2.6}, {78, 236, 40, 2.9}, {236, 234, 44, 2.7},
                                  {276, 232, 48, 2.5}, {120, 240, 34, 2.8}, {196, 240, 36, 2.6}};
   for (const auto& c : crowd) {
@@ -318,7 +318,7 @@ void TrueResolve(cairo_t* cr, Rng& rng) {
   cairo_set_dash(cr, dash, 2, 0);
   cairo_move_to(cr, 76, 160);
   cairo_curve_to(cr, 100, 150, 120, 136, 138, 128);
-  Source(cr, Hex(0xCFF8D8), 0.5);
+  SetSource(cr, Hex(0xCFF8D8), 0.5);
   cairo_stroke(cr);
   cairo_set_dash(cr, nullptr, 0, 0);
   Glow(cr, 172, 120, 90, Hex(0xFF9A4A), 0.25);

@@ -1,7 +1,6 @@
 // The ending at the Sun: the fire ahead, her wavering, the road of wandering
 // refused, the blue star remembered and the moment left unfinished.
 #include <cmath>
-#include <numbers>
 
 #include "tools/assetgen/story_art.h"
 #include "tools/assetgen/story_pages.h"
@@ -10,7 +9,6 @@ namespace assetgen::story {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 // Space near the Sun: the night blue warmed toward the fire.
 void HotSpace(cairo_t* cr, Rng& rng, int stars) {
@@ -29,7 +27,7 @@ void ThoughtBubble(cairo_t* cr, double x, double y, double r, double fromX, doub
   cairo_set_source(cr, p);
   cairo_fill_preserve(cr);
   cairo_pattern_destroy(p);
-  Source(cr, Hex(0xDDEBFF), 0.6 * alpha);
+  SetSource(cr, Hex(0xDDEBFF), 0.6 * alpha);
   cairo_set_line_width(cr, 1.5);
   cairo_stroke(cr);
   for (int k = 1; k <= 2; ++k) {
@@ -37,7 +35,7 @@ void ThoughtBubble(cairo_t* cr, double x, double y, double r, double fromX, doub
     const double bx = fromX + (x - fromX) * t * 0.8;
     const double by = fromY + (y - fromY) * t * 0.8;
     cairo_arc(cr, bx, by, 2.0 + k * 1.5, 0, 2 * kPi);
-    Source(cr, Hex(0xDDEBFF), 0.55 * alpha);
+    SetSource(cr, Hex(0xDDEBFF), 0.55 * alpha);
     cairo_fill(cr);
   }
 }
@@ -61,7 +59,7 @@ void SunScorching(cairo_t* cr, Rng& rng) {
     const double x = rng.Range(10, 310);
     const double y = rng.Range(40, 110);
     cairo_set_line_width(cr, 1.2);
-    Source(cr, Hex(0xFFD0A0), 0.3);
+    SetSource(cr, Hex(0xFFD0A0), 0.3);
     cairo_move_to(cr, x, y + 16);
     cairo_curve_to(cr, x + 5, y + 10, x - 5, y + 6, x, y);
     cairo_stroke(cr);
@@ -87,7 +85,7 @@ void SunWavering(cairo_t* cr, Rng& rng) {
   cairo_set_dash(cr, dash, 2, 0);
   cairo_move_to(cr, 4, 200);
   cairo_curve_to(cr, 40, 130, 70, 200, 110, 140);
-  Source(cr, Hex(0xCFE8FF), 0.5);
+  SetSource(cr, Hex(0xCFE8FF), 0.5);
   cairo_stroke(cr);
   cairo_set_dash(cr, nullptr, 0, 0);
   Planet(cr, Body::Neptune, 22, 168, 5, 0.0);
@@ -123,7 +121,7 @@ void SunWanderChoice(cairo_t* cr, Rng& rng) {
   cairo_set_dash(cr, dash, 2, 0);
   cairo_move_to(cr, 222, 168);
   cairo_curve_to(cr, 170, 150, 150, 120, 106, 86);
-  Source(cr, Hex(0xE0E4FF), 0.55);
+  SetSource(cr, Hex(0xE0E4FF), 0.55);
   cairo_stroke(cr);
   cairo_set_dash(cr, nullptr, 0, 0);
   Pod pod;
@@ -160,7 +158,7 @@ void SunRefusal(cairo_t* cr, Rng& rng) {
   // Her head shaking: little arcs to either side.
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_width(cr, 2.2);
-  Source(cr, Hex(0xF0FFE0), 0.8);
+  SetSource(cr, Hex(0xF0FFE0), 0.8);
   for (int side = -1; side <= 1; side += 2) {
     for (int k = 0; k < 2; ++k) {
       const double r = 70 + k * 10;
@@ -262,7 +260,7 @@ void SunRemembering(cairo_t* cr, Rng& rng) {
 void SunUnfinished(cairo_t* cr, Rng& rng) {
   Sky(cr, Hex(0xFFE8B0), Hex(0xFFC070), Hex(0xFF8A40));
   Sun(cr, rng, 360, 130, 170, 0.3);
-  Glow(cr, 300, 120, 260, Rgb{1, 0.98, 0.9}, 0.85);
+  Glow(cr, 300, 120, 260, Colour{1, 0.98, 0.9}, 0.85);
   // The remembered blue, one faint point in the white.
   BlueStar(cr, 52, 46, 2.6, 0.7);
   // The capsule melting into the glare, her green the last colour in it.
@@ -273,7 +271,7 @@ void SunUnfinished(cairo_t* cr, Rng& rng) {
   pod.leaf.eyes = Eyes::Closed;
   pod.leaf.glow = 1.2;
   Capsule(cr, pod);
-  Glow(cr, 250, 130, 300, Rgb{1, 0.97, 0.88}, 0.75);
+  Glow(cr, 250, 130, 300, Colour{1, 0.97, 0.88}, 0.75);
   Glow(cr, 130, 126, 26, Hex(0x7AFF8A), 0.6);
   Vignette(cr, 0.25, Hex(0xC86A3A));
 }

@@ -38,7 +38,7 @@ void WriteStrip(const std::filesystem::path& root, const Strip& strip) {
     strip.pages[static_cast<size_t>(page)](cell.cr(), rng);
     story::Bloom(cell, 0.72, 10, 0.55);
     story::PlateEdge(cell.cr());
-    story::LiftBlacks(cell);
+    ClampBlacks(cell, story::kNightFloor);
     cairo_set_source_surface(sheet.cr(), cell.surface(), story::kCellWidth * page, 0);
     cairo_rectangle(sheet.cr(), story::kCellWidth * page, 0, story::kCellWidth, story::kCellHeight);
     cairo_fill(sheet.cr());

@@ -1,4 +1,4 @@
-#include "tools/assetgen/scene_paint.h"
+#include "tools/assetgen/scene_space.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,33 +7,6 @@
 #include <vector>
 
 namespace assetgen::scene {
-
-double Clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
-
-double Smoothstep(double edge0, double edge1, double x) {
-  const double t = Clamp01((x - edge0) / (edge1 - edge0));
-  return t * t * (3.0 - 2.0 * t);
-}
-
-double Lerp(double a, double b, double t) { return a + (b - a) * t; }
-
-Color Rgb(int r, int g, int b, double a) { return {r / 255.0, g / 255.0, b / 255.0, a}; }
-
-Color Mix(const Color& a, const Color& b, double t) {
-  return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), Lerp(a.a, b.a, t)};
-}
-
-Color Times(const Color& c, double k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
-
-Color Plus(const Color& a, const Color& b) { return {a.r + b.r, a.g + b.g, a.b + b.b, a.a}; }
-
-Color WithAlpha(const Color& c, double a) { return {c.r, c.g, c.b, a}; }
-
-void SetSource(cairo_t* cr, const Color& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
-
-void AddStop(cairo_pattern_t* pattern, double offset, const Color& c) {
-  cairo_pattern_add_color_stop_rgba(pattern, offset, c.r, c.g, c.b, c.a);
-}
 
 Vec3 Normalize(const Vec3& v) {
   const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -127,152 +100,11 @@ double Noise::Fbm(double x, double y, double z, int octaves, double gain) const 
   return sum / total * 1.6;
 }
 
-// ---------------------------------------------------------------- pixels
-
-Pixels::Pixels(const Canvas& canvas)
-    : surface_(canvas.surface()),
-      data_(nullptr),
-      stride_(cairo_image_surface_get_stride(canvas.surface())),
-      width_(canvas.width()),
-      height_(canvas.height()) {
-  cairo_surface_flush(surface_);
-  data_ = cairo_image_surface_get_data(surface_);
-}
-
-Pixels::~Pixels() { cairo_surface_mark_dirty(surface_); }
-
-std::uint32_t* Pixels::Row(int y) const {
-  return reinterpret_cast<std::uint32_t*>(data_ + static_cast<std::ptrdiff_t>(y) * stride_);
-}
-
-namespace {
-
-std::uint32_t Channel(double v) { return static_cast<std::uint32_t>(std::lround(Clamp01(v) * 255.0)); }
-
-std::uint32_t Pack(double r, double g, double b, double a) {
-  // Premultiplied colour never exceeds its alpha.
-  const double alpha = Clamp01(a);
-  return Channel(alpha) << 24 | Channel(std::min(r, alpha)) << 16 | Channel(std::min(g, alpha)) << 8 |
-         Channel(std::min(b, alpha));
-}
-
-void Unpack(std::uint32_t p, double& r, double& g, double& b, double& a) {
-  a = ((p >> 24) & 0xFF) / 255.0;
-  r = ((p >> 16) & 0xFF) / 255.0;
-  g = ((p >> 8) & 0xFF) / 255.0;
-  b = (p & 0xFF) / 255.0;
-}
-
-}  // namespace
-
-Color Pixels::Get(int x, int y) const {
-  double r, g, b, a;
-  Unpack(Row(y)[x], r, g, b, a);
-  if (a <= 0.0) return {0.0, 0.0, 0.0, 0.0};
-  return {r / a, g / a, b / a, a};
-}
-
-void Pixels::Put(int x, int y, const Color& c) {
-  const double a = Clamp01(c.a);
-  Row(y)[x] = Pack(Clamp01(c.r) * a, Clamp01(c.g) * a, Clamp01(c.b) * a, a);
-}
-
-void Pixels::Over(int x, int y, const Color& c) {
-  double r, g, b, a;
-  std::uint32_t& p = Row(y)[x];
-  Unpack(p, r, g, b, a);
-  const double sa = Clamp01(c.a);
-  const double keep = 1.0 - sa;
-  p = Pack(Clamp01(c.r) * sa + r * keep, Clamp01(c.g) * sa + g * keep, Clamp01(c.b) * sa + b * keep,
-           sa + a * keep);
-}
-
-void Pixels::Add(int x, int y, const Color& c) {
-  double r, g, b, a;
-  std::uint32_t& p = Row(y)[x];
-  Unpack(p, r, g, b, a);
-  const double k = std::max(0.0, c.a);
-  r = std::min(1.0, r + std::max(0.0, c.r) * k);
-  g = std::min(1.0, g + std::max(0.0, c.g) * k);
-  b = std::min(1.0, b + std::max(0.0, c.b) * k);
-  a = std::max({a, r, g, b});
-  p = Pack(r, g, b, a);
-}
-
-// ---------------------------------------------------------------- blur and compositing
-
-namespace {
-
-// One box pass along a line of `count` values spaced `step` apart; outside is empty.
-void BoxLine(std::uint32_t* line, int count, int step, int radius, std::vector<int>& scratch) {
-  scratch.assign(static_cast<size_t>(count) * 4, 0);
-  for (int i = 0; i < count; ++i) {
-    const std::uint32_t p = line[static_cast<std::ptrdiff_t>(i) * step];
-    for (int c = 0; c < 4; ++c)
-      scratch[static_cast<size_t>(i) * 4 + c] = static_cast<int>((p >> (8 * c)) & 0xFF);
-  }
-  const int window = 2 * radius + 1;
-  int sums[4] = {0, 0, 0, 0};
-  for (int i = 0; i <= radius && i < count; ++i) {
-    for (int c = 0; c < 4; ++c) sums[c] += scratch[static_cast<size_t>(i) * 4 + c];
-  }
-  for (int i = 0; i < count; ++i) {
-    std::uint32_t out = 0;
-    for (int c = 0; c < 4; ++c) {
-      out |= static_cast<std::uint32_t>((sums[c] + window / 2) / window) << (8 * c);
-    }
-    line[static_cast<std::ptrdiff_t>(i) * step] = out;
-    const int enter = i + radius + 1;
-    const int leave = i - radius;
-    for (int c = 0; c < 4; ++c) {
-      if (enter < count) sums[c] += scratch[static_cast<size_t>(enter) * 4 + c];
-      if (leave >= 0) sums[c] -= scratch[static_cast<size_t>(leave) * 4 + c];
-    }
-  }
-}
-
-}  // namespace
-
-void BoxBlur(Canvas& canvas, int radius, int passes) {
-  if (radius <= 0) return;
-  cairo_surface_flush(canvas.surface());
-  unsigned char* data = cairo_image_surface_get_data(canvas.surface());
-  const int stride = cairo_image_surface_get_stride(canvas.surface()) / 4;
-  auto* pixels = reinterpret_cast<std::uint32_t*>(data);
-  std::vector<int> scratch;
-  for (int pass = 0; pass < passes; ++pass) {
-    for (int y = 0; y < canvas.height(); ++y) {
-      BoxLine(pixels + static_cast<std::ptrdiff_t>(y) * stride, canvas.width(), 1, radius, scratch);
-    }
-    for (int x = 0; x < canvas.width(); ++x) BoxLine(pixels + x, canvas.height(), stride, radius, scratch);
-  }
-  cairo_surface_mark_dirty(canvas.surface());
-}
-
-void PaintCanvas(const Canvas& target, const Canvas& source, double x, double y, double alpha,
-                 cairo_operator_t op) {
-  cairo_t* cr = target.cr();
-  cairo_save(cr);
-  cairo_set_operator(cr, op);
-  cairo_set_source_surface(cr, source.surface(), x, y);
-  cairo_paint_with_alpha(cr, alpha);
-  cairo_restore(cr);
-}
-
-void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-  cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-  cairo_arc(cr, x + r, y + r, r, kPi, 1.5 * kPi);
-  cairo_close_path(cr);
-}
-
 // ---------------------------------------------------------------- stars and nebulae
 
 namespace {
 
-void Splat(Pixels& px, double cx, double cy, double sigma, const Color& c, double intensity) {
+void Splat(Pixels& px, double cx, double cy, double sigma, const Colour& c, double intensity) {
   const int reach = static_cast<int>(std::ceil(sigma * 3.0));
   const int ix = static_cast<int>(std::floor(cx));
   const int iy = static_cast<int>(std::floor(cy));
@@ -293,7 +125,7 @@ void Splat(Pixels& px, double cx, double cy, double sigma, const Color& c, doubl
 void AddStars(const Canvas& canvas, std::uint64_t seed, const StarField& field) {
   Rng rng(seed);
   Pixels px(canvas);
-  const Color tints[] = {{1.0, 1.0, 1.0, 1.0},
+  const Colour tints[] = {{1.0, 1.0, 1.0, 1.0},
                          {0.74, 0.84, 1.0, 1.0},
                          {1.0, 0.88, 0.7, 1.0},
                          {0.86, 0.92, 1.0, 1.0},
@@ -303,7 +135,7 @@ void AddStars(const Canvas& canvas, std::uint64_t seed, const StarField& field) 
     const double y = field.y + rng.Uniform() * field.h;
     const double u = rng.Uniform();
     const double magnitude = std::pow(u, 6.0);  // most stars faint, a few bright
-    const Color& tint = tints[rng.Below(5)];
+    const Colour& tint = tints[rng.Below(5)];
     const double intensity = (0.14 + 1.0 * magnitude) * field.brightness;
     const double sigma = 0.42 + 0.5 * magnitude;
     Splat(px, x, y, sigma, tint, intensity);
@@ -370,13 +202,13 @@ void AddNebula(const Canvas& canvas, std::uint64_t seed, const Nebula& nebula) {
       const double d = Lerp(Lerp(density[i00], density[i10], tx), Lerp(density[i01], density[i11], tx), ty);
       if (d <= 0.001) continue;
       const double s = Lerp(Lerp(shade[i00], shade[i10], tx), Lerp(shade[i01], shade[i11], tx), ty);
-      const Color c = Mix(nebula.outer, nebula.inner, s);
+      const Colour c = Mix(nebula.outer, nebula.inner, s);
       px.Add(x, y, WithAlpha(c, d * nebula.strength));
     }
   }
 }
 
-void FillVertical(const Canvas& canvas, const Color& top, const Color& bottom) {
+void FillVertical(const Canvas& canvas, const Colour& top, const Colour& bottom) {
   cairo_t* cr = canvas.cr();
   cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, 0, canvas.height());
   AddStop(gradient, 0.0, top);
@@ -389,23 +221,7 @@ void FillVertical(const Canvas& canvas, const Color& top, const Color& bottom) {
   cairo_pattern_destroy(gradient);
 }
 
-void LiftBlacks(const Canvas& canvas, const Color& floor) {
-  Pixels px(canvas);
-  for (int y = 0; y < px.Height(); ++y) {
-    for (int x = 0; x < px.Width(); ++x) {
-      const Color c = px.Get(x, y);
-      // Unpremultiplied colour over black: what the JPEG would show.
-      const double r = c.r * c.a;
-      const double g = c.g * c.a;
-      const double b = c.b * c.a;
-      px.Put(
-          x, y,
-          {floor.r + r * (1.0 - floor.r), floor.g + g * (1.0 - floor.g), floor.b + b * (1.0 - floor.b), 1.0});
-    }
-  }
-}
-
-void DarkenRect(const Canvas& canvas, double x, double y, double w, double h, double soft, const Color& tint,
+void DarkenRect(const Canvas& canvas, double x, double y, double w, double h, double soft, const Colour& tint,
                 double amount) {
   Pixels px(canvas);
   for (int py = 0; py < px.Height(); ++py) {
@@ -415,7 +231,7 @@ void DarkenRect(const Canvas& canvas, double x, double y, double w, double h, do
       const double distance = std::sqrt(dx * dx + dy * dy);
       const double m = 1.0 - Smoothstep(0.0, soft, distance);
       if (m <= 0.0) continue;
-      const Color c = px.Get(pxx, py);
+      const Colour c = px.Get(pxx, py);
       const double k = amount * m;
       px.Put(pxx, py, {Lerp(c.r, tint.r, k), Lerp(c.g, tint.g, k), Lerp(c.b, tint.b, k), c.a});
     }
@@ -564,7 +380,7 @@ void RenderSphere(const Canvas& canvas, double cx, double cy, double radius, con
       // The disc over its own halo, then the whole over what the canvas holds.
       const double outA = coverage + haloA * (1.0 - coverage);
       if (outA <= 0.0) continue;
-      const Color& atm = look.atmosphere;
+      const Colour& atm = look.atmosphere;
       const double r = (Clamp01(discR) * coverage + atm.r * haloA * (1.0 - coverage)) / outA;
       const double g = (Clamp01(discG) * coverage + atm.g * haloA * (1.0 - coverage)) / outA;
       const double b = (Clamp01(discB) * coverage + atm.b * haloA * (1.0 - coverage)) / outA;
