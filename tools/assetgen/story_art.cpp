@@ -1,6 +1,7 @@
 #include "tools/assetgen/story_art.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <cmath>
 #include <vector>
@@ -266,133 +267,176 @@ void Rock(cairo_t* cr, Rng& rng, double x, double y, double r, double lightAngle
             Mix(tint, Colour{0.03, 0.03, 0.08}, 0.8), Colour{1, 0.9, 0.75}, r > 8 ? 2 : 0);
 }
 
-void Planet(cairo_t* cr, Body body, double x, double y, double r, double lightAngle) {
-  // Rings behind the disc come first, so the disc hides their far half.
-  const double ringTilt = 0.28;
-  auto ring = [&](bool front, Colour colour, double inner, double outer, double alpha) {
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    cairo_rotate(cr, -0.32);
-    cairo_rectangle(cr, -r * 3, front ? 0 : -r * 3, r * 6, r * 3);
-    cairo_clip(cr);
-    cairo_scale(cr, 1.0, ringTilt);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_pattern_t* p = cairo_pattern_create_radial(0, 0, r * inner, 0, 0, r * outer);
-    AddStop(p, 0.0, colour, alpha * 0.4);
-    AddStop(p, 0.35, colour, alpha);
-    AddStop(p, 0.55, Mix(colour, Colour{0.2, 0.15, 0.1}, 0.5), alpha * 0.5);
-    AddStop(p, 0.65, colour, alpha);
-    AddStop(p, 1.0, colour, alpha * 0.5);
-    Disc(cr, 0, 0, r * outer);
-    Disc(cr, 0, 0, r * inner);
-    FillWith(cr, p);
-    cairo_restore(cr);
-  };
-  if (body == Body::Saturn) ring(false, Hex(0xE8D6A8), 1.3, 2.2, 0.85);
-  if (body == Body::Uranus) ring(false, Hex(0xBFEFF2), 1.5, 1.65, 0.35);
+namespace {
 
-  Colour atmosphere{0, 0, 0};
+// How one planet looks; sizes and places are in radii from the centre.
+struct BandLook {
+  double at = 0, thick = 0;  // a band's top edge and thickness, 0 = none
+  std::uint32_t colour = 0;
+  double alpha = 0;
+};
+struct SpotLook {
+  double dx = 0, dy = 0, rx = 0, ry = 0;  // a soft elliptic mark, alpha 0 = none
+  std::uint32_t colour = 0;
+  double alpha = 0;
+};
+struct RingLook {
+  std::uint32_t colour = 0;  // 0 = no rings
+  double inner = 0, outer = 0;
+  double backAlpha = 0, frontAlpha = 0;
+};
+struct PlanetLook {
+  std::uint32_t light = 0, dark = 0;  // the disc's gradient, from the lit side
+  std::array<BandLook, 5> bands{};
+  int blobs = 0;    // dark patches of rust
+  int craters = 0;  // craters of a dead rocky world
+  SpotLook spot{};
+  std::uint32_t atmosphere = 0;  // alpha 0 = airless
   double atmosphereAlpha = 0;
-  Colour rim{1, 1, 1};
+  std::uint32_t rim = 0xFFFFFF;
+  RingLook rings{};
+};
+
+// One row a body, in the order of `Body`.
+const PlanetLook kPlanetLooks[] = {
+    // Pluto
+    {.light = 0xE8CDAE, .dark = 0x7A5A44, .spot = {0.2, 0.2, 0.45, 0.35, 0xFFF4E6, 0.8}, .rim = 0xFFF0E0},
+    // Neptune
+    {.light = 0x5C8DFF,
+     .dark = 0x1B3A9E,
+     .bands = {{{-0.45, 0.1, 0x8FB4FF, 0.35}, {0.25, 0.16, 0x2348B8, 0.45}}},
+     .spot = {-0.2, 0.05, 0.22, 0.1, 0x0E1E66, 0.9},
+     .atmosphere = 0x6FA0FF,
+     .atmosphereAlpha = 0.45,
+     .rim = 0xBFD6FF},
+    // Uranus
+    {.light = 0xC6F6F4,
+     .dark = 0x5BB6C4,
+     .bands = {{{-0.2, 0.12, 0xE4FFFD, 0.25}}},
+     .atmosphere = 0xA8F0F0,
+     .atmosphereAlpha = 0.4,
+     .rim = 0xE8FFFF,
+     .rings = {0xBFEFF2, 1.5, 1.65, 0.35, 0.35}},
+    // Saturn
+    {.light = 0xF4E2B0,
+     .dark = 0xB8955A,
+     .bands = {{{-0.55, 0.12, 0xD9B778, 0.6},
+                {-0.2, 0.1, 0xFFF1C9, 0.5},
+                {0.15, 0.16, 0xC99C5C, 0.5},
+                {0.5, 0.12, 0xE6C88E, 0.5}}},
+     .atmosphere = 0xFFE6A8,
+     .atmosphereAlpha = 0.3,
+     .rim = 0xFFF4D8,
+     .rings = {0xE8D6A8, 1.3, 2.2, 0.85, 0.9}},
+    // Jupiter
+    {.light = 0xF1DDBF,
+     .dark = 0xA87A52,
+     .bands = {{{-0.7, 0.14, 0xB58460, 0.6},
+                {-0.35, 0.18, 0xC98A5A, 0.7},
+                {-0.1, 0.12, 0xFFF3DE, 0.6},
+                {0.12, 0.2, 0xB06E45, 0.65},
+                {0.45, 0.12, 0xD8B08A, 0.6}}},
+     .spot = {0.3, 0.3, 0.2, 0.11, 0xC2452A, 1.0},
+     .atmosphere = 0xFFD9A8,
+     .atmosphereAlpha = 0.3,
+     .rim = 0xFFF0DA},
+    // Mars: rusty patches and a white polar cap.
+    {.light = 0xF08A55,
+     .dark = 0x8E2F18,
+     .blobs = 5,
+     .spot = {0.0, -0.95, 0.45, 0.18, 0xFFFFFF, 0.9},
+     .atmosphere = 0xFF9A6A,
+     .atmosphereAlpha = 0.2,
+     .rim = 0xFFD2B8},
+    // Venus: even veils of cloud.
+    {.light = 0xFFF2C8,
+     .dark = 0xC9A060,
+     .bands = {{{-0.6 + 0 * 0.33, 0.1, 0xFFFFF0, 0.3},
+                {-0.6 + 1 * 0.33, 0.1, 0xFFFFF0, 0.3},
+                {-0.6 + 2 * 0.33, 0.1, 0xFFFFF0, 0.3},
+                {-0.6 + 3 * 0.33, 0.1, 0xFFFFF0, 0.3}}},
+     .atmosphere = 0xFFEFB8,
+     .atmosphereAlpha = 0.5,
+     .rim = 0xFFFBEA},
+    // Mercury
+    {.light = 0xC9C4BE, .dark = 0x5E5954, .craters = 9, .rim = 0xF4F0EA},
+    // GreyMoon: Mercury's twin.
+    {.light = 0xC9C4BE, .dark = 0x5E5954, .craters = 9, .rim = 0xF4F0EA},
+    // Pale
+    {.light = 0xD9D2FF,
+     .dark = 0x6A6AA8,
+     .bands = {{{-0.3, 0.2, 0xB8F0D8, 0.35}, {0.25, 0.15, 0xF0E8FF, 0.3}}},
+     .atmosphere = 0xD8E0FF,
+     .atmosphereAlpha = 0.45,
+     .rim = 0xF4F0FF},
+};
+static_assert(std::size(kPlanetLooks) == static_cast<size_t>(Body::Pale) + 1, "one look for every body");
+
+// Half of a ring system, tilted: the far half (behind the disc) or the near one.
+void RingHalf(cairo_t* cr, double x, double y, double r, const RingLook& rings, bool front) {
+  const Colour colour = Hex(rings.colour);
+  const double alpha = front ? rings.frontAlpha : rings.backAlpha;
+  cairo_save(cr);
+  cairo_translate(cr, x, y);
+  cairo_rotate(cr, -0.32);
+  cairo_rectangle(cr, -r * 3, front ? 0 : -r * 3, r * 6, r * 3);
+  cairo_clip(cr);
+  cairo_scale(cr, 1.0, 0.28);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_pattern_t* p = cairo_pattern_create_radial(0, 0, r * rings.inner, 0, 0, r * rings.outer);
+  AddStop(p, 0.0, colour, alpha * 0.4);
+  AddStop(p, 0.35, colour, alpha);
+  AddStop(p, 0.55, Mix(colour, Colour{0.2, 0.15, 0.1}, 0.5), alpha * 0.5);
+  AddStop(p, 0.65, colour, alpha);
+  AddStop(p, 1.0, colour, alpha * 0.5);
+  Disc(cr, 0, 0, r * rings.outer);
+  Disc(cr, 0, 0, r * rings.inner);
+  FillWith(cr, p);
+  cairo_restore(cr);
+}
+
+// The face of the disc: gradient, bands, marks and craters; the caller clips to it.
+void PlanetFace(cairo_t* cr, Body body, const PlanetLook& look, double x, double y, double r, double lightAngle) {
+  cairo_pattern_t* base = cairo_pattern_create_radial(x + std::cos(lightAngle) * r * 0.4,
+                                                      y + std::sin(lightAngle) * r * 0.4, 0, x, y, r * 1.2);
+  AddStop(base, 0.0, Hex(look.light), 1);
+  AddStop(base, 1.0, Hex(look.dark), 1);
+  PaintWith(cr, base);
+  for (const BandLook& band : look.bands) {
+    if (band.thick > 0) Band(cr, x, y, r, band.at, band.thick, Hex(band.colour), band.alpha);
+  }
+  Rng spots(static_cast<std::uint64_t>(body) * 977 + 13);
+  for (int i = 0; i < look.blobs; ++i) {
+    BlobPath(cr, spots, x + spots.Range(-0.6, 0.6) * r, y + spots.Range(-0.5, 0.5) * r,
+             r * spots.Range(0.15, 0.3), r * spots.Range(0.08, 0.16), 7, 0.3);
+    SetSource(cr, Hex(0x7A2A16), 0.45);
+    cairo_fill(cr);
+  }
+  for (int i = 0; i < look.craters; ++i) {
+    Crater(cr, x + spots.Range(-0.75, 0.75) * r, y + spots.Range(-0.75, 0.75) * r, r * spots.Range(0.06, 0.16),
+           Hex(0x4A4642), Hex(0xF2EEE8));
+  }
+  const SpotLook& spot = look.spot;
+  if (spot.alpha > 0) {
+    GlowEllipse(cr, x + r * spot.dx, y + r * spot.dy, r * spot.rx, r * spot.ry, Hex(spot.colour), spot.alpha);
+  }
+}
+
+}  // namespace
+
+void Planet(cairo_t* cr, Body body, double x, double y, double r, double lightAngle) {
+  const PlanetLook& look = kPlanetLooks[static_cast<size_t>(body)];
+  // Rings behind the disc come first, so the disc hides their far half.
+  if (look.rings.colour != 0) RingHalf(cr, x, y, r, look.rings, false);
   cairo_save(cr);
   Disc(cr, x, y, r);
   cairo_clip(cr);
-  auto base = [&](Colour light, Colour dark) {
-    cairo_pattern_t* p = cairo_pattern_create_radial(x + std::cos(lightAngle) * r * 0.4,
-                                                     y + std::sin(lightAngle) * r * 0.4, 0, x, y, r * 1.2);
-    AddStop(p, 0.0, light, 1);
-    AddStop(p, 1.0, dark, 1);
-    PaintWith(cr, p);
-  };
-  Rng spots(static_cast<std::uint64_t>(body) * 977 + 13);
-  switch (body) {
-    case Body::Neptune:
-      base(Hex(0x5C8DFF), Hex(0x1B3A9E));
-      Band(cr, x, y, r, -0.45, 0.1, Hex(0x8FB4FF), 0.35);
-      Band(cr, x, y, r, 0.25, 0.16, Hex(0x2348B8), 0.45);
-      GlowEllipse(cr, x - r * 0.2, y + r * 0.05, r * 0.22, r * 0.1, Hex(0x0E1E66), 0.9);
-      atmosphere = Hex(0x6FA0FF);
-      atmosphereAlpha = 0.45;
-      rim = Hex(0xBFD6FF);
-      break;
-    case Body::Uranus:
-      base(Hex(0xC6F6F4), Hex(0x5BB6C4));
-      Band(cr, x, y, r, -0.2, 0.12, Hex(0xE4FFFD), 0.25);
-      atmosphere = Hex(0xA8F0F0);
-      atmosphereAlpha = 0.4;
-      rim = Hex(0xE8FFFF);
-      break;
-    case Body::Saturn:
-      base(Hex(0xF4E2B0), Hex(0xB8955A));
-      Band(cr, x, y, r, -0.55, 0.12, Hex(0xD9B778), 0.6);
-      Band(cr, x, y, r, -0.2, 0.1, Hex(0xFFF1C9), 0.5);
-      Band(cr, x, y, r, 0.15, 0.16, Hex(0xC99C5C), 0.5);
-      Band(cr, x, y, r, 0.5, 0.12, Hex(0xE6C88E), 0.5);
-      atmosphere = Hex(0xFFE6A8);
-      atmosphereAlpha = 0.3;
-      rim = Hex(0xFFF4D8);
-      break;
-    case Body::Jupiter:
-      base(Hex(0xF1DDBF), Hex(0xA87A52));
-      Band(cr, x, y, r, -0.7, 0.14, Hex(0xB58460), 0.6);
-      Band(cr, x, y, r, -0.35, 0.18, Hex(0xC98A5A), 0.7);
-      Band(cr, x, y, r, -0.1, 0.12, Hex(0xFFF3DE), 0.6);
-      Band(cr, x, y, r, 0.12, 0.2, Hex(0xB06E45), 0.65);
-      Band(cr, x, y, r, 0.45, 0.12, Hex(0xD8B08A), 0.6);
-      GlowEllipse(cr, x + r * 0.3, y + r * 0.3, r * 0.2, r * 0.11, Hex(0xC2452A), 1.0);
-      atmosphere = Hex(0xFFD9A8);
-      atmosphereAlpha = 0.3;
-      rim = Hex(0xFFF0DA);
-      break;
-    case Body::Mars:
-      base(Hex(0xF08A55), Hex(0x8E2F18));
-      for (int i = 0; i < 5; ++i) {
-        BlobPath(cr, spots, x + spots.Range(-0.6, 0.6) * r, y + spots.Range(-0.5, 0.5) * r,
-                 r * spots.Range(0.15, 0.3), r * spots.Range(0.08, 0.16), 7, 0.3);
-        SetSource(cr, Hex(0x7A2A16), 0.45);
-        cairo_fill(cr);
-      }
-      GlowEllipse(cr, x, y - r * 0.95, r * 0.45, r * 0.18, Colour{1, 1, 1}, 0.9);
-      rim = Hex(0xFFD2B8);
-      atmosphere = Hex(0xFF9A6A);
-      atmosphereAlpha = 0.2;
-      break;
-    case Body::Venus:
-      base(Hex(0xFFF2C8), Hex(0xC9A060));
-      for (int i = 0; i < 4; ++i) Band(cr, x, y, r, -0.6 + i * 0.33, 0.1, Hex(0xFFFFF0), 0.3);
-      atmosphere = Hex(0xFFEFB8);
-      atmosphereAlpha = 0.5;
-      rim = Hex(0xFFFBEA);
-      break;
-    case Body::Mercury:
-    case Body::GreyMoon:
-      base(Hex(0xC9C4BE), Hex(0x5E5954));
-      for (int i = 0; i < 9; ++i) {
-        Crater(cr, x + spots.Range(-0.75, 0.75) * r, y + spots.Range(-0.75, 0.75) * r,
-               r * spots.Range(0.06, 0.16), Hex(0x4A4642), Hex(0xF2EEE8));
-      }
-      rim = Hex(0xF4F0EA);
-      break;
-    case Body::Pluto:
-      base(Hex(0xE8CDAE), Hex(0x7A5A44));
-      GlowEllipse(cr, x + r * 0.2, y + r * 0.2, r * 0.45, r * 0.35, Hex(0xFFF4E6), 0.8);
-      rim = Hex(0xFFF0E0);
-      break;
-    case Body::Pale:
-      base(Hex(0xD9D2FF), Hex(0x6A6AA8));
-      Band(cr, x, y, r, -0.3, 0.2, Hex(0xB8F0D8), 0.35);
-      Band(cr, x, y, r, 0.25, 0.15, Hex(0xF0E8FF), 0.3);
-      atmosphere = Hex(0xD8E0FF);
-      atmosphereAlpha = 0.45;
-      rim = Hex(0xF4F0FF);
-      break;
-  }
+  PlanetFace(cr, body, look, x, y, r, lightAngle);
   Shade(cr, x, y, r, lightAngle, 1.0);
   cairo_restore(cr);
-  if (atmosphereAlpha > 0) LitHalo(cr, x, y, r, atmosphere, atmosphereAlpha, lightAngle);
-  RimLight(cr, x, y, r, lightAngle, rim, 0.45);
-  if (body == Body::Saturn) ring(true, Hex(0xE8D6A8), 1.3, 2.2, 0.9);
-  if (body == Body::Uranus) ring(true, Hex(0xBFEFF2), 1.5, 1.65, 0.35);
+  if (look.atmosphereAlpha > 0) LitHalo(cr, x, y, r, Hex(look.atmosphere), look.atmosphereAlpha, lightAngle);
+  RimLight(cr, x, y, r, lightAngle, Hex(look.rim), 0.45);
+  if (look.rings.colour != 0) RingHalf(cr, x, y, r, look.rings, true);
 }
 
 void Earth(cairo_t* cr, double x, double y, double r, double lightAngle, double green) {
@@ -582,40 +626,39 @@ void Sun(cairo_t* cr, Rng& rng, double x, double y, double r, double heat) {
   cairo_restore(cr);
 }
 
-void Heroine(cairo_t* cr, const Leaf& leaf) {
-  const double s = leaf.size;
-  const Colour halo = Hex(0x8CFF7A);
-  if (leaf.glow > 0) {
-    Glow(cr, leaf.x, leaf.y, s * 3.2, halo, 0.35 * leaf.glow);
-    Glow(cr, leaf.x, leaf.y, s * 1.7, Hex(0xD8FFB0), 0.35 * leaf.glow);
-  }
-  cairo_save(cr);
-  cairo_translate(cr, leaf.x, leaf.y);
-  cairo_rotate(cr, leaf.angle);
-  cairo_scale(cr, s, s);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  // Stem with its little curl.
+namespace {
+
+// The parts of the heroine, each drawn in her own frame: the blade two units
+// tall, centred on the origin, tip up.
+
+// Stem with its little curl.
+void LeafStem(cairo_t* cr) {
   SetSource(cr, Hex(0x2FAE48));
   cairo_set_line_width(cr, 0.1);
   cairo_move_to(cr, 0, 0.9);
   cairo_curve_to(cr, 0.02, 1.2, 0.2, 1.35, 0.3, 1.22);
   cairo_curve_to(cr, 0.38, 1.12, 0.26, 1.04, 0.2, 1.12);
   cairo_stroke(cr);
-  if (leaf.arms) {
-    for (int side = -1; side <= 1; side += 2) {
-      cairo_save(cr);
-      cairo_translate(cr, side * 0.42, 0.55);
-      cairo_rotate(cr, side * 1.05);
-      cairo_scale(cr, 0.2, 0.36);
-      cairo_move_to(cr, 0, -1);
-      cairo_curve_to(cr, 0.9, -0.5, 0.7, 0.6, 0, 1);
-      cairo_curve_to(cr, -0.7, 0.6, -0.9, -0.5, 0, -1);
-      SetSource(cr, Hex(0x52DA5E));
-      cairo_fill(cr);
-      cairo_restore(cr);
-    }
+}
+
+// Two small leaflets held open.
+void LeafArms(cairo_t* cr) {
+  for (int side = -1; side <= 1; side += 2) {
+    cairo_save(cr);
+    cairo_translate(cr, side * 0.42, 0.55);
+    cairo_rotate(cr, side * 1.05);
+    cairo_scale(cr, 0.2, 0.36);
+    cairo_move_to(cr, 0, -1);
+    cairo_curve_to(cr, 0.9, -0.5, 0.7, 0.6, 0, 1);
+    cairo_curve_to(cr, -0.7, 0.6, -0.9, -0.5, 0, -1);
+    SetSource(cr, Hex(0x52DA5E));
+    cairo_fill(cr);
+    cairo_restore(cr);
   }
-  // The blade: pointed tip up, a round base.
+}
+
+// The blade: pointed tip up, a round base.
+void LeafBlade(cairo_t* cr) {
   cairo_move_to(cr, 0.04, -1.0);
   cairo_curve_to(cr, 0.5, -0.72, 0.72, 0.35, 0.02, 0.95);
   cairo_curve_to(cr, -0.66, 0.42, -0.6, -0.6, 0.04, -1.0);
@@ -625,13 +668,13 @@ void Heroine(cairo_t* cr, const Leaf& leaf) {
   AddStop(fill, 0.35, Hex(0x5CEB5A), 1);
   AddStop(fill, 0.8, Hex(0x22B84A), 1);
   AddStop(fill, 1.0, Hex(0x168A3C), 1);
-  cairo_set_source(cr, fill);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(fill);
+  FillWith(cr, fill, true);
   SetSource(cr, Hex(0x0F6E30), 0.8);
   cairo_set_line_width(cr, 0.05);
   cairo_stroke(cr);
-  // Veins.
+}
+
+void LeafVeins(cairo_t* cr) {
   SetSource(cr, Hex(0xE6FFB8), 0.7);
   cairo_set_line_width(cr, 0.045);
   cairo_move_to(cr, 0.02, 0.88);
@@ -646,39 +689,45 @@ void Heroine(cairo_t* cr, const Leaf& leaf) {
     }
   }
   cairo_stroke(cr);
-  // Her face sits low on the blade.
-  const double ex = leaf.look * 0.08;
-  const Colour ink = Hex(0x0B3A1A);
+}
+
+// An open eye: its size and the glint of light in it.
+struct EyeShape {
+  double rx, ry;
+  double glintX, glintY, glintR, glintAlpha;
+};
+constexpr EyeShape kOpenEye{0.06, 0.08, 0.02, -0.03, 0.022, 0.9};
+constexpr EyeShape kWideEye{0.075, 0.1, 0.025, -0.035, 0.03, 0.95};
+
+// An open eye with its glint, raised by `up`; the source is left at `ink`.
+void OpenEye(cairo_t* cr, double cx, double cy, double up, const EyeShape& eye, Colour ink) {
+  cairo_save(cr);
+  cairo_translate(cr, cx, cy - up);
+  cairo_scale(cr, eye.rx, eye.ry);
+  Disc(cr, 0, 0, 1);
+  cairo_restore(cr);
+  cairo_fill(cr);
+  SetSource(cr, Colour{1, 1, 1}, eye.glintAlpha);
+  Disc(cr, cx + eye.glintX, cy + eye.glintY - up, eye.glintR);
+  cairo_fill(cr);
+  SetSource(cr, ink);
+}
+
+// Her eyes sit low on the blade, shifted by where she looks.
+void LeafEyes(cairo_t* cr, const Leaf& leaf, double ex, Colour ink) {
   SetSource(cr, ink);
   cairo_set_line_width(cr, 0.055);
   for (int side = -1; side <= 1; side += 2) {
     const double cx = ex + side * 0.17;
     const double cy = 0.3;
+    const double up = leaf.eyes == Eyes::LookUp ? 0.04 : 0;
     switch (leaf.eyes) {
       case Eyes::Open:
       case Eyes::LookUp:
-        cairo_save(cr);
-        cairo_translate(cr, cx, cy - (leaf.eyes == Eyes::LookUp ? 0.04 : 0));
-        cairo_scale(cr, 0.06, 0.08);
-        Disc(cr, 0, 0, 1);
-        cairo_restore(cr);
-        cairo_fill(cr);
-        SetSource(cr, Colour{1, 1, 1}, 0.9);
-        Disc(cr, cx + 0.02, cy - 0.03 - (leaf.eyes == Eyes::LookUp ? 0.04 : 0), 0.022);
-        cairo_fill(cr);
-        SetSource(cr, ink);
+        OpenEye(cr, cx, cy, up, kOpenEye, ink);
         break;
       case Eyes::Wide:
-        cairo_save(cr);
-        cairo_translate(cr, cx, cy);
-        cairo_scale(cr, 0.075, 0.1);
-        Disc(cr, 0, 0, 1);
-        cairo_restore(cr);
-        cairo_fill(cr);
-        SetSource(cr, Colour{1, 1, 1}, 0.95);
-        Disc(cr, cx + 0.025, cy - 0.035, 0.03);
-        cairo_fill(cr);
-        SetSource(cr, ink);
+        OpenEye(cr, cx, cy, 0, kWideEye, ink);
         break;
       case Eyes::Closed:
         cairo_arc(cr, cx, cy - 0.03, 0.07, 0.25, kPi - 0.25);
@@ -690,175 +739,202 @@ void Heroine(cairo_t* cr, const Leaf& leaf) {
         break;
     }
   }
-  if (leaf.blush) {
-    SetSource(cr, Hex(0xFF9AA8), 0.45);
-    for (int side = -1; side <= 1; side += 2) {
-      cairo_save(cr);
-      cairo_translate(cr, ex + side * 0.29, 0.43);
-      cairo_scale(cr, 0.08, 0.045);
-      Disc(cr, 0, 0, 1);
-      cairo_restore(cr);
-      cairo_fill(cr);
-    }
-  }
-  if (leaf.tear) {
-    SetSource(cr, Hex(0xBFEAFF), 0.95);
-    cairo_move_to(cr, ex + 0.2, 0.42);
-    cairo_curve_to(cr, ex + 0.26, 0.52, ex + 0.27, 0.58, ex + 0.2, 0.6);
-    cairo_curve_to(cr, ex + 0.13, 0.58, ex + 0.14, 0.52, ex + 0.2, 0.42);
+}
+
+void LeafBlush(cairo_t* cr, double ex) {
+  SetSource(cr, Hex(0xFF9AA8), 0.45);
+  for (int side = -1; side <= 1; side += 2) {
+    cairo_save(cr);
+    cairo_translate(cr, ex + side * 0.29, 0.43);
+    cairo_scale(cr, 0.08, 0.045);
+    Disc(cr, 0, 0, 1);
+    cairo_restore(cr);
     cairo_fill(cr);
   }
+}
+
+void LeafTear(cairo_t* cr, double ex) {
+  SetSource(cr, Hex(0xBFEAFF), 0.95);
+  cairo_move_to(cr, ex + 0.2, 0.42);
+  cairo_curve_to(cr, ex + 0.26, 0.52, ex + 0.27, 0.58, ex + 0.2, 0.6);
+  cairo_curve_to(cr, ex + 0.13, 0.58, ex + 0.14, 0.52, ex + 0.2, 0.42);
+  cairo_fill(cr);
+}
+
+}  // namespace
+
+void Heroine(cairo_t* cr, const Leaf& leaf) {
+  const double s = leaf.size;
+  if (leaf.glow > 0) {
+    Glow(cr, leaf.x, leaf.y, s * 3.2, Hex(0x8CFF7A), 0.35 * leaf.glow);
+    Glow(cr, leaf.x, leaf.y, s * 1.7, Hex(0xD8FFB0), 0.35 * leaf.glow);
+  }
+  cairo_save(cr);
+  cairo_translate(cr, leaf.x, leaf.y);
+  cairo_rotate(cr, leaf.angle);
+  cairo_scale(cr, s, s);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  LeafStem(cr);
+  if (leaf.arms) LeafArms(cr);
+  LeafBlade(cr);
+  LeafVeins(cr);
+  const double ex = leaf.look * 0.08;
+  LeafEyes(cr, leaf, ex, Hex(0x0B3A1A));
+  if (leaf.blush) LeafBlush(cr, ex);
+  if (leaf.tear) LeafTear(cr, ex);
   cairo_restore(cr);
 }
 
-void Capsule(cairo_t* cr, const Pod& pod) {
-  const double s = pod.size;
-  const double ry = 0.66;
-  if (pod.trail > 0) {
-    // A faint wake of sparkles behind it, against its heading.
-    cairo_save(cr);
-    cairo_translate(cr, pod.x, pod.y);
-    if (pod.facingLeft) cairo_scale(cr, -1, 1);
-    cairo_rotate(cr, pod.angle);
-    cairo_pattern_t* p = cairo_pattern_create_linear(-s * 0.8, 0, -s * 0.8 - pod.trail, 0);
-    AddStop(p, 0.0, Hex(0xB8FFC8), 0.45);
-    AddStop(p, 1.0, Hex(0x6FB8FF), 0.0);
-    cairo_move_to(cr, -s * 0.7, -s * 0.42);
-    cairo_curve_to(cr, -s - pod.trail * 0.4, -s * 0.3, -s - pod.trail * 0.7, -s * 0.06, -s * 0.8 - pod.trail, 0);
-    cairo_curve_to(cr, -s - pod.trail * 0.7, s * 0.06, -s - pod.trail * 0.4, s * 0.3, -s * 0.7, s * 0.42);
-    cairo_close_path(cr);
-    FillWith(cr, p);
-    cairo_restore(cr);
-  }
-  Glow(cr, pod.x, pod.y, s * 2.2, Hex(0x8CFFB0), 0.22 * pod.leaf.glow);
+namespace {
 
+// The capsule's shell is an ellipse this much flatter than long.
+constexpr double kShellAspect = 0.66;
+
+// The outline of the shell as the current path, in the capsule's own frame.
+void ShellPath(cairo_t* cr, double s) {
+  cairo_save(cr);
+  cairo_scale(cr, s, s * kShellAspect);
+  cairo_new_path(cr);
+  Disc(cr, 0, 0, 1);
+  cairo_restore(cr);
+}
+
+void ClipToShell(cairo_t* cr, double s) {
+  ShellPath(cr, s);
+  cairo_clip(cr);
+}
+
+// A faint wake of sparkles behind the capsule, against its heading.
+void Wake(cairo_t* cr, const Pod& pod) {
+  const double s = pod.size;
   cairo_save(cr);
   cairo_translate(cr, pod.x, pod.y);
   if (pod.facingLeft) cairo_scale(cr, -1, 1);
   cairo_rotate(cr, pod.angle);
-  auto shell = [&]() {
+  cairo_pattern_t* p = cairo_pattern_create_linear(-s * 0.8, 0, -s * 0.8 - pod.trail, 0);
+  AddStop(p, 0.0, Hex(0xB8FFC8), 0.45);
+  AddStop(p, 1.0, Hex(0x6FB8FF), 0.0);
+  cairo_move_to(cr, -s * 0.7, -s * 0.42);
+  cairo_curve_to(cr, -s - pod.trail * 0.4, -s * 0.3, -s - pod.trail * 0.7, -s * 0.06, -s * 0.8 - pod.trail, 0);
+  cairo_curve_to(cr, -s - pod.trail * 0.7, s * 0.06, -s - pod.trail * 0.4, s * 0.3, -s * 0.7, s * 0.42);
+  cairo_close_path(cr);
+  FillWith(cr, p);
+  cairo_restore(cr);
+}
+
+// Inside the glass: a dim green-blue hollow.
+void Hollow(cairo_t* cr, double s) {
+  ShellPath(cr, s);
+  cairo_pattern_t* p = cairo_pattern_create_radial(0, s * 0.1, 0, 0, 0, s);
+  AddStop(p, 0.0, Hex(0x2E6A6A), 0.95);
+  AddStop(p, 1.0, Hex(0x0E1E34), 0.95);
+  FillWith(cr, p);
+}
+
+// Seeds lying at the bottom of the shell; always the same heap.
+void Seeds(cairo_t* cr, double s) {
+  cairo_save(cr);
+  ClipToShell(cr, s);
+  Rng seedRng(42);
+  for (int i = 0; i < 9; ++i) {
+    const double sx = seedRng.Range(-0.62, 0.62) * s;
+    const double sy = (0.34 + seedRng.Range(0.0, 0.22) - std::abs(sx / s) * 0.18) * s;
     cairo_save(cr);
-    cairo_scale(cr, s, s * ry);
-    cairo_new_path(cr);
+    cairo_translate(cr, sx, sy);
+    cairo_rotate(cr, seedRng.Range(-1.2, 1.2));
+    cairo_scale(cr, s * 0.09, s * 0.055);
     Disc(cr, 0, 0, 1);
     cairo_restore(cr);
-  };
-  // Inside the glass: a dim green-blue hollow.
-  shell();
-  {
-    cairo_pattern_t* p = cairo_pattern_create_radial(0, s * 0.1, 0, 0, 0, s);
-    AddStop(p, 0.0, Hex(0x2E6A6A), 0.95);
-    AddStop(p, 1.0, Hex(0x0E1E34), 0.95);
+    cairo_pattern_t* p = cairo_pattern_create_radial(sx - s * 0.03, sy - s * 0.03, 0, sx, sy, s * 0.1);
+    const bool pale = seedRng.Uniform() < 0.5;
+    AddStop(p, 0.0, pale ? Hex(0xF2DFB0) : Hex(0xC89460), 1);
+    AddStop(p, 1.0, pale ? Hex(0x9C7A48) : Hex(0x6A4424), 1);
     FillWith(cr, p);
   }
-  cairo_save(cr);
-  shell();
-  cairo_clip(cr);
-  if (pod.seeds) {
-    Rng seedRng(42);
-    for (int i = 0; i < 9; ++i) {
-      const double sx = seedRng.Range(-0.62, 0.62) * s;
-      const double sy = (0.34 + seedRng.Range(0.0, 0.22) - std::abs(sx / s) * 0.18) * s;
-      cairo_save(cr);
-      cairo_translate(cr, sx, sy);
-      cairo_rotate(cr, seedRng.Range(-1.2, 1.2));
-      cairo_scale(cr, s * 0.09, s * 0.055);
-      Disc(cr, 0, 0, 1);
-      cairo_restore(cr);
-      cairo_pattern_t* p = cairo_pattern_create_radial(sx - s * 0.03, sy - s * 0.03, 0, sx, sy, s * 0.1);
-      const bool pale = seedRng.Uniform() < 0.5;
-      AddStop(p, 0.0, pale ? Hex(0xF2DFB0) : Hex(0xC89460), 1);
-      AddStop(p, 1.0, pale ? Hex(0x9C7A48) : Hex(0x6A4424), 1);
-      FillWith(cr, p);
-    }
-  }
   cairo_restore(cr);
-  if (pod.tendrils > 0) {
-    // Shoots of her own growth, curling out from her stem along the glass.
-    cairo_save(cr);
-    shell();
-    cairo_clip(cr);
-    const Colour shoot = Hex(0x4CD860);
-    const double t = pod.tendrils;
-    Vine(cr, 0, s * 0.3, -s * 0.5 * t, s * 0.5, -s * 0.75 * t, -s * 0.1 * t, s * 0.035, shoot, 4);
-    Vine(cr, 0, s * 0.3, s * 0.5 * t, s * 0.55, s * 0.72 * t, -s * 0.05 * t, s * 0.035, shoot, 4);
-    Vine(cr, 0, s * 0.32, -s * 0.3 * t, s * 0.7, -s * 0.5 * t, s * 0.52, s * 0.03, shoot, 3);
-    Vine(cr, 0, s * 0.32, s * 0.25 * t, s * 0.7, s * 0.45 * t, s * 0.55, s * 0.03, shoot, 3);
-    cairo_restore(cr);
-  }
-  // Her, standing in the middle (when the shell is whole she stays inside it;
-  // when it bursts she rises out of it).
+}
+
+// Shoots of her own growth, curling out from her stem along the glass.
+void Tendrils(cairo_t* cr, double s, double t) {
+  cairo_save(cr);
+  ClipToShell(cr, s);
+  const Colour shoot = Hex(0x4CD860);
+  Vine(cr, 0, s * 0.3, -s * 0.5 * t, s * 0.5, -s * 0.75 * t, -s * 0.1 * t, s * 0.035, shoot, 4);
+  Vine(cr, 0, s * 0.3, s * 0.5 * t, s * 0.55, s * 0.72 * t, -s * 0.05 * t, s * 0.035, shoot, 4);
+  Vine(cr, 0, s * 0.32, -s * 0.3 * t, s * 0.7, -s * 0.5 * t, s * 0.52, s * 0.03, shoot, 3);
+  Vine(cr, 0, s * 0.32, s * 0.25 * t, s * 0.7, s * 0.45 * t, s * 0.55, s * 0.03, shoot, 3);
+  cairo_restore(cr);
+}
+
+// Her, standing in the middle: inside the shell while it is whole, rising out
+// of it when it bursts.
+void Passenger(cairo_t* cr, const Pod& pod) {
+  const double s = pod.size;
   Leaf inner = pod.leaf;
   inner.size = s * 0.36 * pod.leafScale;
   inner.x = 0;
   inner.y = -s * (0.06 * pod.leafScale + 0.4 * pod.crack);
-  auto drawHer = [&]() {
-    cairo_save(cr);
-    if (pod.crack < 0.5) {
-      shell();
-      cairo_clip(cr);
-    }
-    cairo_rotate(cr, -pod.angle * 0.6);
-    Heroine(cr, inner);
-    cairo_restore(cr);
-  };
-  const bool bursting = pod.crack >= 0.5;
-  if (!bursting) drawHer();
+  cairo_save(cr);
+  if (pod.crack < 0.5) ClipToShell(cr, s);
+  cairo_rotate(cr, -pod.angle * 0.6);
+  Heroine(cr, inner);
+  cairo_restore(cr);
+}
 
-  // The glass: a bluish sheen, a bright window highlight and a pale rim.
-  const double crack = pod.crack;
-  // Once she bursts out, the upper half of the glass is gone: what is left
-  // ends in a jagged edge.
-  auto brokenEdge = [&]() {
-    cairo_move_to(cr, -s * 1.2, -s * 0.05);
-    constexpr double teeth[] = {-0.2, 0.05, -0.28, 0.0, -0.18, 0.08, -0.3, -0.02, -0.15, 0.04, -0.24};
-    const int n = static_cast<int>(std::size(teeth));
-    for (int i = 0; i < n; ++i) {
-      cairo_line_to(cr, s * (-0.9 + 1.8 * i / (n - 1)), s * teeth[i] * ry);
-    }
-    cairo_line_to(cr, s * 1.2, -s * 0.05);
-  };
-  auto clipBroken = [&]() {
-    if (!bursting) return;
-    cairo_new_path(cr);
-    brokenEdge();
-    cairo_line_to(cr, s * 1.2, s);
-    cairo_line_to(cr, -s * 1.2, s);
-    cairo_close_path(cr);
-    cairo_clip(cr);
-  };
-  cairo_save(cr);
-  clipBroken();
-  shell();
-  {
-    cairo_pattern_t* p = cairo_pattern_create_radial(-s * 0.3, -s * 0.3, s * 0.1, 0, 0, s * 1.05);
-    AddStop(p, 0.0, Hex(0xDFF6FF), 0.12);
-    AddStop(p, 0.7, Hex(0x9BD2FF), 0.10);
-    AddStop(p, 1.0, Hex(0xBFE6FF), 0.45);
-    FillWith(cr, p);
+// Once she bursts out, the upper half of the glass is gone: what is left ends
+// in this jagged edge.
+void BrokenEdge(cairo_t* cr, double s) {
+  cairo_move_to(cr, -s * 1.2, -s * 0.05);
+  constexpr double teeth[] = {-0.2, 0.05, -0.28, 0.0, -0.18, 0.08, -0.3, -0.02, -0.15, 0.04, -0.24};
+  const int n = static_cast<int>(std::size(teeth));
+  for (int i = 0; i < n; ++i) {
+    cairo_line_to(cr, s * (-0.9 + 1.8 * i / (n - 1)), s * teeth[i] * kShellAspect);
   }
+  cairo_line_to(cr, s * 1.2, -s * 0.05);
+}
+
+// Keeps drawing to what is left of the glass once it has burst.
+void ClipToBrokenShell(cairo_t* cr, double s) {
+  cairo_new_path(cr);
+  BrokenEdge(cr, s);
+  cairo_line_to(cr, s * 1.2, s);
+  cairo_line_to(cr, -s * 1.2, s);
+  cairo_close_path(cr);
+  cairo_clip(cr);
+}
+
+// The glass: a bluish sheen and a bright window highlight.
+void Glass(cairo_t* cr, double s, bool bursting) {
   cairo_save(cr);
-  cairo_scale(cr, s, s * ry);
+  if (bursting) ClipToBrokenShell(cr, s);
+  ShellPath(cr, s);
+  cairo_pattern_t* sheen = cairo_pattern_create_radial(-s * 0.3, -s * 0.3, s * 0.1, 0, 0, s * 1.05);
+  AddStop(sheen, 0.0, Hex(0xDFF6FF), 0.12);
+  AddStop(sheen, 0.7, Hex(0x9BD2FF), 0.10);
+  AddStop(sheen, 1.0, Hex(0xBFE6FF), 0.45);
+  FillWith(cr, sheen);
+  cairo_save(cr);
+  cairo_scale(cr, s, s * kShellAspect);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
   Disc(cr, 0, 0, 0.94);
   Disc(cr, 0.07, 0.12, 0.92);
-  {
-    cairo_pattern_t* p = cairo_pattern_create_linear(-0.6, -0.75, -0.1, -0.1);
-    AddStop(p, 0.0, Colour{1, 1, 1}, 0.6);
-    AddStop(p, 1.0, Colour{1, 1, 1}, 0.0);
-    FillWith(cr, p);
-  }
+  cairo_pattern_t* window = cairo_pattern_create_linear(-0.6, -0.75, -0.1, -0.1);
+  AddStop(window, 0.0, Colour{1, 1, 1}, 0.6);
+  AddStop(window, 1.0, Colour{1, 1, 1}, 0.0);
+  FillWith(cr, window);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   cairo_restore(cr);
-  Glow(cr, -s * 0.5, -s * ry * 0.62, s * 0.12, Colour{1, 1, 1}, 0.8);
+  Glow(cr, -s * 0.5, -s * kShellAspect * 0.62, s * 0.12, Colour{1, 1, 1}, 0.8);
   cairo_restore(cr);
-  // Bronze caps at both ends, like the husk of a seed.
+}
+
+// Bronze caps at both ends, like the husk of a seed.
+void EndCaps(cairo_t* cr, double s) {
   for (int side = -1; side <= 1; side += 2) {
     cairo_save(cr);
-    shell();
-    cairo_clip(cr);
+    ClipToShell(cr, s);
     cairo_rectangle(cr, side < 0 ? -s * 1.1 : s * 0.72, -s, s * 0.38, s * 2);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, -s * ry, 0, s * ry);
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, -s * kShellAspect, 0, s * kShellAspect);
     AddStop(p, 0.0, Hex(0xF2C98A), 1);
     AddStop(p, 0.45, Hex(0xB87A3A), 1);
     AddStop(p, 1.0, Hex(0x4E2E16), 1);
@@ -875,7 +951,10 @@ void Capsule(cairo_t* cr, const Pod& pod) {
     }
     cairo_restore(cr);
   }
-  // A short stalk at the right cap: it is a seed after all.
+}
+
+// A short stalk at the right cap: it is a seed after all.
+void Stalk(cairo_t* cr, double s) {
   cairo_save(cr);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_width(cr, std::max(1.0, s * 0.06));
@@ -884,47 +963,72 @@ void Capsule(cairo_t* cr, const Pod& pod) {
   cairo_curve_to(cr, s * 1.12, -s * 0.02, s * 1.18, -s * 0.12, s * 1.14, -s * 0.2);
   cairo_stroke(cr);
   cairo_restore(cr);
+}
+
+// The pale rim of the glass, and the bright broken edge once it has burst.
+void Rim(cairo_t* cr, double s, bool bursting) {
   cairo_save(cr);
-  clipBroken();
-  shell();
+  if (bursting) ClipToBrokenShell(cr, s);
+  ShellPath(cr, s);
   SetSource(cr, Hex(0xCFEFFF), 0.75);
   cairo_set_line_width(cr, std::max(0.8, s * 0.035));
   cairo_stroke(cr);
   cairo_restore(cr);
-  if (bursting) {
-    cairo_save(cr);
-    shell();
-    cairo_clip(cr);
-    cairo_new_path(cr);
-    brokenEdge();
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_line_width(cr, std::max(0.8, s * 0.03));
-    SetSource(cr, Colour{1, 1, 1}, 0.9);
-    cairo_stroke(cr);
-    cairo_restore(cr);
-  }
-  if (crack > 0) {
-    // Cracks running over the glass from where she pushes.
-    Rng cracks(7);
-    cairo_set_line_width(cr, std::max(0.7, s * 0.025));
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    for (int i = 0; i < 6; ++i) {
-      double cx = cracks.Range(-0.15, 0.15) * s;
-      double cy = -s * 0.55;
-      const double dir = -kPi / 2 + (i - 2.5) * 0.55;
-      cairo_move_to(cr, cx, cy);
-      for (int k = 0; k < 4; ++k) {
-        const double len = s * 0.16 * crack;
-        cx += std::cos(dir + cracks.Range(-0.6, 0.6)) * len * -1;
-        cy += std::sin(dir + cracks.Range(-0.6, 0.6)) * len * -1;
-        cairo_line_to(cr, cx, cy);
-      }
-      SetSource(cr, Colour{1, 1, 1}, 0.85);
-      cairo_stroke(cr);
+  if (!bursting) return;
+  cairo_save(cr);
+  ClipToShell(cr, s);
+  cairo_new_path(cr);
+  BrokenEdge(cr, s);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_width(cr, std::max(0.8, s * 0.03));
+  SetSource(cr, Colour{1, 1, 1}, 0.9);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+// Cracks running over the glass from where she pushes.
+void Cracks(cairo_t* cr, double s, double crack) {
+  Rng cracks(7);
+  cairo_set_line_width(cr, std::max(0.7, s * 0.025));
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  for (int i = 0; i < 6; ++i) {
+    double cx = cracks.Range(-0.15, 0.15) * s;
+    double cy = -s * 0.55;
+    const double dir = -kPi / 2 + (i - 2.5) * 0.55;
+    cairo_move_to(cr, cx, cy);
+    for (int k = 0; k < 4; ++k) {
+      const double len = s * 0.16 * crack;
+      cx += std::cos(dir + cracks.Range(-0.6, 0.6)) * len * -1;
+      cy += std::sin(dir + cracks.Range(-0.6, 0.6)) * len * -1;
+      cairo_line_to(cr, cx, cy);
     }
-    Glow(cr, 0, -s * 0.5, s * 0.9 * crack, Hex(0xE8FFC8), 0.6 * crack);
+    SetSource(cr, Colour{1, 1, 1}, 0.85);
+    cairo_stroke(cr);
   }
-  if (bursting) drawHer();
+  Glow(cr, 0, -s * 0.5, s * 0.9 * crack, Hex(0xE8FFC8), 0.6 * crack);
+}
+
+}  // namespace
+
+void Capsule(cairo_t* cr, const Pod& pod) {
+  const double s = pod.size;
+  const bool bursting = pod.crack >= 0.5;
+  if (pod.trail > 0) Wake(cr, pod);
+  Glow(cr, pod.x, pod.y, s * 2.2, Hex(0x8CFFB0), 0.22 * pod.leaf.glow);
+  cairo_save(cr);
+  cairo_translate(cr, pod.x, pod.y);
+  if (pod.facingLeft) cairo_scale(cr, -1, 1);
+  cairo_rotate(cr, pod.angle);
+  Hollow(cr, s);
+  if (pod.seeds) Seeds(cr, s);
+  if (pod.tendrils > 0) Tendrils(cr, s, pod.tendrils);
+  if (!bursting) Passenger(cr, pod);
+  Glass(cr, s, bursting);
+  EndCaps(cr, s);
+  Stalk(cr, s);
+  Rim(cr, s, bursting);
+  if (pod.crack > 0) Cracks(cr, s, pod.crack);
+  if (bursting) Passenger(cr, pod);
   cairo_restore(cr);
 }
 
