@@ -363,6 +363,11 @@ bool Mixer::IsPlaying(SoundHandle handle) const {
 }
 
 void Mixer::Mix(float* out, int frames) {
+  MixVoices(out, frames);
+  limiter_.Process(out, frames);
+}
+
+void Mixer::MixVoices(float* out, int frames) {
   std::fill(out, out + static_cast<size_t>(frames) * MixChannels, 0.0f);
   std::lock_guard<std::mutex> guard(lock_);
   std::vector<float>& scratch = scratch_;
@@ -393,7 +398,6 @@ void Mixer::Mix(float* out, int frames) {
       for (int i = 0; i < produced * MixChannels; ++i) out[i] += scratch[static_cast<size_t>(i)] * gain;
     }
   }
-  for (int i = 0; i < frames * MixChannels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
 void Mixer::Clear() {

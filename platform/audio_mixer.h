@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/inspect.h"
+#include "platform/limiter.h"
 #include "platform/media.h"
 
 namespace platform {
@@ -38,8 +39,11 @@ class Mixer {
   bool Info(SoundHandle sound, SoundInfo* info) const;
   std::string PathOf(SoundHandle sound) const;
   bool IsPlaying(SoundHandle sound) const;  // any voice of it
-  // Writes `frames` interleaved stereo frames at MixRate.
+  // Writes `frames` interleaved stereo frames at MixRate, through the master
+  // limiter: Limiter::Latency() frames late, never at full scale.
   void Mix(float* out, int frames);
+  // The plain sum of the voices, at once and unlimited: what Mix() limits.
+  void MixVoices(float* out, int frames);
   void Clear();
 
  private:
@@ -49,6 +53,7 @@ class Mixer {
   std::vector<std::unique_ptr<Sound>> sounds_;  // handle h is sounds_[h - 1]
   std::vector<std::shared_ptr<SoundData>> decoded_;
   std::vector<float> scratch_;  // kept between calls: the audio thread should not allocate
+  Limiter limiter_{MixRate};    // only Mix() touches it, on the audio thread
 };
 
 Mixer& TheMixer();

@@ -132,10 +132,13 @@ class WindowBackend final : public Backend {
     want.freq = MixRate;
     want.format = AUDIO_F32SYS;
     want.channels = MixChannels;
-    want.samples = 1024;
+    // 512 frames (11.6 ms) so an effect answers its key promptly. A device
+    // that keeps its own buffer size is taken as it is, rather than stacking
+    // SDL's re-buffering on top of it; the mixer serves any size it is asked for.
+    want.samples = 512;
     want.callback = FeedAudio;
     SDL_AudioSpec have{};
-    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (audio_ != 0) SDL_PauseAudioDevice(audio_, 0);
   }
 

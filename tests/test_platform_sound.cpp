@@ -16,10 +16,11 @@ using platform::VolumeGain;
 
 constexpr float Sample = 0.25f;  // the fixture's constant level, 8192 / 32768
 
-// Left channel of the next `frames` frames.
+// Left channel of the next `frames` frames of the voices' sum, before the
+// limiter and its delay (test_limiter.cpp covers those).
 std::vector<float> MixLeft(Mixer& mixer, int frames) {
   std::vector<float> out(static_cast<size_t>(frames) * 2);
-  mixer.Mix(out.data(), frames);
+  mixer.MixVoices(out.data(), frames);
   std::vector<float> left;
   for (int i = 0; i < frames; ++i) left.push_back(out[static_cast<size_t>(i) * 2]);
   return left;

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <utility>
 #include <vector>
 
+#include "tools/assetgen/loudness.h"
 #include "tools/assetgen/sounds_audio_files.h"
 #include "tools/assetgen/sounds_music.h"
 #include "tools/assetgen/sounds_synth.h"
@@ -209,14 +212,21 @@ void Samp01(std::vector<float>& left, std::vector<float>& right) {
 }  // namespace
 
 void WriteEffects(const std::filesystem::path& root) {
-  const std::vector<float> none;
-  WriteWave(root, "効果音/pon.wav", Pon(), none);
-  WriteWave(root, "効果音/pin.wav", Pin(), none);
-  WriteWave(root, "効果音/gan.wav", Gan(), none);
-  WriteWave(root, "効果音/select.wav", Select(), none);
+  // Each effect is shaped to its own peak above; here all of them are brought
+  // to one loudness, so a hit sounds as strong as a bounce.
+  auto write = [&root](const char* path, std::vector<float> left, std::vector<float> right) {
+    const auto levels =
+        loudness::Normalise(left, right.empty() ? nullptr : &right, false, loudness::kEffectTarget);
+    std::printf("assetgen: %s\n", loudness::Describe(path, levels).c_str());
+    WriteWave(root, path, left, right);
+  };
+  write("効果音/pon.wav", Pon(), {});
+  write("効果音/pin.wav", Pin(), {});
+  write("効果音/gan.wav", Gan(), {});
+  write("効果音/select.wav", Select(), {});
   std::vector<float> left, right;
   Samp01(left, right);
-  WriteWave(root, "効果音/samp01.wav", left, right);
+  write("効果音/samp01.wav", std::move(left), std::move(right));
 }
 
 }  // namespace assetgen
