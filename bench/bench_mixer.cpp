@@ -1,6 +1,8 @@
 // The mixer's cost per device buffer of 512 frames, and the share of one core
-// it takes to keep up with 44.1 kHz ("core%"): the limiter alone, the mix of
-// every effect on all its voices, and the same over a playing stage track.
+// it takes to keep up with 44.1 kHz: the limiter alone, the mix of every
+// effect on all its voices, and the same over a playing stage track. The
+// "core%" counter is printed as an inverted rate, with an "s" after it: read
+// 0.05s as 0.05 % of a core.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
