@@ -16,6 +16,7 @@
 #include "platform/controller.h"
 #include "platform/keyboard.h"
 #include "platform/media.h"
+#include "platform/platform_options.h"
 #include "platform/window_icon.h"
 #include "platform/window_scaling.h"
 
@@ -93,6 +94,15 @@ class WindowBackend final : public Backend {
 
   int WaitForAnyInput() override {
     SDL_Event event;
+    if (const int pause = CurrentMediaOptions().inputWaitMilliseconds; pause >= 0) {
+      const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(pause);
+      while (!closed_ && SDL_GetTicks64() < end) {
+        while (SDL_PollEvent(&event)) Handle(event);
+        SDL_Delay(1);
+      }
+      nextFrame_ = Clock::time_point{};
+      return closed_ ? 0 : 1;
+    }
     // First until nothing is held, then until something is pressed.
     while (!closed_ && AnythingHeld()) {
       while (SDL_PollEvent(&event)) Handle(event);

@@ -5,9 +5,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "platform/audio_mixer.h"
@@ -16,6 +20,7 @@
 #include "platform/images.h"
 #include "platform/inspect.h"
 #include "platform/platform_options.h"
+#include "platform/random_state.h"
 
 namespace platform {
 namespace {
@@ -105,4 +110,37 @@ int EndMedia() {
   StopCompositor();
   IMG_Quit();
   return 0;
+}
+
+std::string RandomSourceState() {
+  std::ostringstream text;
+  text << randomSource;
+  return text.str();
+}
+
+bool IsRandomSourceState(std::string_view text) {
+  // The engine's own reader takes words wider than 32 bits and any position,
+  // which would make it draw numbers out of its range: check every field first.
+  constexpr size_t Words = std::mt19937::state_size;
+  size_t fields = 0;
+  for (size_t at = 0; at <= text.size();) {
+    const size_t end = std::min(text.find(' ', at), text.size());
+    std::uint64_t value = 0;
+    const auto [stop, error] = std::from_chars(text.data() + at, text.data() + end, value);
+    if (end == at || error != std::errc() || stop != text.data() + end) return false;
+    if (value > (fields < Words ? 0xFFFFFFFFull : Words)) return false;
+    if (++fields > Words + 1) return false;
+    at = end + 1;
+  }
+  return fields == Words + 1;
+}
+
+bool SetRandomSourceState(std::string_view text) {
+  if (!IsRandomSourceState(text)) return false;
+  std::istringstream in{std::string(text)};
+  std::mt19937 restored;
+  in >> restored;
+  if (in.fail()) return false;
+  randomSource = restored;
+  return true;
 }

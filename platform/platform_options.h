@@ -10,6 +10,9 @@ struct MediaOptions {
   MediaBackend backend = MediaBackend::Window;
   bool seedFromClock = true;  // the game seeds from the clock; the runner passes a seed
   std::uint32_t seed = 1;
+  // A wait for any input (a stage clear) waits for the player; a replay being
+  // watched pauses this long instead, as its keys come from the file.
+  int inputWaitMilliseconds = -1;
 };
 
 void SetMediaOptions(const MediaOptions& options);

@@ -1,6 +1,7 @@
 #include "records/data_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,7 +56,7 @@ bool ReadRecordFileOver(const char* path, std::span<std::uint8_t> records) {
 
 namespace {
 
-bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -70,6 +71,15 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
 }
 
+// The rename itself reaches the disk with the folder.
+void SyncFolderOf(const std::string& path) {
+  const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
+}
+
 // The player is never told; whoever runs the game from a terminal is.
 bool Report(const std::string& target, const char* step) {
   std::fprintf(stderr, "talvera: could not store %s (%s: %s); the old file is kept\n", target.c_str(), step,
@@ -80,11 +90,15 @@ bool Report(const std::string& target, const char* step) {
 }  // namespace
 
 bool WriteRecordFile(const char* path, std::span<const std::uint8_t> records) {
+  return WriteWholeFile(path, EncodeTextMode(records));
+}
+
+bool WriteWholeFile(const char* path, std::span<const std::uint8_t> bytes) {
   const std::string target = path;
   const std::string fresh = target + ".new";
   const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return Report(target, "open");
-  const bool written = WriteAll(fd, EncodeTextMode(records)) && ::fsync(fd) == 0;
+  const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
   const int writeError = errno;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || std::rename(fresh.c_str(), target.c_str()) != 0) {
@@ -95,11 +109,26 @@ bool WriteRecordFile(const char* path, std::span<const std::uint8_t> records) {
     errno = error;
     return Report(target, step);
   }
-  // The rename itself reaches the disk with the folder.
-  const int folder = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    ::fsync(folder);
-    ::close(folder);
+  SyncFolderOf(target);
+  return true;
+}
+
+bool MakeFolder(const char* path) {
+  if (::mkdir(path, 0755) == 0 || errno == EEXIST) {
+    struct stat info {};
+    if (::stat(path, &info) == 0 && S_ISDIR(info.st_mode)) return true;
   }
+  return Report(path, "mkdir");
+}
+
+bool MoveFile(const char* from, const char* to) {
+  if (std::rename(from, to) != 0) return Report(to, "rename");
+  SyncFolderOf(to);
+  return true;
+}
+
+bool RemoveFile(const char* path) {
+  if (::unlink(path) != 0 && errno != ENOENT) return Report(path, "unlink");
+  SyncFolderOf(path);
   return true;
 }

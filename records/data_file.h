@@ -32,3 +32,13 @@ std::int32_t StoredPosition(std::int32_t position);
 
 // Stores the records in place of the file; false when nothing could be stored.
 bool WriteRecordFile(const char* path, std::span<const std::uint8_t> records);
+
+// The same crash-safe store for bytes kept as they are (the replays).
+bool WriteWholeFile(const char* path, std::span<const std::uint8_t> bytes);
+// A folder in the run folder, made when missing; false when it cannot be.
+bool MakeFolder(const char* path);
+// Renames a file over another in the same folder, at once; false (and the
+// target left as it was) when it cannot.
+bool MoveFile(const char* from, const char* to);
+// Removes a file; a file already missing counts as removed.
+bool RemoveFile(const char* path);

@@ -25,6 +25,7 @@ void EnterScore(GameState& game) {
   slot.stage = 0;
   game.PendingRankIndex = 5;
   SortRankTable(game.RankTable, &game.PendingRankIndex);
+  ReplayEntersRanking(game, game.PendingRankIndex);
   game.NewEntryFlag += 1;
 }
 
@@ -88,7 +89,7 @@ void UpdateRanking(GameState& game) {
     return;
   }
   if (KeyPressed(game, KeyEnter)) {
-    WriteRankFile(game);
+    if (WriteRankFile(game)) ReplayRankingStored(game);
     StopResultTrack(game);
     game.Scene = TitleFadeIn;
   }

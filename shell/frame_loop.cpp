@@ -7,6 +7,7 @@
 int UpdateKeyCounters(GameState& game) {
   std::uint8_t state[256] = {};
   ReadKeyboardState(state);
+  ReplayTakeKeys(game, state);
   for (size_t k = 0; k < 256; ++k) {
     game.KeyCounters[k] = state[k] != 0 ? game.KeyCounters[k] + 1 : 0;
   }
@@ -34,13 +35,16 @@ bool RunTurn(GameState& game) {
   // Read again: a scene changed by the logic is drawn in this same frame.
   SceneDrawing(game);
   if (game.Quit) return false;
-  return PresentFrame() == 0;
+  const bool goOn = ReplayTurnEnds(game);
+  if (!ReplayShowsTurn(game)) return goOn;
+  return PresentFrame() == 0 && goOn;
 }
 
 void RunFrameLoop(GameState& game) {
   PresentFrame();
   while (RunTurn(game)) {
   }
+  ReplayProgramEnds(game);
   if (!game.Quit) EndMedia();
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/media.h"
+#include "shell/replay.h"
 
 enum Scene : std::int32_t {
   TitleFadeIn = 0,
@@ -227,6 +228,9 @@ struct GameState {
 
   // Story.
   StoryStateRecord StoryState{};
+
+  // The game being recorded, or the replay being played (shell/replay.h).
+  ReplaySession Replay;
 };
 
 inline std::int32_t ControlTypeOf(const GameState& game) { return game.ConfigTable[ConfigType].level; }

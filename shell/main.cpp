@@ -1,14 +1,72 @@
 // Talvera: the game in a window, run from the folder that holds its assets.
+// `talvera --replay FILE` plays a kept game again instead.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/media.h"
 #include "platform/platform_options.h"
 #include "shell/frame_loop.h"
+#include "shell/replay.h"
 #include "shell/startup.h"
 
-#include <memory>
+namespace {
 
-int main() {
-  SetMediaOptions(MediaOptions{});
+constexpr const char* Usage =
+    "usage: talvera                 play\n"
+    "       talvera --replay FILE   watch a kept game (Escape ends it, Tab runs it four times as fast)\n";
+
+// The last frame of a replay stays a moment before the window closes.
+constexpr int HoldFrames = 120;
+// A stage clear waits this long instead of for a key.
+constexpr int ReplayClearPauseMs = 1000;
+
+void HoldLastFrame() {
+  for (int i = 0; i < HoldFrames; ++i) {
+    if (PumpWindowMessages() != 0) return;
+    std::uint8_t keys[256] = {};
+    ReadKeyboardState(keys);
+    if (keys[0x01] != 0) return;  // Escape
+    if (PresentFrame() != 0) return;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<Replay> replay;
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(Usage, stdout);
+    return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--replay") == 0) {
+    ReplayFileReading reading = ReadReplayFile(argv[2]);
+    if (!reading.replay) {
+      std::fprintf(stderr, "talvera: %s\n", reading.error.c_str());
+      return 2;
+    }
+    replay = std::move(reading.replay);
+  } else if (argc != 1) {
+    std::fputs(Usage, stderr);
+    return 2;
+  }
+
+  MediaOptions options;
+  if (replay) options.inputWaitMilliseconds = ReplayClearPauseMs;
+  SetMediaOptions(options);
   auto game = std::make_unique<GameState>();
   StartUp(*game);
-  RunFrameLoop(*game);
+  if (!replay) {
+    RunFrameLoop(*game);
+    return 0;
+  }
+  StartReplay(*game, std::move(*replay), ReplayView::Window);
+  PresentFrame();
+  while (RunTurn(*game)) {
+  }
+  if (!game->Replay.stopped && !game->Quit) HoldLastFrame();
+  if (!game->Quit) EndMedia();
   return 0;
 }

@@ -6,5 +6,7 @@
 #include "shell/game_state.h"
 
 inline constexpr const char* WindowCaption = "ＴＡＬＶＥＲＡ Ver 1.00";
+// The version the caption names, as replays record it.
+inline constexpr const char* GameVersion = "1.00";
 
 void StartUp(GameState& game);

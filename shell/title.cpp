@@ -115,6 +115,7 @@ void StartNewGame(GameState& game) {
   game.PaddleMaxSpeed = game.ConfigTable[ConfigInertia].level;
   ResetBall(game);
   game.StageGrid = LayoutOfStage(1);
+  ReplayGameStarts(game);
   ScheduleBonus(game);
   game.Scene = Story;
 }

@@ -5,15 +5,6 @@
 
 namespace {
 
-struct NamedKey {
-  std::string_view name;
-  int scanCode;
-};
-constexpr NamedKey NamedKeys[] = {
-    {"up", 0xC8}, {"down", 0xD0}, {"left", 0xCB}, {"right", 0xCD},
-    {"enter", 0x1C}, {"space", 0x39}, {"q", 0x10}, {"r", 0x13},
-};
-
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
@@ -27,16 +18,6 @@ bool ParseNumber(std::string_view text, int base, int& value) {
 }
 
 }  // namespace
-
-int ScanCodeOfName(std::string_view name) {
-  for (const NamedKey& key : NamedKeys) {
-    if (key.name == name) return key.scanCode;
-  }
-  int value = -1;
-  const bool hex = name.size() > 2 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X');
-  if (!ParseNumber(hex ? name.substr(2) : name, hex ? 16 : 10, value)) return -1;
-  return value >= 0 && value < 256 ? value : -1;
-}
 
 KeyScript ParseKeyScript(std::string_view text) {
   KeyScript script;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/key_names.h"
+
 struct KeyEvent {
   int frame = 0;
   int scanCode = 0;
@@ -20,5 +22,3 @@ struct KeyScript {
 };
 
 KeyScript ParseKeyScript(std::string_view text);
-// The scan code of a key name or number, or -1.
-int ScanCodeOfName(std::string_view name);

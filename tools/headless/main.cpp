@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/inspect.h"
 #include "platform/platform_options.h"
 #include "shell/frame_loop.h"
+#include "shell/replay.h"
 #include "shell/startup.h"
 #include "tools/headless/game_json.h"
 #include "tools/headless/key_script.h"
@@ -35,6 +37,9 @@ struct Arguments {
   bool clearGrid = false;
   bool monkey = false;
   std::uint32_t monkeySeed = 0;
+  std::string replay;
+  bool verify = false;
+  bool framesGiven = false;
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -66,6 +71,10 @@ Arguments Parse(int argc, char** argv) {
       args.clearGrid = true;
       continue;
     }
+    if (option == "--verify") {
+      args.verify = true;
+      continue;
+    }
     if (i + 1 >= argc) Fail("option " + option + " needs a value (see --help)");
     const std::string value = argv[++i];
     if (option == "--dir") {
@@ -74,9 +83,12 @@ Arguments Parse(int argc, char** argv) {
       args.seed = static_cast<std::uint32_t>(WholeNumber(value, "--seed", 0, 4294967295L));
     } else if (option == "--frames") {
       args.frames = WholeNumber(value, "--frames", 0, 100'000'000L);
+      args.framesGiven = true;
     } else if (option == "--monkey") {
       args.monkey = true;
       args.monkeySeed = static_cast<std::uint32_t>(WholeNumber(value, "--monkey", 0, 4294967295L));
+    } else if (option == "--replay") {
+      args.replay = value;
     } else if (option == "--keys") {
       args.keys = value;
     } else if (option == "--trace") {
@@ -99,11 +111,17 @@ constexpr const char* Usage =
     "usage: talvera-headless [--dir DIR] [--seed N] [--frames N] [--keys FILE] [--trace FILE]\n"
     "                        [--shot FRAME:PNG]... [--state FILE] [--clear-grid]\n"
     "       talvera-headless [--dir DIR] [--seed N] [--frames N] --monkey SEED [--state FILE]\n"
+    "       talvera-headless [--dir DIR] --replay FILE [--verify] [--frames N] [--trace FILE]\n"
+    "                        [--shot FRAME:PNG]... [--state FILE]\n"
     "--clear-grid empties the grid before every Play turn, so each stage clears\n"
     "through its real clear path within 20 frames (for whole-game tests).\n"
     "--monkey SEED plays N turns with random keys drawn from SEED, checking the\n"
     "game's invariants after every turn; it prints a JSON report and exits with 1\n"
-    "when one breaks.\n";
+    "when one breaks.\n"
+    "--replay FILE plays a kept game instead of keys; its frame 1 is the turn in\n"
+    "which Enter on \"start\" was taken. --verify prints as its last line\n"
+    "\"score S stage N retries R matches\" (exit 0) or \"... does not match\" (exit 1).\n"
+    "A replay that cannot be read is refused with exit status 2.\n";
 
 std::ofstream OpenOutput(const std::string& path) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -121,6 +139,17 @@ int main(int argc, char** argv) {
   const Arguments args = Parse(argc, argv);
   if (args.monkey && (!args.keys.empty() || !args.trace.empty() || !args.shots.empty() || args.clearGrid)) {
     Fail("--monkey takes no --keys, --trace, --shot or --clear-grid");
+  }
+  if (!args.replay.empty() && (args.monkey || !args.keys.empty() || args.clearGrid)) {
+    Fail("--replay takes no --monkey, --keys or --clear-grid (a replay knows whether its grid was emptied)");
+  }
+  if (args.verify && args.replay.empty()) Fail("--verify checks a --replay");
+
+  std::optional<Replay> replay;
+  if (!args.replay.empty()) {
+    ReplayFileReading reading = ReadReplayFile(args.replay);
+    if (!reading.replay) Fail(reading.error);
+    replay = std::move(reading.replay);
   }
 
   KeyScript script;
@@ -141,6 +170,12 @@ int main(int argc, char** argv) {
   StartUp(*game);
   TakeSoundCalls();  // the start-up's volume settings belong to no turn
   PresentFrame();
+  game->Replay.clearGridAid = args.clearGrid;
+  long frames = args.frames;
+  if (replay) {
+    if (!args.framesGiven) frames = replay->frames;
+    StartReplay(*game, std::move(*replay), ReplayView::Headless);
+  }
 
   if (args.monkey) {
     const MonkeyReport report = RunMonkey(*game, args.monkeySeed, args.frames);
@@ -156,7 +191,7 @@ int main(int argc, char** argv) {
   for (const KeyEvent& event : script.events) eventsByFrame.emplace(event.frame, event);
 
   int waitsBefore = WaitForAnyInputCalls();
-  for (long frame = 1; frame <= args.frames; ++frame) {
+  for (long frame = 1; frame <= frames; ++frame) {
     const auto [first, last] = eventsByFrame.equal_range(static_cast<int>(frame));
     for (auto it = first; it != last; ++it) HeadlessSetKey(it->second.scanCode, it->second.down);
     if (args.clearGrid && game->Scene == Play) game->StageGrid.fill(0);
@@ -170,8 +205,16 @@ int main(int argc, char** argv) {
     }
     if (!goOn) break;
   }
+  ReplayProgramEnds(*game);
   if (!game->Quit) EndMedia();
 
   if (!args.state.empty()) OpenOutput(args.state) << StateJson(*game) << '\n';
+  if (args.verify) {
+    const ReplayCheck check = CheckReplay(*game);
+    const ReplayClaim& claim = game->Replay.playback.claim;
+    std::printf("claim score %d stage %d retries %d\n", claim.score, claim.stage, claim.retries);
+    std::printf("%s\n", ReplayCheckLine(check).c_str());
+    return check.matches ? 0 : 1;
+  }
   return 0;
 }

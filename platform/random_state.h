@@ -1,0 +1,14 @@
+// The random source's whole state, so that a replay draws exactly the numbers
+// its game drew. The text is the engine's own stream form: 624 words and the
+// position within them, in decimal, separated by single spaces.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+std::string RandomSourceState();
+// True for the text of a state RandomSourceState can give.
+bool IsRandomSourceState(std::string_view text);
+// Takes a state RandomSourceState gave; false, and nothing changed, for any
+// other text (a word above 32 bits, a position past the end, stray bytes).
+bool SetRandomSourceState(std::string_view text);

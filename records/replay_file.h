@@ -1,0 +1,103 @@
+// A replay: one game kept as text, enough to play it again turn for turn.
+// A game is exact from the random source's state, the settings that act on
+// play, what earlier games left in the state that the new game does not set,
+// and the keyboard of every turn. Lines, in this order:
+//
+//   talvera replay 1                    format and its version
+//   game 1.00                           the game's version
+//   settings type 1 speed 6 inertia 8   the play settings
+//   aids none                           or "aids clear-grid": the headless runner
+//                                       emptied the grid before every turn of play
+//   random 5489 ... 624                 the random source (624 words, position)
+//   carry FadeAlphaA 0 ... LaunchAngle 0p+0   fields left by earlier games
+//   held 0xcb 57                        keys down when the game began, with their counts
+//   frames 1835 result                  turns kept; "result" or "stopped" (program ended)
+//   claim score 52310 stage 11 retries 0
+//   keys
+//   1 +enter                            FRAME and the keys that change in that turn
+//   2 -enter
+//   1700 +space -left
+//   end
+//
+// Frame 1 is the turn in which Enter on "start" is taken. "stage" is the
+// count of stages cleared, as the ranking keeps it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr int ReplayFormatVersion = 1;
+
+// State the start of a game does not set, taken as it stood before the
+// turn in which the game started.
+struct ReplayCarry {
+  std::int32_t FadeAlphaA = 0;
+  std::int32_t FadeAlphaB = 0;
+  std::int32_t NewEntryFlag = 0;
+  std::int32_t MenuCursor = 0;
+  std::int32_t ConfigCursor = 0;
+  std::int32_t PaddleVelocity = 0;
+  std::int32_t BallFrame = 0;
+  std::int32_t BallFrameTimer = 0;
+  std::int32_t SunFlipCounter = 0;
+  std::int32_t HitsThisFrame = 0;
+  std::int32_t StoryPage = 0;
+  std::int32_t StoryAlpha = 0;
+  std::int32_t StoryHold = 0;
+  float BallVX = 0.0f;
+  float BallVY = 0.0f;
+  float LaunchAngle = 0.0f;
+  bool operator==(const ReplayCarry&) const = default;
+};
+
+struct ReplayHeldKey {
+  int scanCode = 0;
+  std::int32_t count = 0;  // the key counter before frame 1
+  bool operator==(const ReplayHeldKey&) const = default;
+};
+
+struct ReplayKeyChange {
+  std::int32_t frame = 0;
+  int scanCode = 0;
+  bool down = false;
+  bool operator==(const ReplayKeyChange&) const = default;
+};
+
+enum class ReplayEnd { Result, Stopped };
+
+struct ReplayClaim {
+  std::int32_t score = 0;
+  std::int32_t stage = 0;    // stages cleared
+  std::int32_t retries = 0;
+  bool operator==(const ReplayClaim&) const = default;
+};
+
+struct Replay {
+  std::string gameVersion;
+  std::int32_t controlType = 1;
+  std::int32_t speed = 6;
+  std::int32_t inertia = 8;
+  bool clearGrid = false;
+  std::string randomState;
+  ReplayCarry carry;
+  std::vector<ReplayHeldKey> held;     // by scan code
+  std::int32_t frames = 0;
+  ReplayEnd end = ReplayEnd::Stopped;
+  ReplayClaim claim;
+  std::vector<ReplayKeyChange> keys;   // by frame, then scan code
+  bool operator==(const Replay&) const = default;
+};
+
+std::string ReplayText(const Replay& replay);
+
+struct ReplayReading {
+  std::optional<Replay> replay;
+  int line = 0;       // where reading stopped, from 1
+  std::string error;  // empty when `replay` holds the file's game
+};
+// Reads a replay of this game's version; any other text is refused with the
+// line and the reason.
+ReplayReading ParseReplay(std::string_view text, std::string_view gameVersion);

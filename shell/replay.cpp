@@ -1,0 +1,267 @@
+#include "shell/replay.h"
+
+#include <cstdio>
+#include <span>
+#include <utility>
+
+#include "platform/file_bytes.h"
+#include "platform/random_state.h"
+#include "records/data_file.h"
+#include "shell/game_state.h"
+#include "shell/startup.h"
+#include "text/text.h"
+
+namespace {
+
+constexpr int EscapeKey = 0x01;
+constexpr int TabKey = 0x0F;
+constexpr int Places = 5;
+constexpr long LargestReplay = 64L << 20;
+
+ReplayCarry CarryOf(const GameState& game) {
+  ReplayCarry carry;
+  carry.FadeAlphaA = game.FadeAlphaA;
+  carry.FadeAlphaB = game.FadeAlphaB;
+  carry.NewEntryFlag = game.NewEntryFlag;
+  carry.MenuCursor = game.MenuCursor;
+  carry.ConfigCursor = game.ConfigCursor;
+  carry.PaddleVelocity = game.PaddleVelocity;
+  carry.BallFrame = game.BallFrame;
+  carry.BallFrameTimer = game.BallFrameTimer;
+  carry.SunFlipCounter = game.SunFlipCounter;
+  carry.HitsThisFrame = game.HitsThisFrame;
+  carry.StoryPage = game.StoryState.page;
+  carry.StoryAlpha = game.StoryState.alpha;
+  carry.StoryHold = game.StoryState.hold;
+  carry.BallVX = game.BallVX;
+  carry.BallVY = game.BallVY;
+  carry.LaunchAngle = game.LaunchAngle;
+  return carry;
+}
+
+void PutCarry(GameState& game, const ReplayCarry& carry) {
+  game.FadeAlphaA = carry.FadeAlphaA;
+  game.FadeAlphaB = carry.FadeAlphaB;
+  game.NewEntryFlag = carry.NewEntryFlag;
+  game.MenuCursor = carry.MenuCursor;
+  for (int i = 0; i < 4; ++i) game.MenuItems[static_cast<size_t>(i)].x = i == carry.MenuCursor ? 80 : 100;
+  game.ConfigCursor = carry.ConfigCursor;
+  game.PaddleVelocity = carry.PaddleVelocity;
+  game.BallFrame = carry.BallFrame;
+  game.BallFrameTimer = carry.BallFrameTimer;
+  game.SunFlipCounter = carry.SunFlipCounter;
+  game.HitsThisFrame = carry.HitsThisFrame;
+  game.StoryState.page = carry.StoryPage;
+  game.StoryState.alpha = carry.StoryAlpha;
+  game.StoryState.hold = carry.StoryHold;
+  game.BallVX = carry.BallVX;
+  game.BallVY = carry.BallVY;
+  game.LaunchAngle = carry.LaunchAngle;
+}
+
+// The keys whose state differs between two turns, as changes of `frame`.
+void NoteChanges(std::vector<ReplayKeyChange>& keys, std::int32_t frame, const std::uint8_t* before,
+                 const std::uint8_t* now) {
+  for (int k = 0; k < 256; ++k) {
+    const bool down = now[k] != 0;
+    if (down != (before[k] != 0)) keys.push_back(ReplayKeyChange{frame, k, down});
+  }
+}
+
+ReplayClaim ClaimOf(const GameState& game) { return ReplayClaim{game.Score, game.StageNumber - 1, game.RetryCount}; }
+
+bool Store(const char* path, const Replay& replay) {
+  if (!MakeFolder(ReplayFolder)) return false;
+  const std::string text = ReplayText(replay);
+  return WriteWholeFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+void Finish(GameState& game, ReplayEnd end) {
+  ReplaySession& session = game.Replay;
+  session.recording = false;
+  session.current.frames = session.frame;
+  session.current.end = end;
+  session.current.claim = ClaimOf(game);
+  session.finished = std::move(session.current);
+  session.current = Replay{};
+  Store(LastReplayFile, *session.finished);
+}
+
+bool ViewerPressed(ReplaySession& session, const std::uint8_t* state, int key) {
+  const bool pressed = state[key] != 0 && session.viewerKeys[static_cast<size_t>(key)] == 0;
+  session.viewerKeys[static_cast<size_t>(key)] = state[key];
+  return pressed;
+}
+
+void DrawMark(GameState& game) {
+  // The text routines count into FadeAlphaA, which the game reads: the mark
+  // must leave it as the game left it.
+  const std::int32_t kept = game.FadeAlphaA;
+  const std::string_view mark = game.Replay.fast ? "replay x4" : "replay";
+  DrawTextSmall(game, ScreenWidth - 8 - 10 * static_cast<int>(mark.size()), ScreenHeight - 18, mark);
+  game.FadeAlphaA = kept;
+}
+
+}  // namespace
+
+std::string RankReplayFile(int place) { return "replays/rank" + std::to_string(place + 1) + ".replay"; }
+
+std::string CurrentGameVersion() { return GameVersion; }
+
+ReplayFileReading ReadReplayFile(const std::string& path) {
+  const auto bytes = platform::ReadFileBytes(path.c_str(), LargestReplay);
+  if (!bytes) return ReplayFileReading{std::nullopt, path + ": cannot be read (missing, unreadable or too large)"};
+  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  ReplayReading reading = ParseReplay(text, GameVersion);
+  if (!reading.replay) return ReplayFileReading{std::nullopt, path + ": " + reading.error};
+  return ReplayFileReading{std::move(reading.replay), {}};
+}
+
+void StartReplay(GameState& game, Replay replay, ReplayView view) {
+  ReplaySession& session = game.Replay;
+  session = ReplaySession{};
+  session.recordingOn = false;
+  session.view = view;
+  game.Scene = TitleMenu;
+  PutCarry(game, replay.carry);
+  game.KeyCounters.fill(0);
+  for (const ReplayHeldKey& key : replay.held) {
+    game.KeyCounters[static_cast<size_t>(key.scanCode)] = key.count;
+    session.playKeys[static_cast<size_t>(key.scanCode)] = 1;
+  }
+  // Only the settings that act on play; the volumes stay the watcher's.
+  game.ConfigTable[ConfigType].level = replay.controlType;
+  game.ConfigTable[ConfigSpeed].level = replay.speed;
+  game.ConfigTable[ConfigInertia].level = replay.inertia;
+  SetRandomSourceState(replay.randomState);
+  session.playback = std::move(replay);
+}
+
+void ReplayTakeKeys(GameState& game, std::uint8_t state[256]) {
+  ReplaySession& session = game.Replay;
+  if (session.view != ReplayView::None) {
+    if (session.view == ReplayView::Window) {
+      if (ViewerPressed(session, state, EscapeKey)) session.stopped = true;
+      if (ViewerPressed(session, state, TabKey)) session.fast = !session.fast;
+    }
+    session.frame += 1;
+    if (session.playback.clearGrid && game.Scene == Play) game.StageGrid.fill(0);
+    const auto& keys = session.playback.keys;
+    for (; session.nextKey < keys.size() && keys[session.nextKey].frame == session.frame; ++session.nextKey) {
+      session.playKeys[static_cast<size_t>(keys[session.nextKey].scanCode)] = keys[session.nextKey].down ? 1 : 0;
+    }
+    std::copy(session.playKeys.begin(), session.playKeys.end(), state);
+    return;
+  }
+  if (!session.recordingOn) return;
+  if (session.recording) {
+    session.frame += 1;
+    std::uint8_t before[256];
+    for (size_t k = 0; k < 256; ++k) before[k] = game.KeyCounters[k] > 0 ? 1 : 0;
+    NoteChanges(session.current.keys, session.frame, before, state);
+  } else if (game.Scene == TitleMenu) {
+    // A game can start in this turn: keep what its replay needs from before it.
+    session.turnCarry = CarryOf(game);
+    session.turnCounters = game.KeyCounters;
+    std::copy(state, state + 256, session.turnKeys.begin());
+  }
+}
+
+void ReplayGameStarts(GameState& game) {
+  ReplaySession& session = game.Replay;
+  if (session.view != ReplayView::None) {
+    session.started = session.frame == 1;
+    SetRandomSourceState(session.playback.randomState);
+    return;
+  }
+  if (!session.recordingOn) return;
+  Replay& replay = session.current;
+  replay = Replay{};
+  replay.gameVersion = GameVersion;
+  replay.controlType = game.ConfigTable[ConfigType].level;
+  replay.speed = game.ConfigTable[ConfigSpeed].level;
+  replay.inertia = game.ConfigTable[ConfigInertia].level;
+  replay.clearGrid = session.clearGridAid;
+  replay.randomState = RandomSourceState();
+  replay.carry = session.turnCarry;
+  std::uint8_t before[256];
+  for (size_t k = 0; k < 256; ++k) {
+    const std::int32_t count = session.turnCounters[k];
+    before[k] = count > 0 ? 1 : 0;
+    if (count > 0) replay.held.push_back(ReplayHeldKey{static_cast<int>(k), count});
+  }
+  session.frame = 1;
+  NoteChanges(replay.keys, 1, before, session.turnKeys.data());
+  session.recording = true;
+}
+
+bool ReplayTurnEnds(GameState& game) {
+  ReplaySession& session = game.Replay;
+  if (session.view == ReplayView::None) {
+    if (session.recording && game.Scene == RankingFadeIn) Finish(game, ReplayEnd::Result);
+    return true;
+  }
+  if (session.view == ReplayView::Window) DrawMark(game);
+  // A game that did not begin in the first turn, or ended before its last
+  // one, is not the recorded game: it goes no further.
+  if (!session.started) session.stopped = true;
+  if (game.Scene == RankingFadeIn && session.frame < session.playback.frames) session.stopped = true;
+  return !session.stopped && session.frame < session.playback.frames;
+}
+
+bool ReplayShowsTurn(const GameState& game) {
+  const ReplaySession& session = game.Replay;
+  return !session.fast || session.frame % 4 == 0;
+}
+
+void ReplayProgramEnds(GameState& game) {
+  if (game.Replay.recording) Finish(game, ReplayEnd::Stopped);
+}
+
+void ReplayEntersRanking(GameState& game, int place) {
+  if (game.Replay.recordingOn) game.Replay.rankPlace = place;
+}
+
+void ReplayRankingStored(GameState& game) {
+  ReplaySession& session = game.Replay;
+  const int place = session.rankPlace;
+  session.rankPlace = -1;
+  if (place < 0 || place >= Places) return;
+  // The entries from `place` down moved one place down and the fifth left
+  // the shown table: so do their replays, from the bottom up so that no file
+  // is overwritten before it has moved.
+  for (int from = Places - 2; from >= place; --from) {
+    const std::string source = RankReplayFile(from);
+    const std::string target = RankReplayFile(from + 1);
+    if (std::FILE* probe = std::fopen(source.c_str(), "rb")) {
+      std::fclose(probe);
+      MoveFile(source.c_str(), target.c_str());
+    } else {
+      RemoveFile(target.c_str());
+    }
+  }
+  const std::string newPlace = RankReplayFile(place);
+  const RankEntry& entry = game.RankTable[static_cast<size_t>(place)];
+  // Only the game whose score this is may stand beside it.
+  if (session.finished && session.finished->claim.score == entry.score) {
+    Store(newPlace.c_str(), *session.finished);
+  } else {
+    RemoveFile(newPlace.c_str());
+  }
+}
+
+ReplayCheck CheckReplay(const GameState& game) {
+  const ReplaySession& session = game.Replay;
+  const Replay& replay = session.playback;
+  ReplayCheck check;
+  check.reached = ClaimOf(game);
+  const bool ended = game.Scene == RankingFadeIn;
+  check.matches = session.started && !session.stopped && session.frame == replay.frames &&
+                  ended == (replay.end == ReplayEnd::Result) && check.reached == replay.claim;
+  return check;
+}
+
+std::string ReplayCheckLine(const ReplayCheck& check) {
+  return "score " + std::to_string(check.reached.score) + " stage " + std::to_string(check.reached.stage) +
+         " retries " + std::to_string(check.reached.retries) + (check.matches ? " matches" : " does not match");
+}

@@ -1,0 +1,89 @@
+// Replays in the running game: every game is recorded from the turn in which
+// Enter on "start" is taken to its end, kept in the run folder's "replays/"
+// ("last.replay", and "rank1.replay" to "rank5.replay" beside the ranking's
+// places), and a replay can be played back in place of the keyboard.
+//
+// Recording only reads the game; the files are written when a game ends and
+// when the ranking is stored, and a failed write is reported on stderr and
+// changes nothing else.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "records/replay_file.h"
+
+struct GameState;
+
+inline constexpr const char* ReplayFolder = "replays";
+inline constexpr const char* LastReplayFile = "replays/last.replay";
+// "replays/rank1.replay" for place 0 of the ranking, and so on to place 4.
+std::string RankReplayFile(int place);
+
+enum class ReplayView { None, Window, Headless };
+
+struct ReplaySession {
+  // Recording: on unless a replay is being played.
+  bool recordingOn = true;
+  bool recording = false;
+  bool clearGridAid = false;  // the headless runner empties the grid (--clear-grid)
+  Replay current;
+  std::optional<Replay> finished;  // the last game of this run that ended
+  int rankPlace = -1;              // where its score entered the ranking, until stored
+  // Taken as each turn on the title begins, before the keys are counted.
+  ReplayCarry turnCarry;
+  std::array<std::int32_t, 256> turnCounters{};
+  std::array<std::uint8_t, 256> turnKeys{};
+
+  // Playing.
+  ReplayView view = ReplayView::None;
+  Replay playback;
+  std::size_t nextKey = 0;
+  std::array<std::uint8_t, 256> playKeys{};
+  bool started = false;  // the game began in frame 1, as recorded
+  bool stopped = false;  // Escape in the window, or a game that went its own way
+  bool fast = false;     // Tab: four turns to a shown frame
+  std::array<std::uint8_t, 256> viewerKeys{};
+
+  std::int32_t frame = 0;  // turns of the game so far, from 1
+};
+
+// Reads a replay file; on failure `error` names the file and the line.
+struct ReplayFileReading {
+  std::optional<Replay> replay;
+  std::string error;
+};
+ReplayFileReading ReadReplayFile(const std::string& path);
+std::string CurrentGameVersion();
+
+// Plays `replay` from the next turn on: the game stands on the title menu as
+// the recorded game did, and the keyboard is the replay's.
+void StartReplay(GameState& game, Replay replay, ReplayView view);
+
+// Hooks of the frame loop and the game.
+// The keyboard of this turn, as read; replaced by the replay's when playing.
+void ReplayTakeKeys(GameState& game, std::uint8_t state[256]);
+// The new game's set-up is about to draw its first random number.
+void ReplayGameStarts(GameState& game);
+// After the turn's drawing: notes a game's end; false when a replay is over.
+bool ReplayTurnEnds(GameState& game);
+// False for a turn a fast replay does not show.
+bool ReplayShowsTurn(const GameState& game);
+// The program ends: a game still running is kept as it stands.
+void ReplayProgramEnds(GameState& game);
+// The last game's score took `place` (0 to 4) of the ranking table.
+void ReplayEntersRanking(GameState& game, int place);
+// The ranking file was stored: the replays move as its entries moved.
+void ReplayRankingStored(GameState& game);
+
+// After playing: the game's own score, stage and retries, and whether the
+// replay ran to its end as recorded and reached the claim.
+struct ReplayCheck {
+  ReplayClaim reached;
+  bool matches = false;
+};
+ReplayCheck CheckReplay(const GameState& game);
+// "score S stage N retries R matches" or "... does not match".
+std::string ReplayCheckLine(const ReplayCheck& check);
