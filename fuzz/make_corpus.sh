@@ -6,7 +6,7 @@
 set -euo pipefail
 game=$1 runner=$2 out=$3
 rm -rf "$out"
-mkdir -p "$out"/{settings_file,rank_file,picture,sound,key_script}
+mkdir -p "$out"/{settings_file,rank_file,picture,sound,key_script,replay_file}
 
 # Pictures: the small ones whole, each behind the four bytes that choose the
 # strip cutting (columns, rows, cell width, cell height).
@@ -26,8 +26,8 @@ done
 music=$(find "$game/音楽" -name 'result3.ogg' | head -n 1)
 [ -n "$music" ] && head -c 12000 "$music" > "$out/sound/music-start.ogg"
 
-# Data files as the game stores them: a monkey run goes through the settings
-# screen and the name entry many times.
+# Data files and replays as the game stores them: a monkey run goes through
+# the settings screen, whole games and the name entry many times.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for asset in 背景 画像 効果音 音楽 アニメ; do ln -s "$game/$asset" "$work/$asset"; done
@@ -36,7 +36,13 @@ for seed in 1 2 3; do
   "$runner" --dir "$work" --frames 20000 --monkey "$seed" > /dev/null
   [ -f "$work/コンフィグ.dat" ] && cp "$work/コンフィグ.dat" "$out/settings_file/seed$seed"
   [ -f "$work/セーブデータ.dat" ] && cp "$work/セーブデータ.dat" "$out/rank_file/seed$seed"
+  [ -f "$work/replays/last.replay" ] && cp "$work/replays/last.replay" "$out/replay_file/seed$seed"
 done
+# A whole scripted game, kept by the runner as any game is.
+rm -rf "$work/replays"
+printf '252 +enter\n253 -enter\n1700 +space\n1701 -space\n1750 +left\n' > "$work/start.keys"
+"$runner" --dir "$work" --seed 1 --frames 2100 --keys "$work/start.keys" > /dev/null
+[ -f "$work/replays/last.replay" ] && cp "$work/replays/last.replay" "$out/replay_file/start"
 
 # Key scripts in the forms the tests and the README use.
 printf '252 +enter\n253 -enter\n1700 +space\n1701 -space\n' > "$out/key_script/start"

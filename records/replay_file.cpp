@@ -99,9 +99,11 @@ class Reader {
  private:
   // The next line without its end (LF, or CR LF); false at the end of the text.
   bool Next(std::string_view& line) {
+    unended_ = false;
     if (at_ >= text_.size()) return false;
     const size_t end = std::min(text_.find('\n', at_), text_.size());
     line = text_.substr(at_, end - at_);
+    unended_ = end == text_.size();
     at_ = end + 1;
     ++line_;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -110,6 +112,7 @@ class Reader {
 
   bool Fail(std::string why) {
     error_ = "line " + std::to_string(line_) + ": " + std::move(why);
+    if (unended_) error_ += " (the file ends in the middle of this line: truncated?)";
     return false;
   }
 
@@ -305,6 +308,7 @@ class Reader {
   std::string_view text_;
   std::string_view gameVersion_;
   size_t at_ = 0;
+  bool unended_ = false;
   int line_ = 0;
   int firstKeyLine_ = 0;
   std::string error_;

@@ -10,7 +10,7 @@ runs=${1:-20000}
 root=$PWD
 game="$root/build/game"
 build="$root/build-fuzz"
-targets=(settings_file rank_file picture sound key_script)
+targets=(settings_file rank_file picture sound key_script replay_file)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVERA_FUZZ=ON \
   -DTALVERA_SANITIZE=ON -DTALVERA_GENERATE_ASSETS=OFF -DTALVERA_BENCHMARKS=OFF \

@@ -1,0 +1,320 @@
+// Replays: a whole game recorded and played again turn for turn, replays
+// moving with the ranking, a game after an earlier one, and replay files that
+// are refused.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/random_state.h"
+#include "records/data_file.h"
+#include "records/rank_file.h"
+#include "records/replay_file.h"
+#include "records/settings_file.h"
+#include "shell/asset_paths.h"
+#include "shell/replay.h"
+#include "tests/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A trace line without its frame number, so that traces of the same turns
+// counted from different starts compare.
+std::string WithoutFrame(const std::string& line) {
+  const size_t comma = line.find(',');
+  return comma == std::string::npos ? line : line.substr(comma + 1);
+}
+
+long Field(const std::string& line, const std::string& key) {
+  const std::string pattern = "\"" + key + "\":";
+  const size_t at = line.find(pattern);
+  return at == std::string::npos ? -999999 : std::strtol(line.c_str() + at + pattern.size(), nullptr, 10);
+}
+
+// The recorded trace from the turn in which the game started, without frame
+// numbers: the part a replay must reproduce.
+std::vector<std::string> GameTurns(const std::vector<std::string>& trace, size_t firstTurn, size_t count) {
+  std::vector<std::string> turns;
+  for (size_t i = firstTurn; i < trace.size() && turns.size() < count; ++i) turns.push_back(WithoutFrame(trace[i]));
+  return turns;
+}
+
+class ReplayRun : public ::testing::Test {
+ protected:
+  ScratchFolder folder;
+  void SetUp() override {
+    if (!fs::exists(fs::path(TALVERA_GAME_DIR) / "背景")) GTEST_SKIP() << "run folder not generated";
+    for (const char* asset : {"背景", "画像", "効果音", "音楽", "アニメ"}) {
+      fs::create_directory_symlink(fs::path(TALVERA_GAME_DIR) / asset, asset);
+    }
+  }
+  // The runner's exit status; its standard output lands in out.txt.
+  static int Run(const std::string& arguments) {
+    const std::string command = std::string(TALVERA_HEADLESS) + " --dir . " + arguments + " >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // The index of the first trace line after `from` whose Scene is `scene`.
+  static size_t FirstOf(const std::vector<std::string>& trace, long scene, size_t from = 0) {
+    for (size_t i = from; i < trace.size(); ++i) {
+      if (Field(trace[i], "Scene") == scene) return i;
+    }
+    return trace.size();
+  }
+};
+
+TEST_F(ReplayRun, AWholeGameIsKeptAndPlaysAgainAndItsReplayTakesItsRankingPlace) {
+  // The top inertia pays 350 a cleared stage: 3850 for the whole game, which
+  // enters this stored ranking at its second place.
+  GameState seed;
+  SetConfigDefaults(seed);
+  seed.ConfigTable[ConfigInertia].level = 15;
+  std::uint8_t config[ConfigTableBytes];
+  PackConfigTable(seed.ConfigTable, config);
+  ASSERT_TRUE(WriteRecordFile(assets::SettingsFile, std::span<const std::uint8_t>(config, ConfigTableBytes)));
+  const std::int32_t scores[6] = {9000, 3000, 2000, 1000, 500, 0};
+  for (int i = 0; i < 6; ++i) {
+    RankEntry& entry = seed.RankTable[static_cast<size_t>(i)];
+    entry = RankEntry{60, 140 + 60 * i, {}, {}, scores[i], 3};
+    std::snprintf(entry.name, sizeof entry.name, "old%d", i);
+  }
+  std::uint8_t ranking[RankTableBytes];
+  PackRankTable(seed.RankTable, ranking);
+  ASSERT_TRUE(WriteRecordFile(assets::RankingFile, std::span<const std::uint8_t>(ranking, RankTableBytes)));
+  fs::create_directory("replays");
+  for (int place = 0; place < 5; ++place) std::ofstream(RankReplayFile(place)) << "old replay " << place + 1 << "\n";
+
+  // Where the table shows, then the game again with the table confirmed, the
+  // name "a" taken and the ranking left.
+  std::ofstream("start.keys") << "252 +enter\n253 -enter\n";
+  ASSERT_EQ(Run("--seed 4 --frames 9000 --clear-grid --keys start.keys --trace first.jsonl"), 0);
+  const auto first = Lines("first.jsonl");
+  const size_t shown = FirstOf(first, Ranking);
+  ASSERT_LT(shown, first.size());
+  std::ofstream keys("game.keys");
+  keys << "252 +enter\n253 -enter\n";
+  for (size_t frame : {shown + 6, shown + 11, shown + 16}) keys << frame << " +enter\n" << frame + 1 << " -enter\n";
+  keys.close();
+  ASSERT_EQ(Run("--seed 4 --frames " + std::to_string(shown + 20) + " --clear-grid --keys game.keys --trace t.jsonl"),
+            0);
+  const auto trace = Lines("t.jsonl");
+  ASSERT_EQ(Field(trace.back(), "Scene"), TitleFadeIn);  // the ranking was stored and left
+
+  // The ranking's new second place has the game's replay; the others moved
+  // one place down with their entries, and the fifth left the shown table.
+  const std::string last = Slurp(LastReplayFile);
+  EXPECT_EQ(Slurp(RankReplayFile(1)), last);
+  EXPECT_EQ(Slurp(RankReplayFile(0)), "old replay 1\n");
+  EXPECT_EQ(Slurp(RankReplayFile(2)), "old replay 2\n");
+  EXPECT_EQ(Slurp(RankReplayFile(3)), "old replay 3\n");
+  EXPECT_EQ(Slurp(RankReplayFile(4)), "old replay 4\n");
+  GameState stored;
+  ReadRankFile(stored);
+  EXPECT_EQ(stored.RankTable[1].score, 3850);
+
+  const auto reading = ReadReplayFile(RankReplayFile(1));
+  ASSERT_TRUE(reading.replay) << reading.error;
+  const Replay& replay = *reading.replay;
+  EXPECT_EQ(replay.claim, (ReplayClaim{3850, 11, 0}));
+  EXPECT_EQ(replay.end, ReplayEnd::Result);
+  EXPECT_TRUE(replay.clearGrid);
+  EXPECT_EQ(replay.inertia, 15);
+
+  // Played again (with other settings stored meanwhile): the same turns from
+  // the one in which "start" was taken to the hand-over to the result, and
+  // the ranking file untouched.
+  SetConfigDefaults(seed);
+  PackConfigTable(seed.ConfigTable, config);
+  ASSERT_TRUE(WriteRecordFile(assets::SettingsFile, std::span<const std::uint8_t>(config, ConfigTableBytes)));
+  const auto rankingBefore = ReadBytes(assets::RankingFile);
+  ASSERT_EQ(Run("--replay " + RankReplayFile(1) + " --verify --trace r.jsonl --state r.json"), 0) << Slurp("err.txt");
+  const auto out = Lines("out.txt");
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.back(), "score 3850 stage 11 retries 0 matches");
+  EXPECT_EQ(ReadBytes(assets::RankingFile), rankingBefore);
+  EXPECT_EQ(Slurp(LastReplayFile), last);  // playing a replay records nothing
+
+  const auto replayed = Lines("r.jsonl");
+  ASSERT_EQ(static_cast<long>(replayed.size()), replay.frames);
+  const size_t started = FirstOf(trace, Story);
+  EXPECT_EQ(Field(trace[started - 1], "Scene"), TitleMenu);
+  const auto recorded = GameTurns(trace, started, replayed.size());
+  EXPECT_EQ(GameTurns(replayed, 0, replayed.size()), recorded);
+  EXPECT_EQ(Field(replayed.front(), "frame"), 1);
+  EXPECT_EQ(Field(replayed.back(), "Scene"), RankingFadeIn);
+
+  // A claim that the game does not reach is found out.
+  std::string forged = last;
+  forged.replace(forged.find("claim score 3850"), 16, "claim score 3950");
+  std::ofstream("forged.replay") << forged;
+  EXPECT_EQ(Run("--replay forged.replay --verify"), 1);
+  EXPECT_EQ(Lines("out.txt").back(), "score 3850 stage 11 retries 0 does not match");
+}
+
+TEST_F(ReplayRun, AGameAfterAnEarlierOnePlaysAgainWithWhatTheEarlierLeft) {
+  // The first game is quit while the paddle runs right at full speed; Right
+  // stays held through the result and the title into the second game.
+  std::ofstream("two.keys") << "252 +enter\n253 -enter\n1700 +space\n1701 -space\n1750 +right\n2300 +q\n2400 -q\n"
+                               "2580 +enter\n2581 -enter\n2850 +enter\n2851 -enter\n4300 +space\n4301 -space\n";
+  ASSERT_EQ(Run("--seed 1 --frames 4700 --keys two.keys --trace t.jsonl"), 0);
+  const auto trace = Lines("t.jsonl");
+  const size_t second = FirstOf(trace, Story, FirstOf(trace, RankingFadeIn));
+  ASSERT_EQ(second, 2849u);  // frame 2850
+  EXPECT_EQ(Field(trace[second], "PaddleVelocity"), 8);
+
+  const auto reading = ReadReplayFile(LastReplayFile);
+  ASSERT_TRUE(reading.replay) << reading.error;
+  const Replay& replay = *reading.replay;
+  EXPECT_EQ(replay.end, ReplayEnd::Stopped);  // the run ended in the middle of the game
+  EXPECT_EQ(replay.frames, 4700 - 2849);
+  EXPECT_EQ(replay.carry.PaddleVelocity, 8);
+  ASSERT_EQ(replay.held.size(), 1u);
+  EXPECT_EQ(replay.held[0].scanCode, KeyRight);
+
+  ASSERT_EQ(Run("--replay " + std::string(LastReplayFile) + " --verify --trace r.jsonl"), 0) << Slurp("err.txt");
+  const auto replayed = Lines("r.jsonl");
+  EXPECT_EQ(GameTurns(replayed, 0, replayed.size()), GameTurns(trace, second, replayed.size()));
+  EXPECT_EQ(Lines("out.txt").back(), "score " + std::to_string(replay.claim.score) + " stage 0 retries 0 matches");
+}
+
+// A small valid replay, as the recorder writes it.
+Replay SmallReplay() {
+  Replay replay;
+  replay.gameVersion = CurrentGameVersion();
+  replay.randomState = RandomSourceState();
+  replay.carry.FadeAlphaB = 90;
+  replay.carry.BallVX = -2.5f;
+  replay.held = {{KeyRight, 40}};
+  replay.frames = 300;
+  replay.end = ReplayEnd::Result;
+  replay.claim = {120, 0, 1};
+  replay.keys = {{1, KeyEnter, true}, {2, KeyEnter, false}, {200, KeySpace, true}, {200, KeyRight, false},
+                 {201, 0x1F, true}};
+  return replay;
+}
+
+TEST(ReplayFile, WritesAndReadsBackTheSameGame) {
+  const Replay replay = SmallReplay();
+  const std::string text = ReplayText(replay);
+  EXPECT_NE(text.find("\nheld right 40\n"), std::string::npos);
+  EXPECT_NE(text.find("\n200 +space -right\n201 +0x1f\nend\n"), std::string::npos);
+  const ReplayReading reading = ParseReplay(text, CurrentGameVersion());
+  ASSERT_TRUE(reading.replay) << reading.error;
+  EXPECT_EQ(*reading.replay, replay);
+  // Carried from a system that ends lines with CR LF, it reads the same.
+  std::string crlf;
+  for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const ReplayReading fromCrlf = ParseReplay(crlf, CurrentGameVersion());
+  ASSERT_TRUE(fromCrlf.replay) << fromCrlf.error;
+  EXPECT_EQ(*fromCrlf.replay, replay);
+}
+
+TEST(ReplayFile, RefusesDamagedAndForeignReplaysNamingTheLine) {
+  const std::string good = ReplayText(SmallReplay());
+  const auto lineStart = [&good](int line) {
+    size_t at = 0;
+    for (int i = 1; i < line; ++i) at = good.find('\n', at) + 1;
+    return at;
+  };
+  const auto replaceLine = [&](int line, const std::string& with) {
+    const size_t at = lineStart(line);
+    return good.substr(0, at) + with + good.substr(good.find('\n', at));
+  };
+  const std::string words624 = [] {
+    std::string state;
+    for (int i = 0; i < 624; ++i) state += "1 ";
+    return state;
+  }();
+  Replay spaceFirst = SmallReplay();
+  spaceFirst.keys = {{1, KeySpace, true}, {2, KeySpace, false}};
+  const std::string noEnter = ReplayText(spaceFirst);
+  struct Case {
+    const char* what;
+    std::string text;
+    int line;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"empty", "", 1, "empty file"},
+      {"another program's file", "P6\n640 480\n", 1, "not a Talvera replay"},
+      {"a later format", replaceLine(1, "talvera replay 2"), 1, "replay format 2"},
+      {"another game version", replaceLine(2, "game 0.99"), 2, "made by game version 0.99"},
+      {"a setting out of range", replaceLine(3, "settings type 4 speed 6 inertia 8"), 3, "settings type"},
+      {"an unknown aid", replaceLine(4, "aids autopilot"), 4, "aids"},
+      {"stray text in the random state", replaceLine(5, "random " + words624 + "x"), 5, "random source"},
+      {"a random position past the end", replaceLine(5, "random " + words624 + "625"), 5, "random source"},
+      {"a random word too wide", replaceLine(5, "random 4294967296 " + words624.substr(2) + "0"), 5, "random source"},
+      {"random words missing", replaceLine(5, "random 1 2 3"), 5, "random source"},
+      {"a carried field missing", replaceLine(6, "carry FadeAlphaA 0"), 6, "carried field"},
+      {"a ball picture out of range",
+       replaceLine(6, "carry FadeAlphaA 0 FadeAlphaB 0 NewEntryFlag 0 MenuCursor 0 ConfigCursor 0 PaddleVelocity 0 "
+                      "BallFrame 7 BallFrameTimer 0 SunFlipCounter 0 HitsThisFrame 0 StoryPage 0 StoryAlpha 0 "
+                      "StoryHold 0 BallVX 0p+0 BallVY 0p+0 LaunchAngle 0p+0"),
+       6, "BallFrame"},
+      {"a velocity that is not a number",
+       replaceLine(6, "carry FadeAlphaA 0 FadeAlphaB 0 NewEntryFlag 0 MenuCursor 0 ConfigCursor 0 PaddleVelocity 0 "
+                      "BallFrame 0 BallFrameTimer 0 SunFlipCounter 0 HitsThisFrame 0 StoryPage 0 StoryAlpha 0 "
+                      "StoryHold 0 BallVX nan BallVY 0p+0 LaunchAngle 0p+0"),
+       6, "BallVX"},
+      {"a held key twice", replaceLine(7, "held right 40 right 2"), 7, "twice"},
+      {"no frames", replaceLine(8, "frames 0 result"), 8, "frames N"},
+      {"a stage past the Sun", replaceLine(9, "claim score 1 stage 12 retries 0"), 9, "claim"},
+      {"cut after the claim", good.substr(0, lineStart(10)), 10, "truncated"},
+      {"cut in the keys", good.substr(0, lineStart(13)), 13, "truncated"},
+      {"cut in the middle of a line", good.substr(0, lineStart(13) + 2), 13, "truncated"},
+      {"a key past the last frame", replaceLine(13, "301 +space"), 13, "FRAME"},
+      {"frames out of order", replaceLine(13, "1 -right"), 13, "out of order"},
+      {"an unknown key", replaceLine(13, "200 +escape"), 13, "escape"},
+      {"a key pressed twice", replaceLine(13, "200 +right"), 13, "already down"},
+      {"a key let go that is up", replaceLine(13, "200 -space"), 13, "not down"},
+      {"no Enter to start", noEnter, 11, "Enter"},
+      {"lines after the end", good + "1 +enter\n", 16, "after \"end\""},
+      {"a byte that is not ASCII", replaceLine(9, "claim score 120 stage 0 retries 1\xE9"), 9, "ASCII"},
+  };
+  for (const Case& c : cases) {
+    const ReplayReading reading = ParseReplay(c.text, CurrentGameVersion());
+    EXPECT_FALSE(reading.replay) << c.what;
+    EXPECT_EQ(reading.line, c.line) << c.what << ": " << reading.error;
+    EXPECT_NE(reading.error.find(c.says), std::string::npos) << c.what << ": " << reading.error;
+    EXPECT_EQ(reading.error.rfind("line " + std::to_string(c.line) + ": ", 0), 0u) << c.what << ": " << reading.error;
+    EXPECT_EQ(reading.error.find('\n'), std::string::npos) << c.what;
+  }
+}
+
+TEST_F(ReplayRun, RefusedReplaysNameTheFileAndLineAndLeaveTheRankingAlone) {
+  std::ofstream(assets::RankingFile) << "stored ranking";
+  std::string text = ReplayText(SmallReplay());
+  text.replace(text.find("game "), 9, "game 9.99");
+  std::ofstream("other.replay") << text;
+  EXPECT_EQ(Run("--replay other.replay --verify"), 2);
+  const auto err = Lines("err.txt");
+  ASSERT_EQ(err.size(), 1u);
+  EXPECT_EQ(err[0], "talvera-headless: other.replay: line 2: made by game version 9.99; this is version " +
+                        CurrentGameVersion());
+  EXPECT_EQ(Run("--replay missing.replay --verify"), 2);
+  EXPECT_NE(Slurp("err.txt").find("missing.replay"), std::string::npos);
+  EXPECT_EQ(Slurp(assets::RankingFile), "stored ranking");
+  EXPECT_FALSE(fs::exists(LastReplayFile));
+}
+
+}  // namespace
