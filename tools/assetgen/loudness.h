@@ -18,11 +18,11 @@ constexpr double kSampleRate = 44100.0;
 // loudness, so the player sets the music volume once. Effects meet their own,
 // higher aim: at the default levels (music at full, effects 0.7 dB under) a
 // hit still stands out of the music. No true peak goes above the ceiling.
-// The effect aim is the loudest the cursor blip reaches under the ceiling (a
-// short sound has little energy for its peak); the music sits 3 LU under it,
-// which also leaves the master limiter little to do when one effect sounds.
-constexpr double kMusicTarget = -19.0;    // LUFS
-constexpr double kEffectTarget = -16.0;   // LUFS
+// The effects sit 3 LU over the music. Both stay low enough that one effect
+// over any stage track at the default levels stays under the master
+// limiter's ceiling: a single hit never makes the music dip.
+constexpr double kMusicTarget = -20.0;    // LUFS
+constexpr double kEffectTarget = -17.0;   // LUFS
 constexpr double kTruePeakCeiling = -1.0;  // dBTP
 
 // One channel, or stereo as two equally long channels.
