@@ -179,6 +179,11 @@ struct VorbisStream {
   bool open = false;
   int channels = 0;
   SDL_AudioStream* resampler = nullptr;  // only for files not at MixRate
+  // Errors from the decoder since it last gave sound: a damaged file gives
+  // one per lost page, a long run of them a stretch with nothing to play.
+  static constexpr int MostErrorsInARow = 16;
+  int errorsInARow = 0;
+  bool undecodable = false;
 
   explicit VorbisStream(const SoundData& data) {
     open = ov_fopen(data.path.c_str(), &file) == 0;
@@ -202,15 +207,22 @@ struct VorbisStream {
   VorbisStream(const VorbisStream&) = delete;
   VorbisStream& operator=(const VorbisStream&) = delete;
 
-  // Decodes up to `frames` stereo frames at the file's rate; 0 at the end.
+  // Decodes up to `frames` stereo frames at the file's rate; 0 at the end,
+  // and from then on once the stream has turned out undecodable.
   int DecodeRaw(float* out, int frames, bool loop) {
     int done = 0;
     bool rewound = false;
-    while (done < frames) {
+    while (done < frames && !undecodable) {
       float** channelData = nullptr;
       int section = 0;
       const long got = ov_read_float(&file, &channelData, frames - done, &section);
-      if (got < 0) continue;  // a hole in the data: skip it
+      if (got < 0) {
+        // A hole in the data is skipped. A stretch of nothing but errors ends
+        // the play: this runs on the audio thread under the mixer's lock, and
+        // every sound call of the game would wait for it.
+        if (++errorsInARow >= MostErrorsInARow) undecodable = true;
+        continue;
+      }
       if (got == 0) {
         // The loop restarts at the first sample, so a track written to loop
         // seamlessly plays without a gap; a track with no samples stops.
@@ -219,6 +231,7 @@ struct VorbisStream {
         continue;
       }
       rewound = false;
+      errorsInARow = 0;
       for (long i = 0; i < got; ++i) {
         const float left = channelData[0][i];
         const float right = channels > 1 ? channelData[1][i] : left;

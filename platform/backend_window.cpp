@@ -6,7 +6,12 @@
 // the same table of scan codes.
 #include <SDL.h>
 
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
+
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -37,6 +42,27 @@ bool HasGraphicsDevice() {
     if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
   }
   return false;
+}
+
+#if defined(__linux__)
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// On a machine without a sound card, alsa-lib writes eight lines of its own
+// to the terminal while SDL tries the default device, which looks like a
+// crash. Its messages go nowhere from here on; SDL still reports the failure,
+// and the game says it in one line of its own.
+void QuietenAlsa() {
+#if defined(__linux__)
+  // Kept open for good: the handler lives in the library's state, which SDL
+  // shares when it loads the same library for its ALSA driver.
+  static void* const alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (alsa == nullptr) return;
+  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetErrorHandler = int (*)(ErrorHandler);
+  const auto setHandler = reinterpret_cast<SetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (setHandler != nullptr) setHandler(IgnoreAlsaError);
+#endif
 }
 
 void FeedAudio(void*, Uint8* stream, int length) {
@@ -137,7 +163,8 @@ class WindowBackend final : public Backend {
 
  private:
   void StartAudio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;  // no sound device: the game runs silent
+    QuietenAlsa();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return ReportSilence();
     SDL_AudioSpec want{};
     want.freq = MixRate;
     want.format = AUDIO_F32SYS;
@@ -149,7 +176,14 @@ class WindowBackend final : public Backend {
     want.callback = FeedAudio;
     SDL_AudioSpec have{};
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-    if (audio_ != 0) SDL_PauseAudioDevice(audio_, 0);
+    if (audio_ == 0) return ReportSilence();
+    SDL_PauseAudioDevice(audio_, 0);
+  }
+
+  // No sound device: the game runs on silently, and whoever started it from
+  // a terminal learns why in one line.
+  static void ReportSilence() {
+    std::fprintf(stderr, "talvera: no sound device (%s); playing without sound\n", SDL_GetError());
   }
 
   void SetIcon() {

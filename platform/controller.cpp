@@ -30,7 +30,8 @@ constexpr ButtonCodes ButtonTable[] = {
 constexpr int StickPress = 16384;    // half deflection
 constexpr int StickRelease = 10923;  // a third
 
-// Keys that never count as "any input" for the wait at a stage clear.
+// Keys that never count as "any input" for the wait at a stage clear: Caps
+// Lock, Kana and Kanji (every input-method key of the keyboard is one of the two).
 bool IgnoredByWait(int scanCode) { return scanCode == 0x3A || scanCode == 0x70 || scanCode == 0x94; }
 
 }  // namespace

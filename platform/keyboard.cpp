@@ -44,6 +44,19 @@ constexpr std::pair<SDL_Scancode, int> ScanCodeTable[] = {
     {SDL_SCANCODE_RIGHT, 0xCD},     {SDL_SCANCODE_END, 0xCF},         {SDL_SCANCODE_DOWN, 0xD0},
     {SDL_SCANCODE_PAGEDOWN, 0xD1},  {SDL_SCANCODE_INSERT, 0xD2},      {SDL_SCANCODE_DELETE, 0xD3},
     {SDL_SCANCODE_LGUI, 0xDB},      {SDL_SCANCODE_RGUI, 0xDC},        {SDL_SCANCODE_APPLICATION, 0xDD},
+    // Japanese keyboards: Ro and Yen are keys like any other.
+    {SDL_SCANCODE_INTERNATIONAL1, 0x73}, {SDL_SCANCODE_INTERNATIONAL3, 0x7D},
+    // The input-method keys fold into the two codes the wait for any input
+    // ignores: Kana for the kana switches, Kanji for the conversion and
+    // width keys. X11 and Windows both report Katakana/Hiragana as
+    // INTERNATIONAL2, Henkan as INTERNATIONAL4 and Muhenkan as INTERNATIONAL5;
+    // keyboards with separate Katakana and Hiragana keys send LANG3 and LANG4,
+    // and those with a Zenkaku/Hankaku key of its own LANG5. LANG1 and LANG2
+    // are the Kana and Eisu keys of Apple's Japanese keyboards (Hangul and
+    // Hanja on Korean ones, which Windows names like Kana and Kanji).
+    {SDL_SCANCODE_INTERNATIONAL2, 0x70}, {SDL_SCANCODE_LANG3, 0x70},  {SDL_SCANCODE_LANG4, 0x70},
+    {SDL_SCANCODE_LANG1, 0x70},          {SDL_SCANCODE_INTERNATIONAL4, 0x94}, {SDL_SCANCODE_INTERNATIONAL5, 0x94},
+    {SDL_SCANCODE_LANG5, 0x94},          {SDL_SCANCODE_LANG2, 0x94},
 };
 
 std::array<std::uint8_t, SDL_NUM_SCANCODES> BuildMap() {

@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "platform/controller.h"
 #include "platform/keyboard.h"
 #include "tests/test_support.h"
 
@@ -23,6 +24,43 @@ TEST(Keyboard, SdlScancodesMapToTheGamesScanCodes) {
       {100000, 0, "out of range"},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::ScanCodeOfSdl(c.sdl), c.expected) << c.key;
+}
+
+TEST(Keyboard, InputMethodKeysNeverCountForTheWaitAndOtherKeysAlwaysDo) {
+  constexpr int Kana = 0x70, Kanji = 0x94;
+  struct Case {
+    int sdl;
+    int expected;
+    bool counts;  // as "any input" for the wait at a stage clear
+    const char* key;
+  };
+  const Case cases[] = {
+      {136, Kana, false, "Katakana/Hiragana (INTERNATIONAL2)"},
+      {146, Kana, false, "Katakana (LANG3)"},
+      {147, Kana, false, "Hiragana (LANG4)"},
+      {144, Kana, false, "Kana of Apple keyboards, Hangul (LANG1)"},
+      {138, Kanji, false, "Henkan (INTERNATIONAL4)"},
+      {139, Kanji, false, "Muhenkan (INTERNATIONAL5)"},
+      {148, Kanji, false, "Zenkaku/Hankaku (LANG5)"},
+      {145, Kanji, false, "Eisu of Apple keyboards, Hanja (LANG2)"},
+      {57, 0x3A, false, "caps lock"},
+      {135, 0x73, true, "Ro (INTERNATIONAL1)"},
+      {137, 0x7D, true, "Yen (INTERNATIONAL3)"},
+      {53, 0x29, true, "grave"},
+      {44, 0x39, true, "space"},
+      {104, 0, true, "F13, which has no code"},
+      {140, 0, true, "INTERNATIONAL6, which has no code"},
+      {149, 0, true, "LANG6, which has no code"},
+      {257, 0, true, "mode switch, which has no code"},
+  };
+  for (const Case& c : cases) {
+    const int code = platform::ScanCodeOfSdl(c.sdl);
+    EXPECT_EQ(code, c.expected) << c.key;
+    platform::InputState input;
+    input.KeyDown(code);
+    EXPECT_EQ(input.TakePressed(), c.counts) << c.key;
+    EXPECT_EQ(input.AnythingHeld(), c.counts && code != 0) << c.key;
+  }
 }
 
 TEST(Random, DrawsTheHighWordOfTheProductWithASeededTwister) {

@@ -1,8 +1,10 @@
 // The mixer: three voices per sound used in turn, loops, stops, the volume
 // curve, and music decoded while it plays.
 #include <gtest/gtest.h>
+#include <vorbis/vorbisenc.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -115,6 +117,113 @@ TEST(Music, TracksStreamAndLoopWithoutEnding) {
   EXPECT_GT(energy, 1.0);
   mixer.Stop(music);
   EXPECT_FALSE(mixer.IsPlaying(music));
+}
+
+// A mono Ogg Vorbis track of a steady tone, one page per packet, and its pages.
+std::vector<std::vector<std::uint8_t>> EncodeTonePages(int frames) {
+  vorbis_info info;
+  vorbis_info_init(&info);
+  EXPECT_EQ(vorbis_encode_init_vbr(&info, 1, platform::MixRate, 0.1f), 0);
+  vorbis_comment comment;
+  vorbis_comment_init(&comment);
+  vorbis_dsp_state dsp;
+  vorbis_analysis_init(&dsp, &info);
+  vorbis_block block;
+  vorbis_block_init(&dsp, &block);
+  ogg_stream_state stream;
+  ogg_stream_init(&stream, 14);
+  std::vector<std::vector<std::uint8_t>> pages;
+  ogg_page page;
+  const auto flush = [&] {
+    while (ogg_stream_flush(&stream, &page) != 0) {
+      std::vector<std::uint8_t> bytes(page.header, page.header + page.header_len);
+      bytes.insert(bytes.end(), page.body, page.body + page.body_len);
+      pages.push_back(std::move(bytes));
+    }
+  };
+  ogg_packet headers[3];
+  vorbis_analysis_headerout(&dsp, &comment, &headers[0], &headers[1], &headers[2]);
+  for (ogg_packet& header : headers) ogg_stream_packetin(&stream, &header);
+  flush();
+  for (int done = 0; done <= frames; done += 1024) {
+    const int count = std::min(1024, frames - done);
+    if (count > 0) {
+      float** buffer = vorbis_analysis_buffer(&dsp, count);
+      for (int i = 0; i < count; ++i) buffer[0][i] = 0.5f * std::sin(static_cast<float>(done + i) * 0.06f);
+    }
+    vorbis_analysis_wrote(&dsp, std::max(count, 0));  // 0: the end of the track
+    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+      vorbis_analysis(&block, nullptr);
+      vorbis_bitrate_addblock(&block);
+      ogg_packet packet;
+      while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1) {
+        ogg_stream_packetin(&stream, &packet);
+        flush();
+      }
+    }
+  }
+  ogg_stream_clear(&stream);
+  vorbis_block_clear(&block);
+  vorbis_dsp_clear(&dsp);
+  vorbis_comment_clear(&comment);
+  vorbis_info_clear(&info);
+  return pages;
+}
+
+// Scrambles the page's packets and doubles its sequence number, then gives
+// it a checksum that matches again: the page arrives, its audio is lost and
+// the decoder reports a hole before it (pages n and n + 1 become 2n and
+// 2n + 2, one missing between every two).
+void DamagePage(std::vector<std::uint8_t>& bytes) {
+  ogg_page page;
+  page.header = bytes.data();
+  page.header_len = 27 + bytes[26];
+  page.body = bytes.data() + page.header_len;
+  page.body_len = static_cast<long>(bytes.size()) - page.header_len;
+  for (long i = 0; i < page.body_len; ++i) page.body[i] ^= static_cast<unsigned char>(0xA5 + i);
+  std::uint32_t sequence = 0;
+  for (int b = 3; b >= 0; --b) sequence = sequence << 8 | bytes[static_cast<size_t>(18 + b)];
+  sequence *= 2;
+  for (int b = 0; b < 4; ++b) bytes[static_cast<size_t>(18 + b)] = static_cast<std::uint8_t>(sequence >> (8 * b));
+  ogg_page_checksum_set(&page);
+}
+
+TEST(Music, AnUndecodableStretchEndsThePlayAndTheMixerGoesOn) {
+  ScratchFolder folder;
+  Mixer mixer;
+  // Good headers, then two seconds of damaged pages and a second of good
+  // sound after them.
+  auto pages = EncodeTonePages(3 * platform::MixRate);
+  ASSERT_GT(pages.size(), 60u);
+  const size_t firstAudio = 3;  // identification, comments, codebooks
+  const size_t damagedEnd = firstAudio + (pages.size() - firstAudio) * 2 / 3;
+  std::vector<std::uint8_t> file;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    if (i >= firstAudio && i < damagedEnd) DamagePage(pages[i]);
+    file.insert(file.end(), pages[i].begin(), pages[i].end());
+  }
+  WriteBytes("damaged.ogg", file);
+  WriteConstantWave("effect.wav", 4000, 8192);
+  const SoundHandle music = mixer.Load("damaged.ogg", 3);
+  const SoundHandle effect = mixer.Load("effect.wav", 3);
+  ASSERT_GT(music, 0) << "the headers are good, so the track loads";
+  ASSERT_GT(effect, 0);
+
+  for (int round = 0; round < 2; ++round) {
+    mixer.Play(music, 3);
+    mixer.Play(effect, 1);
+    EXPECT_TRUE(mixer.IsPlaying(music));
+    // The music ends within this one call instead of holding the mixer;
+    // the effect beside it sounds as ever.
+    for (float s : MixLeft(mixer, 1024)) ASSERT_NEAR(s, Sample, 1e-3) << "round " << round;
+    EXPECT_FALSE(mixer.IsPlaying(music)) << "round " << round;
+    EXPECT_TRUE(mixer.IsPlaying(effect)) << "round " << round;
+    // The game's sound calls go on.
+    EXPECT_EQ(mixer.SetVolume(128, music), 0);
+    EXPECT_EQ(mixer.Stop(music), 0);
+    EXPECT_EQ(mixer.Stop(effect), 0);
+    EXPECT_EQ(mixer.SetVolume(255, music), 0);
+  }
 }
 
 TEST(SoundFormat, ImplausibleRatesAndChannelCountsAreRefused) {
