@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/audio_mixer.h"
 #include "platform/backend.h"
@@ -23,6 +25,7 @@
 #include "platform/media.h"
 #include "platform/platform_options.h"
 #include "platform/window_icon.h"
+#include "platform/window_memory.h"
 #include "platform/window_scaling.h"
 
 namespace platform {
@@ -65,6 +68,21 @@ void QuietenAlsa() {
 #endif
 }
 
+DisplayArea DisplayAt(int index) {
+  DisplayArea display;
+  const char* name = SDL_GetDisplayName(index);
+  display.name = name != nullptr ? name : "";
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayBounds(index, &bounds) == 0) display.bounds = {bounds.x, bounds.y, bounds.w, bounds.h};
+  return display;
+}
+
+std::vector<DisplayArea> Displays() {
+  std::vector<DisplayArea> displays;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) displays.push_back(DisplayAt(i));
+  return displays;
+}
+
 void FeedAudio(void*, Uint8* stream, int length) {
   TheMixer().Mix(reinterpret_cast<float*>(stream), length / static_cast<int>(sizeof(float) * MixChannels));
 }
@@ -73,13 +91,21 @@ class WindowBackend final : public Backend {
  public:
   bool Start(const std::string& title, bool windowed) override {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return false;
+    // Where the player left the window last time, if that still fits.
+    stored_ = LoadWindowPlace(WindowFileName);
+    const OpeningPlace opening = ChooseOpeningPlace(stored_, Displays());
+    const bool fullscreen = !windowed || opening.fullscreen;
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                         (windowed ? 0u : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth,
-                               ScreenHeight, flags);
+                         (fullscreen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
+    const Area place = opening.window.value_or(
+        Area{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), ScreenWidth,
+             ScreenHeight});
+    window_ = SDL_CreateWindow(title.c_str(), place.x, place.y, place.width, place.height, flags);
     if (window_ == nullptr) return false;
+    windowArea_ = opening.window;
+    NoteWindowArea();
     SetIcon();
-    if (!windowed) SDL_ShowCursor(SDL_DISABLE);
+    if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
     const bool graphicsDevice = HasGraphicsDevice();
     if (!graphicsDevice) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer_ = SDL_CreateRenderer(window_, -1, graphicsDevice ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE);
@@ -146,6 +172,7 @@ class WindowBackend final : public Backend {
   }
 
   void Stop() override {
+    if (window_ != nullptr) RememberWindow();
     if (audio_ != 0) SDL_CloseAudioDevice(audio_);
     audio_ = 0;
     for (auto& [id, controller] : controllers_) SDL_GameControllerClose(controller);
@@ -275,10 +302,42 @@ class WindowBackend final : public Backend {
 
   bool AnythingHeld() const { return input_.AnythingHeld() || SDL_GetMouseState(nullptr, nullptr) != 0; }
 
+  // The window's place while it is an ordinary window on the screen: what
+  // the file keeps, also when the game ends in fullscreen or minimised.
+  void NoteWindowArea() {
+    if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED)) != 0) return;
+    Area area;
+    SDL_GetWindowPosition(window_, &area.x, &area.y);
+    SDL_GetWindowSize(window_, &area.width, &area.height);
+    windowArea_ = area;
+  }
+
+  void RememberWindow() {
+    NoteWindowArea();
+    WindowPlace place;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    place.display = DisplayAt(display >= 0 ? display : 0);
+    place.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    // Never an ordinary window yet (opened fullscreen at the default size):
+    // the default, centred on its display.
+    const Area& bounds = place.display.bounds;
+    place.window = windowArea_.value_or(Area{bounds.x + (bounds.width - ScreenWidth) / 2,
+                                             bounds.y + (bounds.height - ScreenHeight) / 2, ScreenWidth,
+                                             ScreenHeight});
+    if (stored_ != place) SaveWindowPlace(WindowFileName, place);
+  }
+
   void ToggleFullscreen() {
+    NoteWindowArea();
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+    if (full && windowArea_) {
+      // Back to the window the player had, also when the game opened in
+      // fullscreen and the window manager never saw that window.
+      SDL_SetWindowSize(window_, windowArea_->width, windowArea_->height);
+      SDL_SetWindowPosition(window_, windowArea_->x, windowArea_->y);
+    }
   }
 
   // Hot-plugging: "added" names a device index, "removed" an instance id.
@@ -359,8 +418,14 @@ class WindowBackend final : public Backend {
       case SDL_WINDOWEVENT_DISPLAY_CHANGED:
         ChoosePacing();
         break;
-      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_MOVED:
+        NoteWindowArea();
+        break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
+        NoteWindowArea();
+        Show();
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
         Show();  // the last frame again, also while the game waits for input
         break;
       default:
@@ -372,6 +437,8 @@ class WindowBackend final : public Backend {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   SDL_AudioDeviceID audio_ = 0;
+  std::optional<WindowPlace> stored_;  // as the file had it at the start
+  std::optional<Area> windowArea_;
   SDL_Texture* enlarged_ = nullptr;
   int enlargedMultiple_ = 0;
   std::map<SDL_JoystickID, SDL_GameController*> controllers_;

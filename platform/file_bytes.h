@@ -1,10 +1,12 @@
-// Whole-file reads for the loaders. Paths are UTF-8 and relative to the
-// working directory, as the game names them.
+// Whole-file reads for the loaders, and the one crash-safe way files are
+// stored. Paths are UTF-8 and relative to the working directory, as the game
+// names them.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -28,5 +30,16 @@ inline std::optional<std::vector<std::uint8_t>> ReadFileBytes(const char* path,
   if (!ok) return std::nullopt;
   return bytes;
 }
+
+// Stores the bytes in place of the file without ever truncating it first: they
+// go to a file beside it, are flushed to the disk and renamed over the old one,
+// so a crash or a closed window at any moment leaves either the old file or
+// the new one. False (and a line on stderr) when nothing could be stored.
+bool ReplaceFileBytes(const char* path, std::span<const std::uint8_t> bytes);
+// Makes a rename or removal in the file's folder reach the disk.
+void SyncFolderOf(const char* path);
+// The player is never told; whoever runs the game from a terminal is, in one
+// line naming the file, the step and the system's reason. Always false.
+bool ReportStoreFailure(const char* target, const char* step);
 
 }  // namespace platform

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <string>
+
+#include "platform/file_bytes.h"
 
 std::vector<std::uint8_t> EncodeTextMode(std::span<const std::uint8_t> records) {
   std::vector<std::uint8_t> file;
@@ -54,63 +54,12 @@ bool ReadRecordFileOver(const char* path, std::span<std::uint8_t> records) {
   return true;
 }
 
-namespace {
-
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0) return false;
-    done += static_cast<size_t>(wrote);
-  }
-  return true;
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-}
-
-// The rename itself reaches the disk with the folder.
-void SyncFolderOf(const std::string& path) {
-  const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    ::fsync(folder);
-    ::close(folder);
-  }
-}
-
-// The player is never told; whoever runs the game from a terminal is.
-bool Report(const std::string& target, const char* step) {
-  std::fprintf(stderr, "talvera: could not store %s (%s: %s); the old file is kept\n", target.c_str(), step,
-               std::strerror(errno));
-  return false;
-}
-
-}  // namespace
-
 bool WriteRecordFile(const char* path, std::span<const std::uint8_t> records) {
   return WriteWholeFile(path, EncodeTextMode(records));
 }
 
 bool WriteWholeFile(const char* path, std::span<const std::uint8_t> bytes) {
-  const std::string target = path;
-  const std::string fresh = target + ".new";
-  const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return Report(target, "open");
-  const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  const int writeError = errno;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || std::rename(fresh.c_str(), target.c_str()) != 0) {
-    if (!written) errno = writeError;
-    const char* step = !written ? "write" : (!closed ? "close" : "rename");
-    const int error = errno;
-    ::unlink(fresh.c_str());
-    errno = error;
-    return Report(target, step);
-  }
-  SyncFolderOf(target);
-  return true;
+  return platform::ReplaceFileBytes(path, bytes);
 }
 
 bool MakeFolder(const char* path) {
@@ -118,17 +67,17 @@ bool MakeFolder(const char* path) {
     struct stat info {};
     if (::stat(path, &info) == 0 && S_ISDIR(info.st_mode)) return true;
   }
-  return Report(path, "mkdir");
+  return platform::ReportStoreFailure(path, "mkdir");
 }
 
 bool MoveFile(const char* from, const char* to) {
-  if (std::rename(from, to) != 0) return Report(to, "rename");
-  SyncFolderOf(to);
+  if (std::rename(from, to) != 0) return platform::ReportStoreFailure(to, "rename");
+  platform::SyncFolderOf(to);
   return true;
 }
 
 bool RemoveFile(const char* path) {
-  if (::unlink(path) != 0 && errno != ENOENT) return Report(path, "unlink");
-  SyncFolderOf(path);
+  if (::unlink(path) != 0 && errno != ENOENT) return platform::ReportStoreFailure(path, "unlink");
+  platform::SyncFolderOf(path);
   return true;
 }

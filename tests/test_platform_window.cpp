@@ -5,10 +5,16 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/controller.h"
 #include "platform/window_icon.h"
+#include "platform/window_memory.h"
 #include "platform/window_scaling.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -219,6 +225,86 @@ TEST(WindowScaling, ThePictureFillsTheLargest43AreaWithTheSharpestFilter) {
     EXPECT_EQ(place.filter, c.filter) << where;
     EXPECT_EQ(place.wholeMultiple, c.multiple) << where;
   }
+}
+
+using platform::Area;
+using platform::DisplayArea;
+using platform::WindowPlace;
+
+TEST(WindowMemory, TheFileReadsBackWhatWasWrittenAndNothingElse) {
+  const WindowPlace place{{"HDMI-1 (Dell U2415)", {-1920, 0, 1920, 1200}}, {-1700, 140, 960, 720}, true};
+  const std::string text = platform::FormatWindowPlace(place);
+  EXPECT_EQ(text, "display -1920 0 1920 1200 HDMI-1 (Dell U2415)\nwindow -1700 140 960 720\nfullscreen 1\n");
+  EXPECT_EQ(platform::ParseWindowPlace(text), place);
+  const WindowPlace unnamed{{"", {0, 0, 800, 600}}, {80, 60, 640, 480}, false};
+  EXPECT_EQ(platform::ParseWindowPlace(platform::FormatWindowPlace(unnamed)), unnamed);
+
+  const char* const bad[] = {
+      "",
+      "display 0 0 800 600 X\nwindow 80 60 640 480\n",                      // a line missing
+      "display 0 0 800 600 X\nwindow 80 60 640 480\nfullscreen 0",          // cut short
+      "display 0 0 800 600 X\nwindow 80 60 640 480\nfullscreen 2\n",
+      "display 0 0 800 600 X\nwindow 80 60 640\nfullscreen 0\n",
+      "display 0 0 800 600 X\nwindow 80 60 640 480 9\nfullscreen 0\n",
+      "display 0 0 800 600 X\nwindow 80 sixty 640 480\nfullscreen 0\n",
+      "display 0 0 800 600 X\nwindow 80  60 640 480\nfullscreen 0\n",
+      "display 0 0 800 600 X\nwindow +80 60 640 480\nfullscreen 0\n",
+      "display 0 0 800 600 X\nwindow 80 60 99999999999 480\nfullscreen 0\n",  // past int
+      "display 0 0 800 600 X\nwindow 80 60 2000000 480\nfullscreen 0\n",     // past any desktop
+      "display 0 0 800 600 X\nwindow 80 60 640 480\r\nfullscreen 0\n",
+      "window 80 60 640 480\ndisplay 0 0 800 600 X\nfullscreen 0\n",          // out of order
+      "display 0 0 800 600 X\nwindow 80 60 640 480\nfullscreen 0\nwindow 0 0 640 480\n",
+      "displayed 0 0 800 600\nwindow 80 60 640 480\nfullscreen 0\n",
+  };
+  for (const char* wrong : bad) EXPECT_EQ(platform::ParseWindowPlace(wrong), std::nullopt) << wrong;
+}
+
+TEST(WindowMemory, TheWindowReturnsOnlyWholeToItsOwnDisplay) {
+  const std::vector<DisplayArea> desk = {{"DP-1", {0, 0, 2560, 1440}}, {"HDMI-1", {-1920, 200, 1920, 1080}}};
+  struct Case {
+    const char* what;
+    WindowPlace stored;
+    std::optional<Area> opens;  // nothing: 640 x 480, centred
+    bool fullscreen;
+  };
+  const Case cases[] = {
+      {"as it was", {desk[0], {100, 120, 1280, 960}, false}, Area{100, 120, 1280, 960}, false},
+      {"fullscreen", {desk[0], {100, 120, 1280, 960}, true}, Area{100, 120, 1280, 960}, true},
+      {"on the display left of the first", {desk[1], {-1900, 210, 800, 600}, false}, Area{-1900, 210, 800, 600},
+       false},
+      {"filling its display", {desk[1], {-1920, 200, 1920, 1080}, false}, Area{-1920, 200, 1920, 1080}, false},
+      {"a display no longer there", {{"DP-2", {2560, 0, 1920, 1080}}, {2600, 40, 800, 600}, false}, {}, false},
+      {"the same name with other bounds", {{"DP-1", {0, 0, 1920, 1080}}, {100, 120, 800, 600}, true}, {}, true},
+      {"the same bounds under another name", {{"eDP-1", {0, 0, 2560, 1440}}, {100, 120, 800, 600}, false}, {},
+       false},
+      {"reaching past the right edge", {desk[0], {2000, 120, 800, 600}, false}, {}, false},
+      {"above the top", {desk[1], {-1900, 190, 800, 600}, false}, {}, false},
+      {"larger than the display", {desk[1], {-1920, 200, 1921, 1080}, false}, {}, false},
+      {"smaller than half the picture", {desk[0], {100, 120, 319, 480}, false}, {}, false},
+      {"half the picture", {desk[0], {100, 120, 320, 240}, false}, Area{100, 120, 320, 240}, false},
+      {"no size at all", {desk[0], {100, 120, 0, -5}, false}, {}, false},
+  };
+  for (const Case& c : cases) {
+    const platform::OpeningPlace opening = platform::ChooseOpeningPlace(c.stored, desk);
+    EXPECT_EQ(opening.window, c.opens) << c.what;
+    EXPECT_EQ(opening.fullscreen, c.fullscreen) << c.what;
+  }
+  const platform::OpeningPlace none = platform::ChooseOpeningPlace(std::nullopt, desk);
+  EXPECT_EQ(none.window, std::nullopt);
+  EXPECT_FALSE(none.fullscreen);
+}
+
+TEST(WindowMemory, StoredCrashSafelyBesideTheDataFiles) {
+  ScratchFolder folder;
+  EXPECT_EQ(platform::LoadWindowPlace(platform::WindowFileName), std::nullopt);
+  const WindowPlace place{{"Screen 0", {0, 0, 800, 600}}, {10, 20, 700, 525}, false};
+  ASSERT_TRUE(platform::SaveWindowPlace(platform::WindowFileName, place));
+  EXPECT_EQ(platform::LoadWindowPlace(platform::WindowFileName), place);
+  // Written whole through a file beside it, which is gone afterwards.
+  EXPECT_FALSE(std::filesystem::exists(std::string(platform::WindowFileName) + ".new"));
+  // A file that is not ours, however long, is not taken.
+  WriteBytes(platform::WindowFileName, std::vector<std::uint8_t>(5000, 'x'));
+  EXPECT_EQ(platform::LoadWindowPlace(platform::WindowFileName), std::nullopt);
 }
 
 TEST(WindowIcon, ARoundedTileClearOutsideAndOpaqueInside) {

@@ -1,0 +1,116 @@
+#include "platform/window_memory.h"
+
+#include <charconv>
+#include <cstdint>
+#include <vector>
+
+#include "platform/file_bytes.h"
+#include "platform/media.h"
+
+namespace platform {
+namespace {
+
+// Far beyond any desktop; keeps the sums below from overflowing.
+constexpr int FarthestCoordinate = 1 << 20;
+// The file is a few dozen bytes; anything much longer is not ours.
+constexpr long LongestFile = 1024;
+constexpr int LongestDisplayName = 256;
+
+// Reads one line's worth of fields: `count` integers after `key`, then
+// (when `rest` is given) everything up to the end of the line.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view text) : text_(text) {}
+
+  bool Line(std::string_view key, int* values, int count, std::string* rest = nullptr) {
+    const size_t end = text_.find('\n');
+    if (end == std::string_view::npos) return false;
+    std::string_view line = text_.substr(0, end);
+    text_.remove_prefix(end + 1);
+    if (line.substr(0, key.size()) != key) return false;
+    line.remove_prefix(key.size());
+    for (int i = 0; i < count; ++i) {
+      if (line.empty() || line.front() != ' ') return false;
+      line.remove_prefix(1);
+      const auto [next, error] = std::from_chars(line.data(), line.data() + line.size(), values[i]);
+      if (error != std::errc() || next == line.data()) return false;
+      if (values[i] < -FarthestCoordinate || values[i] > FarthestCoordinate) return false;
+      line.remove_prefix(static_cast<size_t>(next - line.data()));
+    }
+    if (rest == nullptr) return line.empty();
+    if (line.empty()) {
+      rest->clear();
+      return true;
+    }
+    if (line.front() != ' ' || line.size() - 1 > LongestDisplayName) return false;
+    *rest = std::string(line.substr(1));
+    return true;
+  }
+
+  bool AtEnd() const { return text_.empty(); }
+
+ private:
+  std::string_view text_;
+};
+
+bool Inside(const Area& inner, const Area& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
+}  // namespace
+
+std::string FormatWindowPlace(const WindowPlace& place) {
+  const auto area = [](const Area& a) {
+    return std::to_string(a.x) + ' ' + std::to_string(a.y) + ' ' + std::to_string(a.width) + ' ' +
+           std::to_string(a.height);
+  };
+  std::string name = place.display.name;
+  for (char& c : name) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return "display " + area(place.display.bounds) + (name.empty() ? "" : " " + name) + "\nwindow " +
+         area(place.window) + "\nfullscreen " + (place.fullscreen ? "1" : "0") + "\n";
+}
+
+std::optional<WindowPlace> ParseWindowPlace(std::string_view text) {
+  LineReader reader(text);
+  WindowPlace place;
+  int display[4], window[4], fullscreen = 0;
+  if (!reader.Line("display", display, 4, &place.display.name) || !reader.Line("window", window, 4) ||
+      !reader.Line("fullscreen", &fullscreen, 1) || !reader.AtEnd() || (fullscreen != 0 && fullscreen != 1)) {
+    return std::nullopt;
+  }
+  place.display.bounds = {display[0], display[1], display[2], display[3]};
+  place.window = {window[0], window[1], window[2], window[3]};
+  place.fullscreen = fullscreen == 1;
+  return place;
+}
+
+OpeningPlace ChooseOpeningPlace(const std::optional<WindowPlace>& stored, std::span<const DisplayArea> displays) {
+  OpeningPlace opening;
+  if (!stored) return opening;
+  opening.fullscreen = stored->fullscreen;
+  const Area& window = stored->window;
+  if (window.width < ScreenWidth / 2 || window.height < ScreenHeight / 2) return opening;
+  for (const DisplayArea& display : displays) {
+    if (display == stored->display && Inside(window, display.bounds)) {
+      opening.window = window;
+      break;
+    }
+  }
+  return opening;
+}
+
+std::optional<WindowPlace> LoadWindowPlace(const char* path) {
+  const auto bytes = ReadFileBytes(path, LongestFile);
+  if (!bytes) return std::nullopt;
+  return ParseWindowPlace(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+}
+
+bool SaveWindowPlace(const char* path, const WindowPlace& place) {
+  const std::string text = FormatWindowPlace(place);
+  return ReplaceFileBytes(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+}  // namespace platform
