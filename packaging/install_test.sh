@@ -8,6 +8,7 @@ rm -rf "$work"
 mkdir -p "$work"
 cmake --install "$build" --prefix "$work/usr" >/dev/null
 for part in bin/talvera libexec/talvera/talvera share/applications/talvera.desktop share/man/man6/talvera.6 \
+            share/metainfo/org.talvera.Talvera.metainfo.xml \
             share/icons/hicolor/48x48/apps/talvera.png share/talvera/背景/title.jpg; do
   [ -e "$work/usr/$part" ] || { echo "install_test: $part was not installed" >&2; exit 1; }
 done

@@ -8,7 +8,9 @@
 # The root is a clean Debian 12 (debootstrap's minimal system, kept as a
 # tarball in build/debian-12-root.tar.gz after the first run), into which apt
 # installs the package with its declared dependencies from Debian's archive
-# and nothing else; the game runs there in a chroot. Where that cannot be done
+# and nothing else; the game runs there in a chroot. The archive is the one
+# this machine's apt already uses for Debian 12 (a local mirror and apt's
+# proxy included), so the test names no address of its own. Where that cannot be done
 # (no debootstrap, not root, or TALVERA_PACKAGE_ROOT=scratch), dpkg unpacks
 # the package into an empty root and the game runs on this machine's
 # libraries. Either way, every library the game is linked with must belong to
@@ -50,20 +52,51 @@ while read -r library; do
 done < <(objdump -p "$unpacked/usr/libexec/talvera/talvera" | awk '$1 == "NEEDED" {print $2}')
 echo "package_test: every library the game needs comes from: $depends"
 
+# The software centres' metadata is installed and valid.
+command -v appstreamcli >/dev/null || fail "appstreamcli is missing (Debian package appstream; scripts/setup.sh installs it)"
+metainfo=("$unpacked"/usr/share/metainfo/*.metainfo.xml)
+[ -f "${metainfo[0]}" ] || fail "no AppStream metadata in usr/share/metainfo"
+appstreamcli validate --no-net "${metainfo[@]}" >"$unpacked/appstream.log" 2>&1 ||
+  { cat "$unpacked/appstream.log" >&2; fail "the AppStream metadata is not valid"; }
+grep -q '<launchable type="desktop-id">talvera.desktop</launchable>' "${metainfo[@]}" ||
+  fail "the AppStream metadata does not name the desktop entry"
+[ -f "$unpacked/usr/share/applications/talvera.desktop" ] || fail "the desktop entry the metadata names is missing"
+echo "package_test: AppStream metadata valid: $(basename "${metainfo[0]}")"
+
+# The Debian 12 archive and the proxy of this machine's own apt.
+debian_archive() {
+  apt-get indextargets --format '$(TARGET_OF) $(IDENTIFIER) $(RELEASE) $(CODENAME) $(REPO_URI)' 2>/dev/null |
+    awk '$1 == "deb" && $2 == "Packages" && ($3 == "bookworm" || $4 == "bookworm") {print $NF; exit}'
+}
+apt_proxy() {
+  local proxy=""
+  eval "$(apt-config shell proxy Acquire::http::Proxy)"
+  printf '%s' "$proxy"
+}
+
 rm -rf "$work"
 mkdir -p "$work"
 if [ "$mode" = clean ]; then
   root=$work/root
+  archive=$(debian_archive)
+  [ -n "$archive" ] || fail "this machine's apt has no Debian 12 (bookworm) archive; run apt-get update first"
+  proxy=$(apt_proxy)
   if [ ! -f "$root_cache" ]; then
-    echo "package_test: making a minimal Debian 12 (once; kept in $root_cache)"
-    debootstrap --variant=minbase bookworm "$work/bootstrap" http://deb.debian.org/debian >"$work/debootstrap.log" 2>&1 ||
-      fail "debootstrap failed, see $work/debootstrap.log"
+    echo "package_test: making a minimal Debian 12 from $archive (once; kept in $root_cache)"
+    http_proxy=${proxy:-${http_proxy:-}} debootstrap --variant=minbase bookworm "$work/bootstrap" "$archive" \
+      >"$work/debootstrap.log" 2>&1 || fail "debootstrap failed, see $work/debootstrap.log"
     tar -C "$work/bootstrap" -czf "$root_cache.part" . && mv "$root_cache.part" "$root_cache"
     rm -rf "$work/bootstrap"
   fi
   mkdir -p "$root"
   tar -C "$root" -xzf "$root_cache"
   cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+  # The root keeps no address from the day it was made: today's archive and proxy.
+  printf 'deb %s bookworm main\n' "$archive" >"$root/etc/apt/sources.list"
+  rm -f "$root"/etc/apt/sources.list.d/*
+  if [ -n "$proxy" ]; then
+    printf 'Acquire::http::Proxy "%s";\n' "$proxy" >"$root/etc/apt/apt.conf.d/01proxy"
+  fi
   if mount -t proc proc "$root/proc" 2>/dev/null; then
     trap 'umount "$root/proc" 2>/dev/null || true; rm -rf "$unpacked"' EXIT
   fi

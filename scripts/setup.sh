@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libpixman-1-dev libvorbis-dev libogg-dev
   libcairo2-dev libfreetype-dev libjpeg-dev fonts-dejavu-core fonts-dejavu-extra
   googletest libgtest-dev libbenchmark-dev
-  xvfb xauth x11-utils imagemagick debootstrap xdotool python3
+  xvfb xauth x11-utils imagemagick debootstrap xdotool python3 appstream
   clang libclang-rt-14-dev
 )
 
