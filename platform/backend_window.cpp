@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -102,6 +103,7 @@ class WindowBackend final : public Backend {
              ScreenHeight});
     window_ = SDL_CreateWindow(title.c_str(), place.x, place.y, place.width, place.height, flags);
     if (window_ == nullptr) return false;
+    if (opening.window && !fullscreen) PlaceInsideFrame(*opening.window);
     windowArea_ = opening.window;
     NoteWindowArea();
     SetIcon();
@@ -302,6 +304,22 @@ class WindowBackend final : public Backend {
 
   bool AnythingHeld() const { return input_.AnythingHeld() || SDL_GetMouseState(nullptr, nullptr) != 0; }
 
+  // X11 places a new window's frame where the window itself was asked to go,
+  // so a remembered window would creep down by its title bar on every run.
+  // Once the window manager has told the frame's size, the window is moved
+  // again, which SDL does frame-aware.
+  void PlaceInsideFrame(const Area& area) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::string_view(driver) != "x11") return;
+    int top = 0, left = 0;
+    for (int wait = 0; wait < 50 && top == 0 && left == 0; ++wait) {
+      SDL_PumpEvents();
+      if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) != 0) return;
+      if (top == 0 && left == 0) SDL_Delay(4);
+    }
+    if (top != 0 || left != 0) SDL_SetWindowPosition(window_, area.x, area.y);
+  }
+
   // The window's place while it is an ordinary window on the screen: what
   // the file keeps, also when the game ends in fullscreen or minimised.
   void NoteWindowArea() {
@@ -335,8 +353,10 @@ class WindowBackend final : public Backend {
     if (full && windowArea_) {
       // Back to the window the player had, also when the game opened in
       // fullscreen and the window manager never saw that window.
-      SDL_SetWindowSize(window_, windowArea_->width, windowArea_->height);
-      SDL_SetWindowPosition(window_, windowArea_->x, windowArea_->y);
+      const Area area = *windowArea_;
+      SDL_SetWindowSize(window_, area.width, area.height);
+      SDL_SetWindowPosition(window_, area.x, area.y);
+      PlaceInsideFrame(area);
     }
   }
 
