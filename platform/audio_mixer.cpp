@@ -186,7 +186,10 @@ struct VorbisStream {
   bool undecodable = false;
 
   explicit VorbisStream(const SoundData& data) {
-    open = ov_fopen(data.path.c_str(), &file) == 0;
+    std::FILE* stream = OpenFile(data.path.c_str(), "rb");
+    if (stream == nullptr) return;
+    open = ov_open_callbacks(stream, &file, nullptr, 0, OV_CALLBACKS_DEFAULT) == 0;
+    if (!open) std::fclose(stream);
     if (!open) return;
     const vorbis_info* info = ov_info(&file, -1);
     if (info == nullptr || !PlausibleFormat(info->channels, info->rate)) {

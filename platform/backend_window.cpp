@@ -40,12 +40,16 @@ constexpr auto FramePeriod = std::chrono::nanoseconds(1'000'000'000LL / 60);
 // about five times the CPU of SDL's own software path over shared-memory X
 // images, and 90 MB of memory more.
 bool HasGraphicsDevice() {
+#ifdef _WIN32
+  return true;  // Direct3D is there; SDL falls back to software by itself
+#else
   std::error_code error;
   for (const auto& device : std::filesystem::directory_iterator("/dev/dri", error)) {
     const std::string name = device.path().filename().string();
     if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
   }
   return false;
+#endif
 }
 
 #if defined(__linux__)
@@ -91,6 +95,12 @@ void FeedAudio(void*, Uint8* stream, int length) {
 class WindowBackend final : public Backend {
  public:
   bool Start(const std::string& title, bool windowed) override {
+#ifdef _WIN32
+    // Sized in points on every monitor: the window keeps its size on a
+    // high-density screen and the picture fills its real pixels.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
+#endif
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return false;
     // Where the player left the window last time, if that still fits.
     stored_ = LoadWindowPlace(WindowFileName);

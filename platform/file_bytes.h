@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/utf8_files.h"
+
 namespace platform {
 
 // The file's bytes, or nothing when it cannot be opened or read. Files over
@@ -16,7 +18,7 @@ namespace platform {
 inline std::optional<std::vector<std::uint8_t>> ReadFileBytes(const char* path,
                                                               long limit = 256L << 20) {
   if (path == nullptr) return std::nullopt;
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = OpenFile(path, "rb");
   if (file == nullptr) return std::nullopt;
   std::vector<std::uint8_t> bytes;
   bool ok = std::fseek(file, 0, SEEK_END) == 0;

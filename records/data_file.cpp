@@ -1,14 +1,39 @@
 #include "records/data_file.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#undef MoveFile  // ours, below: not the Win32 macro
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
+#include <string>
+
 #include "platform/file_bytes.h"
+#include "platform/utf8_files.h"
+
+namespace {
+std::string& Folder() {
+  static std::string folder;
+  return folder;
+}
+}  // namespace
+
+void SetDataFolder(std::string folder) { Folder() = std::move(folder); }
+const std::string& DataFolder() { return Folder(); }
+
+std::string DataFilePath(const char* name) {
+  const std::string& folder = Folder();
+  if (folder.empty()) return name;
+  const char last = folder.back();
+  return (last == '/' || last == '\\') ? folder + name : folder + "/" + name;
+}
 
 std::vector<std::uint8_t> EncodeTextMode(std::span<const std::uint8_t> records) {
   std::vector<std::uint8_t> file;
@@ -35,7 +60,7 @@ std::int32_t StoredPosition(std::int32_t position) {
 }
 
 std::optional<std::vector<std::uint8_t>> ReadRecordFile(const char* path, size_t size) {
-  std::FILE* stream = std::fopen(path, "rb");
+  std::FILE* stream = platform::OpenFile(DataFilePath(path).c_str(), "rb");
   if (stream == nullptr) return std::nullopt;
   // Each record byte takes at most two file bytes, plus one for a CR that may
   // pair with the byte after the last one wanted; the rest of a long file is
@@ -55,12 +80,39 @@ bool ReadRecordFileOver(const char* path, std::span<std::uint8_t> records) {
 }
 
 bool WriteRecordFile(const char* path, std::span<const std::uint8_t> records) {
-  return WriteWholeFile(path, EncodeTextMode(records));
+  return WriteWholeFile(DataFilePath(path).c_str(), EncodeTextMode(records));
 }
 
 bool WriteWholeFile(const char* path, std::span<const std::uint8_t> bytes) {
   return platform::ReplaceFileBytes(path, bytes);
 }
+
+#ifdef _WIN32
+
+bool MakeFolder(const char* path) {
+  const std::wstring wide = platform::WideFromUtf8(path);
+  if (CreateDirectoryW(wide.c_str(), nullptr) != 0) return true;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return true;
+  return platform::ReportStoreFailure(path, "mkdir");
+}
+
+bool MoveFile(const char* from, const char* to) {
+  if (MoveFileExW(platform::WideFromUtf8(from).c_str(), platform::WideFromUtf8(to).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    return platform::ReportStoreFailure(to, "rename");
+  }
+  return true;
+}
+
+bool RemoveFile(const char* path) {
+  if (DeleteFileW(platform::WideFromUtf8(path).c_str()) != 0) return true;
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+  return platform::ReportStoreFailure(path, "unlink");
+}
+
+#else
 
 bool MakeFolder(const char* path) {
   if (::mkdir(path, 0755) == 0 || errno == EEXIST) {
@@ -81,3 +133,5 @@ bool RemoveFile(const char* path) {
   platform::SyncFolderOf(path);
   return true;
 }
+
+#endif

@@ -11,7 +11,15 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
+
+// The folder the data files live in; empty (the start value) is the working
+// directory. Windows players keep them beside the game or in their profile.
+void SetDataFolder(std::string folder);
+const std::string& DataFolder();
+// A data file's name with the data folder in front.
+std::string DataFilePath(const char* name);
 
 // LF becomes CR LF; every other byte, CR and 0x1A included, stays.
 std::vector<std::uint8_t> EncodeTextMode(std::span<const std::uint8_t> records);

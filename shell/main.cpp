@@ -12,6 +12,11 @@
 #include "shell/replay.h"
 #include "shell/startup.h"
 
+#ifdef _WIN32
+#include "platform/windows_folders.h"
+#include "records/data_file.h"
+#endif
+
 namespace {
 
 constexpr const char* Usage =
@@ -36,6 +41,14 @@ void HoldLastFrame() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Started from a shortcut or another folder, the game still finds its
+  // assets beside it; its two data files stay with it when it may write
+  // there, as a portable game's should, and go to the player's profile
+  // when it is installed read-only.
+  platform::EnterProgramFolder();
+  SetDataFolder(platform::ChooseSaveFolder(platform::ProgramFolder(), platform::RoamingFolder()));
+#endif
   std::optional<Replay> replay;
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(Usage, stdout);

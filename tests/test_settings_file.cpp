@@ -1,9 +1,11 @@
 // The settings file: the text-mode codec, reading, writing, volumes, and
 // that a write interrupted at any moment never loses the stored settings.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <filesystem>
@@ -155,6 +157,7 @@ TEST_F(SettingsFile, VolumesFollowTheLevelTables) {
   }
 }
 
+#ifndef _WIN32  // the Windows writer has its own kill test
 // A writer killed at random moments, over and over: the file on disk is
 // always one whole version, never empty or partial.
 TEST_F(SettingsFile, AWriteKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
@@ -178,5 +181,6 @@ TEST_F(SettingsFile, AWriteKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
     ASSERT_TRUE(file == olderFile || file == newerFile) << "round " << round << ": " << file.size() << " bytes";
   }
 }
+#endif
 
 }  // namespace

@@ -1,16 +1,29 @@
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#else
+#include <random>
+#endif
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 ScratchFolder::ScratchFolder() : previous_(std::filesystem::current_path()) {
+#ifdef _WIN32
+  std::random_device device;
+  for (int attempt = 0;; ++attempt) {
+    path_ = std::filesystem::temp_directory_path() / ("talvera-test-" + std::to_string(device()));
+    if (std::filesystem::create_directory(path_)) break;
+    if (attempt == 100) std::abort();
+  }
+#else
   std::string pattern = (std::filesystem::temp_directory_path() / "talvera-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) std::abort();
   path_ = pattern;
+#endif
   std::filesystem::current_path(path_);
 }
 

@@ -1,6 +1,11 @@
 // talvera-headless: runs the real game without a window, frame-exact and
 // repeatable for a seed and a key script, and records what happened.
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +22,7 @@
 
 #include "platform/inspect.h"
 #include "platform/platform_options.h"
+#include "platform/utf8_files.h"
 #include "shell/frame_loop.h"
 #include "shell/replay.h"
 #include "shell/startup.h"
@@ -60,7 +66,7 @@ long WholeNumber(const std::string& text, const char* what, long lowest, long hi
 
 // Output paths are taken relative to where the runner was started, not to the run folder.
 std::string Absolute(const std::string& path) {
-  return path.empty() ? path : std::filesystem::absolute(path).string();
+  return path.empty() ? path : platform::Utf8FromPath(std::filesystem::absolute(platform::PathFromUtf8(path)));
 }
 
 Arguments Parse(int argc, char** argv) {
@@ -124,14 +130,43 @@ constexpr const char* Usage =
     "A replay that cannot be read is refused with exit status 2.\n";
 
 std::ofstream OpenOutput(const std::string& path) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(platform::PathFromUtf8(path), std::ios::binary | std::ios::trunc);
   if (!out) Fail("cannot write " + path);
   return out;
 }
 
+bool EnterFolder(const std::string& folder) {
+#ifdef _WIN32
+  return SetCurrentDirectoryW(platform::WideFromUtf8(folder).c_str()) != 0;
+#else
+  return ::chdir(folder.c_str()) == 0;
+#endif
+}
+
+#ifdef _WIN32
+// The arguments as UTF-8: the narrow argv of a Windows program is in the
+// ANSI code page, which cannot hold the Japanese folder names.
+std::vector<std::string> Utf8Arguments() {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(platform::Utf8FromWide(wide[i]));
+  LocalFree(wide);
+  return arguments;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  std::vector<std::string> utf8 = Utf8Arguments();
+  std::vector<char*> pointers;
+  for (std::string& argument : utf8) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  argc = static_cast<int>(utf8.size());
+  argv = pointers.data();
+#endif
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(Usage, stdout);
     return 0;
@@ -154,7 +189,7 @@ int main(int argc, char** argv) {
 
   KeyScript script;
   if (!args.keys.empty()) {
-    std::ifstream in(args.keys, std::ios::binary);
+    std::ifstream in(platform::PathFromUtf8(args.keys), std::ios::binary);
     if (!in) Fail("cannot read key script " + args.keys);
     std::stringstream text;
     text << in.rdbuf();
@@ -163,7 +198,7 @@ int main(int argc, char** argv) {
   }
   std::ofstream trace;
   if (!args.trace.empty()) trace = OpenOutput(args.trace);
-  if (::chdir(args.dir.c_str()) != 0) Fail("cannot enter run folder " + args.dir);
+  if (!EnterFolder(args.dir)) Fail("cannot enter run folder " + args.dir);
 
   SetMediaOptions(MediaOptions{MediaBackend::Headless, false, args.seed});
   auto game = std::make_unique<GameState>();

@@ -1,0 +1,26 @@
+// File access by UTF-8 path, the way the game names its files ("画像/ball.png").
+// On Windows a narrow path goes through the ANSI code page and the Japanese
+// names are lost, so every open there goes through the UTF-16 calls.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// std::fopen for a UTF-8 path.
+std::FILE* OpenFile(const char* path, const char* mode);
+
+// A path object for a UTF-8 path, and the UTF-8 form of a path, for the
+// standard library's streams and file system calls.
+std::filesystem::path PathFromUtf8(std::string_view path);
+std::string Utf8FromPath(const std::filesystem::path& path);
+
+#ifdef _WIN32
+std::wstring WideFromUtf8(std::string_view text);
+std::string Utf8FromWide(std::wstring_view text);
+#endif
+
+}  // namespace platform

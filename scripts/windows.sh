@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Cross-builds Talvera for 64-bit Windows with Debian's mingw-w64 and packs it:
+#
+#   build-windows/talvera-<version>-windows-x64.zip
+#
+# The libraries come from Debian's sources (scripts/windows/dependencies.sh)
+# and are cached under build-windows/, as is the build, so a second run
+# takes seconds. The generated assets and the icon come from the Linux
+# build in build/ (made first if missing).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/build-windows
+
+# What the cross build needs from Debian, beside what scripts/setup.sh installs.
+packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
+          libz-mingw-w64-dev googletest dpkg-dev zip imagemagick)
+missing=()
+for package in "${packages[@]}"; do
+  [ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)" = "install ok installed" ] || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "windows: installing ${missing[*]}"
+  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The Linux build supplies the generated assets and the icon pictures.
+if [ ! -d build/game/画像 ] || [ ! -f build/packaging/icons/256/talvera.png ]; then
+  bash scripts/build.sh
+fi
+
+prefix=$(bash scripts/windows/dependencies.sh "$out" | tail -n 1)
+
+# The icon at the sizes Windows shows it.
+icon=$out/talvera.ico
+icons=()
+for size in 16 32 48 64 128 256; do icons+=("build/packaging/icons/$size/talvera.png"); done
+if [ ! -f "$icon" ] || [ -n "$(find "${icons[@]}" -newer "$icon")" ]; then
+  convert "${icons[@]}" "$icon"
+fi
+
+# pkg-config answers for the Windows prefix alone, with the libraries'
+# static dependencies (the programs link everything in).
+cat >"$out/pkg-config" <<SCRIPT
+#!/bin/sh
+PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH= exec pkg-config --static "\$@"
+SCRIPT
+chmod +x "$out/pkg-config"
+
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+TALVERA_WINDOWS_PREFIX="$prefix" cmake -S . -B "$out/build" -DCMAKE_TOOLCHAIN_FILE="$root/scripts/windows/toolchain.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DPKG_CONFIG_EXECUTABLE="$out/pkg-config" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DTALVERA_GENERATE_ASSETS=OFF -DTALVERA_BENCHMARKS=OFF -DTALVERA_GAME_DIR="$root/build/game" \
+  -DTALVERA_WINDOWS_ICON="$icon" "${launcher[@]}" >"$out/configure.log" || { cat "$out/configure.log"; exit 1; }
+TALVERA_WINDOWS_PREFIX="$prefix" cmake --build "$out/build" -j 2
+
+version=$(cat "$out/build/version.txt")
+name=talvera-$version-windows-x64
+stage=$out/$name
+rm -rf "$stage" "$out/$name.zip"
+mkdir -p "$stage"
+cp "$out/build/bin/talvera.exe" "$out/build/bin/talvera-headless.exe" "$stage/"
+x86_64-w64-mingw32-strip "$stage"/*.exe
+for folder in 背景 画像 効果音 音楽 アニメ; do cp -a "build/game/$folder" "$stage/"; done
+sed -e "s/@VERSION@/$version/" scripts/windows/readme.txt | sed -e 's/$/\r/' >"$stage/readme.txt"
+(cd "$out" && LC_ALL=C.UTF-8 zip -q -r -X -UN=UTF8 "$name.zip" "$name")
+echo "$out/$name.zip"

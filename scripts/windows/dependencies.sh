@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Builds the libraries Talvera links for Windows, from Debian's source
+# packages of the versions the Linux build links, into a static prefix:
+#
+#   scripts/windows/dependencies.sh BUILD_DIR
+#
+# BUILD_DIR/deps is the prefix; BUILD_DIR/sources caches the unpacked
+# sources. A library whose stamp matches its source folder is not built
+# again, so a second run returns at once.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+mkdir -p "$1"
+out=$(cd "$1" && pwd)
+prefix="$out/deps"
+sources="$out/sources"
+work="$out/deps-build"
+host=x86_64-w64-mingw32
+toolchain="$here/toolchain.cmake"
+export TALVERA_WINDOWS_PREFIX="$prefix"
+mkdir -p "$prefix" "$sources" "$work"
+jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
+
+# The unpacked Debian source of an installed package. Where the archive no
+# longer serves the Debian patch set of that exact revision (security
+# updates come and go), the upstream tarball Debian ships, which apt still
+# fetched, is unpacked instead and the fact is said.
+source_of() {
+  local package=$1 folder
+  if folder=$(bash "$root/scripts/debian_source.sh" "$package" "$sources" 2>"$work/source-$package.log"); then
+    echo "$folder"; return
+  fi
+  local name version upstream
+  name=$(dpkg-query -W -f='${source:Package}' "$package")
+  version=$(dpkg-query -W -f='${source:Version}' "$package")
+  upstream=${version#*:}; upstream=${upstream%-*}
+  folder="$sources/$name-$upstream"
+  local orig
+  orig=$(ls "$sources/.fetch-$name/${name}_${upstream}.orig.tar."* 2>/dev/null | head -n1 || true)
+  if [ -z "$orig" ]; then
+    cat "$work/source-$package.log" >&2
+    echo "windows: no source for $package $version" >&2; exit 1
+  fi
+  echo "windows: $name $version: the archive lacks its Debian patches; using Debian's upstream tarball $(basename "$orig")" >&2
+  rm -rf "$folder"; mkdir -p "$folder"
+  tar -xf "$orig" -C "$folder" --strip-components=1
+  touch "$folder/.unpacked"
+  echo "$folder"
+}
+
+# build NAME SOURCE_FOLDER COMMAND...: runs the command in a fresh build
+# folder unless the library was already built from that source.
+build() {
+  local name=$1 src=$2; shift 2
+  local stamp="$prefix/.built-$name"
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$src" ]; then return; fi
+  echo "windows: building $name from $(basename "$src")" >&2
+  rm -rf "${work:?}/$name"; mkdir -p "$work/$name"
+  (cd "$work/$name" && "$@") >"$work/$name.log" 2>&1 || { tail -n 40 "$work/$name.log" >&2; echo "windows: $name failed (log: $work/$name.log)" >&2; exit 1; }
+  echo "$src" >"$stamp"
+}
+
+cmake_library() { # SOURCE ARGS...
+  local src=$1; shift
+  cmake -S "$src" -B . -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF \
+        -DCMAKE_POSITION_INDEPENDENT_CODE=OFF "$@"
+  cmake --build . -j "$jobs"
+  cmake --install .
+}
+
+configure_library() { # SOURCE ARGS...
+  local src=$1; shift
+  "$src/configure" --host=$host --prefix="$prefix" --disable-shared --enable-static \
+      CC=$host-gcc-posix AR=$host-gcc-ar-posix RANLIB=$host-gcc-ranlib-posix \
+      CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" "$@"
+}
+
+sdl=$(source_of libsdl2-dev)
+build sdl2 "$sdl" cmake_library "$sdl" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+# The console runner links the same library: the subsystem is each
+# program's own choice, not the library's.
+sed -i -e 's/ -mwindows//' "$prefix/lib/pkgconfig/sdl2.pc"
+
+build zlib /usr/$host bash -c "mkdir -p '$prefix/include' '$prefix/lib' &&
+  cp /usr/$host/include/zlib.h /usr/$host/include/zconf.h '$prefix/include/' && cp /usr/$host/lib/libz.a '$prefix/lib/'"
+
+png=$(source_of libpng-dev)
+build libpng "$png" bash -c "$(declare -f configure_library); prefix='$prefix' host=$host configure_library '$png' && make -j$jobs install-libLTLIBRARIES install-nodist_pkgincludeHEADERS install-pkgincludeHEADERS install-pkgconfigDATA install-binSCRIPTS install-data-hook install-header-links install-library-links install-libpng-pc"
+
+jpeg=$(source_of libjpeg62-turbo-dev)
+build libjpeg-turbo "$jpeg" cmake_library "$jpeg" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF \
+  -DWITH_TURBOJPEG=OFF -DCMAKE_INSTALL_DEFAULT_LIBDIR=lib
+
+image=$(source_of libsdl2-image-dev)
+build sdl2-image "$image" cmake_library "$image" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
+  -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_BACKEND_WIC=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=ON \
+  -DSDL2IMAGE_PNG_SAVE=ON -DSDL2IMAGE_JPG_SAVE=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF \
+  -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF \
+  -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
+
+pixman=$(source_of libpixman-1-dev)
+build pixman "$pixman" bash -c "$(declare -f configure_library); prefix='$prefix' host=$host configure_library '$pixman' \
+  --disable-gtk --disable-libpng --disable-openmp && make -j$jobs -C pixman install && make install-pkgconfigDATA"
+
+ogg=$(source_of libogg-dev)
+build libogg "$ogg" cmake_library "$ogg" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
+vorbis=$(source_of libvorbis-dev)
+build libvorbis "$vorbis" cmake_library "$vorbis" -DBUILD_TESTING=OFF
+
+# GoogleTest for the Windows test program, from Debian's googletest sources.
+build googletest /usr/src/googletest cmake_library /usr/src/googletest -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON
+echo "$prefix"

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Builds the Windows zip (scripts/windows.sh) and tests it under Wine:
+#  1. the Windows unit tests (talvera-tests.exe);
+#  2. the same game to the frame: talvera-headless.exe and the Linux runner
+#     play three seeded games (the README's scripted start, a whole
+#     --clear-grid game with the ranking and the name entry, 30000 frames of
+#     real play) and must write byte-identical traces, states and data files;
+#  3. a window smoke: talvera.exe from the unpacked zip under Wine on Xvfb
+#     shows the title menu, compared with the Linux runner's picture of it.
+# Results go to build-windows/test/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/build-windows
+zip=$(bash scripts/windows.sh | tail -n 1)
+test_out=$out/test
+rm -rf "$test_out"; mkdir -p "$test_out"
+
+# Wine from Debian's wine64, in a prefix of its own under build-windows/.
+packages=(wine64 xvfb xauth x11-utils imagemagick unzip)
+missing=()
+for package in "${packages[@]}"; do
+  [ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)" = "install ok installed" ] || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "windows_test: installing ${missing[*]}"
+  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+fi
+wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
+export WINEPREFIX=$out/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+# The build machine's root is drive Z: for Wine.
+winpath() { echo "Z:$1"; }
+"$wine" wineboot --init >/dev/null 2>&1 || true
+
+# The programs link no DLL beyond Windows' own.
+for exe in talvera.exe talvera-headless.exe talvera-tests.exe; do
+  dlls=$(x86_64-w64-mingw32-objdump -p "$out/build/bin/$exe" | awk '/DLL Name/ {print tolower($3)}' | sort -u)
+  for dll in $dlls; do
+    case $dll in
+      kernel32.dll|user32.dll|gdi32.dll|winmm.dll|imm32.dll|ole32.dll|oleaut32.dll|version.dll|setupapi.dll|\
+      advapi32.dll|shell32.dll|msvcrt.dll|api-ms-win-*|cfgmgr32.dll|hid.dll|dinput8.dll|xinput*.dll) ;;
+      *) echo "windows_test: $exe needs $dll, which Windows does not have"; exit 1 ;;
+    esac
+  done
+done
+
+# 1. Unit tests.
+echo "windows_test: unit tests under Wine"
+(cd "$test_out" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+   "$wine" "$out/build/bin/talvera-tests.exe" --gtest_brief=1 >"$test_out/unit.txt" 2>&1) || {
+  tr -d '\r' <"$test_out/unit.txt" | tail -n 60; echo "windows_test: unit tests failed"; exit 1; }
+tr -d '\r' <"$test_out/unit.txt" | tail -n 3
+
+# 2. The same game to the frame.
+unpacked=$test_out/unpacked
+mkdir -p "$unpacked"
+unzip -q "$zip" -d "$unpacked"
+folder=$(ls -d "$unpacked"/talvera-*-windows-x64)
+keys=$root/tests/windows/keys
+run() { # linux|windows NAME ARGS...
+  local system=$1 name=$2; shift 2
+  local dest=$test_out/$system work
+  mkdir -p "$dest"
+  work=$(mktemp -d)
+  for asset in 背景 画像 効果音 音楽 アニメ; do ln -s "$folder/$asset" "$work/$asset"; done
+  if [ "$system" = linux ]; then
+    (cd "$work" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$root/build/bin/talvera-headless" --dir . "$@" \
+       --trace "$dest/$name.jsonl" --state "$dest/$name.state.json" >/dev/null)
+  else
+    local args=() a
+    for a in "$@"; do case $a in /*) args+=("$(winpath "$a")") ;; *) args+=("$a") ;; esac; done
+    (cd "$work" && "$wine" "$folder/talvera-headless.exe" --dir . "${args[@]}" \
+       --trace "$(winpath "$dest/$name.jsonl")" --state "$(winpath "$dest/$name.state.json")" >/dev/null)
+  fi
+  for f in "$work"/*.dat; do [ -e "$f" ] && cp "$f" "$dest/$name.$(basename "$f")"; done
+  rm -rf "$work"
+}
+for system in linux windows; do
+  echo "windows_test: three seeded games, $system runner"
+  run $system start --seed 1 --frames 2100 --keys "$keys/start.keys" --shot "1900:$test_out/$system/start.png"
+  run $system cgfirst --seed 4 --frames 9000 --clear-grid --keys "$keys/cg.keys"
+  shown=$(awk '/"Scene":4[,}]/ {print NR; exit}' "$test_out/$system/cgfirst.jsonl")
+  [ -n "$shown" ] || { echo "windows_test: the $system runner never reached the ranking"; exit 1; }
+  { cat "$keys/cg.keys"; for f in $((shown + 5)) $((shown + 10)) $((shown + 15)); do
+      echo "$f +enter"; echo "$((f + 1)) -enter"; done; } >"$test_out/$system/whole.keys"
+  run $system whole --seed 4 --frames $((shown + 40)) --clear-grid --keys "$test_out/$system/whole.keys"
+  run $system long --seed 3 --frames 30000 --keys "$keys/long.keys"
+  run $system title --seed 1 --frames 600 --shot "600:$test_out/$system/title.png"
+done
+different=0
+for file in $(cd "$test_out/linux" && ls *.jsonl *.state.json *.dat); do
+  if cmp -s "$test_out/linux/$file" "$test_out/windows/$file"; then
+    echo "  same: $file ($(wc -c <"$test_out/linux/$file") bytes)"
+  else
+    echo "  DIFFERENT: $file"; different=1
+  fi
+done
+[ -f "$test_out/windows/whole.セーブデータ.dat" ] || { echo "windows_test: the whole game stored no ranking"; different=1; }
+for shot in start title; do
+  pixels=$(compare -metric AE "$test_out/linux/$shot.png" "$test_out/windows/$shot.png" null: 2>&1 || true)
+  echo "  $shot.png: $pixels pixels differ"
+  [ "$pixels" = 0 ] || different=1
+done
+[ $different -eq 0 ] || { echo "windows_test: the Windows runner played another game"; exit 1; }
+
+# 3. The game in a window under Wine, on a virtual X display.
+echo "windows_test: window smoke"
+export wine folder test_out
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  set -euo pipefail
+  cd /
+  SDL_AUDIODRIVER=dummy "$wine" "$folder/talvera.exe" >"$test_out/window.log" 2>&1 & pid=$!
+  win=""
+  for _ in $(seq 1 600); do
+    win=$(xwininfo -root -tree 2>/dev/null | awk "/Ver 1.00/ && /640x480/ {print \$1; exit}")
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  [ -n "$win" ] || { echo "no game window appeared"; xwininfo -root -tree | head -30; kill $pid; exit 1; }
+  xprop -id "$win" _NET_WM_NAME WM_NAME | sed -e "s/^/  /"
+  sleep 12
+  import -window "$win" "$test_out/window.png"
+  "$wine" taskkill /im talvera.exe >/dev/null 2>&1 || true
+  for _ in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
+  kill $pid 2>/dev/null || true
+  wineserver_kill=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+  "$wineserver_kill" -k 2>/dev/null || true
+'
+size=$(identify -format "%wx%h" "$test_out/window.png")
+[ "$size" = 640x480 ] || { echo "windows_test: the window is $size, not 640x480"; exit 1; }
+error=$(compare -metric RMSE "$test_out/linux/title.png" "$test_out/window.png" null: 2>&1 | sed -e 's/.*(\(.*\))/\1/' || true)
+echo "  window against the Linux runner's title: RMSE $error (of 1)"
+awk -v e="$error" 'BEGIN { exit !(e < 0.03) }' || { echo "windows_test: the window does not show the title menu"; exit 1; }
+echo "windows_test: all passed ($zip)"

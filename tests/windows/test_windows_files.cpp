@@ -1,0 +1,221 @@
+// The Windows side of the data files: the codec against the C run time's own
+// text mode, stores that survive the process being terminated at any moment,
+// Japanese folder and file names, and where the game keeps its files.
+#include <gtest/gtest.h>
+#include <windows.h>
+#undef MoveFile  // the game's own, from records/data_file.h
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/file_bytes.h"
+#include "platform/utf8_files.h"
+#include "platform/windows_folders.h"
+#include "records/data_file.h"
+#include "records/rank_file.h"
+#include "records/settings_file.h"
+#include "shell/asset_paths.h"
+#include "tests/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// Resets the data folder at the end of a test whatever happens.
+struct DataFolderGuard {
+  ~DataFolderGuard() { SetDataFolder(""); }
+};
+
+Bytes EveryByte(bool withEndOfFile) {
+  Bytes bytes;
+  for (int round = 0; round < 2; ++round) {
+    for (int b = 0; b < 256; ++b) {
+      if (b != 0x1A || withEndOfFile) bytes.push_back(static_cast<std::uint8_t>(b));
+    }
+  }
+  // CR LF pairs, a CR before a CR LF and a CR at the very end.
+  for (std::uint8_t b : {0x0D, 0x0A, 0x0D, 0x0D, 0x0A, 0x41, 0x0D}) bytes.push_back(b);
+  return bytes;
+}
+
+// The run time's text-mode stream is what the data files were first written
+// with; our codec must write the same bytes and read its files the same way.
+// (Its reader also stops at a byte 0x1A, which the codec keeps as data.)
+TEST(WindowsTextMode, TheCodecMatchesTheRunTimesTextStreams) {
+  ScratchFolder folder;
+  const Bytes records = EveryByte(true);
+  std::FILE* text = _wfopen(L"written.dat", L"w+");
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(std::fwrite(records.data(), 1, records.size(), text), records.size());
+  std::fclose(text);
+  EXPECT_EQ(ReadBytes("written.dat"), EncodeTextMode(records));
+
+  const Bytes readable = EveryByte(false);
+  WriteBytes("stored.dat", EncodeTextMode(readable));
+  text = _wfopen(L"stored.dat", L"r");
+  ASSERT_NE(text, nullptr);
+  Bytes read(readable.size() * 2);
+  read.resize(std::fread(read.data(), 1, read.size(), text));
+  std::fclose(text);
+  EXPECT_EQ(read, readable);
+  EXPECT_EQ(DecodeTextMode(EncodeTextMode(readable), readable.size() + 10), readable);
+}
+
+GameState Tables(int version) {
+  GameState game;
+  SetConfigDefaults(game);
+  for (size_t i = 0; i < 5; ++i) game.ConfigTable[i].y = version == 0 ? 10 : 10 + 256 * static_cast<std::int32_t>(i);
+  for (size_t i = 0; i < 6; ++i) {
+    RankEntry& entry = game.RankTable[i];
+    entry.y = 140 + 60 * static_cast<std::int32_t>(i);
+    std::snprintf(entry.name, sizeof entry.name, "v%dr%zu", version, i);
+    entry.score = version == 0 ? 10 * static_cast<std::int32_t>(i) : 1000 + static_cast<std::int32_t>(i);
+    entry.stage = version == 0 ? 10 : 3;
+  }
+  return game;
+}
+
+Bytes SettingsFileBytes(const GameState& game) {
+  std::uint8_t bytes[ConfigTableBytes];
+  PackConfigTable(game.ConfigTable, bytes);
+  return EncodeTextMode(bytes);
+}
+
+Bytes RankingFileBytes(const GameState& game) {
+  std::uint8_t bytes[RankTableBytes];
+  PackRankTable(game.RankTable, bytes);
+  return EncodeTextMode(bytes);
+}
+
+constexpr const wchar_t* StoreForeverVariable = L"TALVERA_STORE_FOREVER";
+
+// Not a test of its own: the writer process of the kill test, started by it
+// with the folder to store into. It stores both files through the game's own
+// writers, flipping between two versions, until it is terminated.
+TEST(WindowsStores, StoreForeverWhenAsked) {
+  wchar_t folder[MAX_PATH];
+  if (GetEnvironmentVariableW(StoreForeverVariable, folder, MAX_PATH) == 0) GTEST_SKIP() << "the kill test's writer";
+  SetDataFolder(platform::Utf8FromWide(folder));
+  GameState versions[2] = {Tables(0), Tables(1)};
+  for (int round = 1;; ++round) {
+    GameState& game = versions[round % 2];
+    OpenSettingsFileForWriting(game);
+    WriteSettingsFile(game);
+    OpenRankFileForWriting(game);
+    WriteRankFile(game);
+    if (round == 2) {
+      std::FILE* started = platform::OpenFile((platform::Utf8FromWide(folder) + "\\started").c_str(), "wb");
+      if (started != nullptr) std::fclose(started);
+    }
+  }
+}
+
+std::wstring ThisProgram() {
+  wchar_t path[MAX_PATH];
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return path;
+}
+
+TEST(WindowsStores, EachFileIsTheOldOrTheNewOneAfterTheProcessIsTerminated) {
+  ScratchFolder scratch;
+  const fs::path folder = scratch.path() / L"セーブ";
+  fs::create_directory(folder);
+  const GameState old = Tables(0);
+  const GameState fresh = Tables(1);
+  const Bytes settings[2] = {SettingsFileBytes(old), SettingsFileBytes(fresh)};
+  const Bytes ranking[2] = {RankingFileBytes(old), RankingFileBytes(fresh)};
+  const fs::path settingsPath = folder / platform::PathFromUtf8(assets::SettingsFile);
+  const fs::path rankingPath = folder / platform::PathFromUtf8(assets::RankingFile);
+  SetEnvironmentVariableW(StoreForeverVariable, folder.wstring().c_str());
+  std::wstring command = L"\"" + ThisProgram() + L"\" --gtest_filter=WindowsStores.StoreForeverWhenAsked";
+
+  std::mt19937 random(20240613u);
+  int sawNew = 0;
+  constexpr int Trials = 12;
+  for (int trial = 0; trial < Trials; ++trial) {
+    WriteBytes(settingsPath, settings[trial % 2]);
+    WriteBytes(rankingPath, ranking[trial % 2]);
+    fs::remove(folder / "started");
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                               &startup, &process));
+    // The kill falls among the stores, not into the program's start.
+    for (int wait = 0; wait < 3000 && !fs::exists(folder / "started"); ++wait) Sleep(10);
+    const bool started = fs::exists(folder / "started");
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 4000)(random)));
+    TerminateProcess(process.hProcess, 9);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    ASSERT_TRUE(started) << "the writer never got going";
+
+    const Bytes settingsNow = ReadBytes(settingsPath);
+    const Bytes rankingNow = ReadBytes(rankingPath);
+    EXPECT_TRUE(settingsNow == settings[0] || settingsNow == settings[1])
+        << "trial " << trial << ": settings file of " << settingsNow.size() << " bytes is neither version";
+    EXPECT_TRUE(rankingNow == ranking[0] || rankingNow == ranking[1])
+        << "trial " << trial << ": ranking file of " << rankingNow.size() << " bytes is neither version";
+    if (settingsNow != settings[trial % 2]) sawNew += 1;
+    if (HasFailure()) break;
+  }
+  SetEnvironmentVariableW(StoreForeverVariable, nullptr);
+  RecordProperty("new", sawNew);
+}
+
+// The game's file names are Japanese, and so may be the folder it is in:
+// the stores, the reads and the loaders' whole-file reads all reach them.
+TEST(WindowsPaths, JapaneseFolderAndFileNamesAreStoredAndReadBack) {
+  ScratchFolder scratch;
+  DataFolderGuard guard;
+  const std::string folder = platform::Utf8FromPath(scratch.path()) + "\\タルヴェラ の データ";
+  ASSERT_TRUE(fs::create_directory(platform::PathFromUtf8(folder)));
+  SetDataFolder(folder);
+
+  GameState game = Tables(1);
+  OpenRankFileForWriting(game);
+  ASSERT_TRUE(WriteRankFile(game));
+  OpenSettingsFileForWriting(game);
+  ASSERT_TRUE(WriteSettingsFile(game));
+  EXPECT_EQ(ReadBytes(platform::PathFromUtf8(folder + "\\" + assets::RankingFile)), RankingFileBytes(game));
+  EXPECT_EQ(ReadBytes(platform::PathFromUtf8(folder + "\\" + assets::SettingsFile)), SettingsFileBytes(game));
+
+  GameState readBack = Tables(0);
+  ReadRankFile(readBack);
+  ReadSettingsFile(readBack);
+  EXPECT_EQ(RankingFileBytes(readBack), RankingFileBytes(game));
+  EXPECT_EQ(SettingsFileBytes(readBack), SettingsFileBytes(game));
+
+  const Bytes picture = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  WriteBytes(platform::PathFromUtf8(folder + "\\画像.png"), picture);
+  EXPECT_EQ(platform::ReadFileBytes((folder + "\\画像.png").c_str()), picture);
+  EXPECT_FALSE(platform::ReadFileBytes((folder + "\\ない.png").c_str()).has_value());
+}
+
+TEST(WindowsFolders, SavesStayBesideAWritableGameAndGoToTheProfileOtherwise) {
+  ScratchFolder scratch;
+  const std::string game = platform::Utf8FromPath(scratch.path()) + "\\ゲーム";
+  const std::string roaming = platform::Utf8FromPath(scratch.path()) + "\\Roaming";
+  fs::create_directory(platform::PathFromUtf8(game));
+  fs::create_directory(platform::PathFromUtf8(roaming));
+
+  EXPECT_EQ(platform::ChooseSaveFolder(game, roaming), game);
+  EXPECT_TRUE(fs::is_empty(platform::PathFromUtf8(game))) << "the write probe was left behind";
+
+  // A folder the game cannot write to (here: one that is not there).
+  const std::string readOnly = platform::Utf8FromPath(scratch.path()) + "\\Program Files\\Talvera";
+  EXPECT_EQ(platform::ChooseSaveFolder(readOnly, roaming), roaming + "\\Talvera");
+  EXPECT_TRUE(fs::is_directory(platform::PathFromUtf8(roaming + "\\Talvera")));
+
+  EXPECT_EQ(platform::PathFromUtf8(platform::ProgramFolder()), fs::path(ThisProgram()).parent_path());
+}
+
+}  // namespace
