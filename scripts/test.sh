@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the normal build (with the million-turn
 # soak), the Debian package in a clean Debian 12 root, the tests again built
-# with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets.
+# with AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets, and
+# the Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -20,3 +21,7 @@ cmake --build build-asan -j "$(nproc)"
 
 # Every fuzz target for a fixed number of executions, under both sanitizers.
 bash scripts/fuzz.sh 20000
+
+# The Windows zip, its unit tests, the same games to the frame and a window,
+# under Wine (also runs alone: scripts/windows_test.sh).
+bash scripts/windows_test.sh

@@ -14,7 +14,7 @@ out=$root/build-windows
 
 # What the cross build needs from Debian, beside what scripts/setup.sh installs.
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
-          libz-mingw-w64-dev googletest dpkg-dev zip imagemagick)
+          libz-mingw-w64-dev googletest dpkg-dev imagemagick)
 missing=()
 for package in "${packages[@]}"; do
   [ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)" = "install ok installed" ] || missing+=("$package")
@@ -67,5 +67,8 @@ cp "$out/build/bin/talvera.exe" "$out/build/bin/talvera-headless.exe" "$stage/"
 x86_64-w64-mingw32-strip "$stage"/*.exe
 for folder in 背景 画像 効果音 音楽 アニメ; do cp -a "build/game/$folder" "$stage/"; done
 sed -e "s/@VERSION@/$version/" scripts/windows/readme.txt | sed -e 's/$/\r/' >"$stage/readme.txt"
-(cd "$out" && LC_ALL=C.UTF-8 zip -q -r -X -UN=UTF8 "$name.zip" "$name")
+# CMake's zip writer marks the Japanese names as UTF-8 (general purpose bit
+# 11), which Explorer honours; Info-ZIP's zip here would leave them in the
+# DOS code page.
+(cd "$out" && cmake -E tar cf "$name.zip" --format=zip "$name")
 echo "$out/$name.zip"

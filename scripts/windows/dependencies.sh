@@ -20,6 +20,12 @@ toolchain="$here/toolchain.cmake"
 export TALVERA_WINDOWS_PREFIX="$prefix"
 mkdir -p "$prefix" "$sources" "$work"
 jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
+launcher=()
+cc_launcher=""
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cc_launcher="ccache "
+fi
 
 # The unpacked Debian source of an installed package. Where the archive no
 # longer serves the Debian patch set of that exact revision (security
@@ -64,7 +70,7 @@ cmake_library() { # SOURCE ARGS...
   local src=$1; shift
   cmake -S "$src" -B . -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF \
-        -DCMAKE_POSITION_INDEPENDENT_CODE=OFF "$@"
+        -DCMAKE_POSITION_INDEPENDENT_CODE=OFF "${launcher[@]}" "$@"
   cmake --build . -j "$jobs"
   cmake --install .
 }
@@ -72,7 +78,7 @@ cmake_library() { # SOURCE ARGS...
 configure_library() { # SOURCE ARGS...
   local src=$1; shift
   "$src/configure" --host=$host --prefix="$prefix" --disable-shared --enable-static \
-      CC=$host-gcc-posix AR=$host-gcc-ar-posix RANLIB=$host-gcc-ranlib-posix \
+      CC="$cc_launcher$host-gcc-posix" AR=$host-gcc-ar-posix RANLIB=$host-gcc-ranlib-posix \
       CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" "$@"
 }
 
@@ -86,7 +92,7 @@ build zlib /usr/$host bash -c "mkdir -p '$prefix/include' '$prefix/lib' &&
   cp /usr/$host/include/zlib.h /usr/$host/include/zconf.h '$prefix/include/' && cp /usr/$host/lib/libz.a '$prefix/lib/'"
 
 png=$(source_of libpng-dev)
-build libpng "$png" bash -c "$(declare -f configure_library); prefix='$prefix' host=$host configure_library '$png' && make -j$jobs install-libLTLIBRARIES install-nodist_pkgincludeHEADERS install-pkgincludeHEADERS install-pkgconfigDATA install-binSCRIPTS install-data-hook install-header-links install-library-links install-libpng-pc"
+build libpng "$png" bash -c "$(declare -f configure_library); prefix='$prefix' host=$host cc_launcher='$cc_launcher' configure_library '$png' && make -j$jobs install"
 
 jpeg=$(source_of libjpeg62-turbo-dev)
 build libjpeg-turbo "$jpeg" cmake_library "$jpeg" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF \
@@ -100,7 +106,7 @@ build sdl2-image "$image" cmake_library "$image" -DSDL2IMAGE_VENDORED=OFF -DSDL2
   -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
 
 pixman=$(source_of libpixman-1-dev)
-build pixman "$pixman" bash -c "$(declare -f configure_library); prefix='$prefix' host=$host configure_library '$pixman' \
+build pixman "$pixman" bash -c "$(declare -f configure_library); prefix='$prefix' host=$host cc_launcher='$cc_launcher' configure_library '$pixman' \
   --disable-gtk --disable-libpng --disable-openmp && make -j$jobs -C pixman install && make install-pkgconfigDATA"
 
 ogg=$(source_of libogg-dev)
