@@ -28,21 +28,43 @@ if command -v ccache >/dev/null; then
 fi
 
 # The unpacked Debian source of an installed package. Where the archive no
-# longer serves the Debian patch set of that exact revision (security
-# updates come and go), the upstream tarball Debian ships, which apt still
-# fetched, is unpacked instead and the fact is said.
+# longer serves that exact revision (security updates come and go), another
+# Debian revision of the same upstream version is taken, and where even its
+# Debian patch set is missing, the upstream tarball Debian ships; the
+# library's code is the same release either way, and the fact is said.
 source_of() {
   local package=$1 folder
   if folder=$(bash "$root/scripts/debian_source.sh" "$package" "$sources" 2>"$work/source-$package.log"); then
     echo "$folder"; return
   fi
-  local name version upstream
+  local name version upstream fetch state
   name=$(dpkg-query -W -f='${source:Package}' "$package")
   version=$(dpkg-query -W -f='${source:Version}' "$package")
   upstream=${version#*:}; upstream=${upstream%-*}
   folder="$sources/$name-$upstream"
+  if [ -f "$folder/.unpacked" ]; then echo "$folder"; return; fi
+  fetch="$sources/.fetch-$name"
+  state="$sources/.apt"
+  mkdir -p "$fetch"
+  if ! ls "$fetch/${name}_${upstream}.orig.tar."* >/dev/null 2>&1; then
+    (cd "$fetch" && apt-get -o "Dir::Etc::SourceList=$state/sources.list" -o "Dir::Etc::SourceParts=$state/parts" \
+       -o "Dir::State::Lists=$state/lists" -o "Dir::Cache=$state/cache" \
+       -o "Dir::Etc::Preferences=$state/preferences/none" -o "Dir::Etc::PreferencesParts=$state/preferences" \
+       -o "Debug::NoLocking=1" -o "APT::Get::Only-Source=1" -q --download-only source "$name" \
+       >>"$work/source-$package.log" 2>&1) || true
+  fi
+  rm -rf "$folder"
+  local dsc
+  dsc=$(ls "$fetch"/*.dsc 2>/dev/null | head -n1 || true)
+  case $(basename "${dsc:-none}") in
+    "${name}_${upstream}"-*.dsc)
+      if dpkg-source --no-check -x "$dsc" "$folder" >>"$work/source-$package.log" 2>&1; then
+        echo "windows: $name $version is no longer served; using $(basename "$dsc" .dsc) of the same release" >&2
+        touch "$folder/.unpacked"; echo "$folder"; return
+      fi ;;
+  esac
   local orig
-  orig=$(ls "$sources/.fetch-$name/${name}_${upstream}.orig.tar."* 2>/dev/null | head -n1 || true)
+  orig=$(ls "$fetch/${name}_${upstream}.orig.tar."* 2>/dev/null | head -n1 || true)
   if [ -z "$orig" ]; then
     cat "$work/source-$package.log" >&2
     echo "windows: no source for $package $version" >&2; exit 1

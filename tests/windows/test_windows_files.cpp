@@ -41,7 +41,7 @@ Bytes EveryByte(bool withEndOfFile) {
     }
   }
   // CR LF pairs, a CR before a CR LF and a CR at the very end.
-  for (std::uint8_t b : {0x0D, 0x0A, 0x0D, 0x0D, 0x0A, 0x41, 0x0D}) bytes.push_back(b);
+  for (int b : {0x0D, 0x0A, 0x0D, 0x0D, 0x0A, 0x41, 0x0D}) bytes.push_back(static_cast<std::uint8_t>(b));
   return bytes;
 }
 

@@ -35,11 +35,11 @@ namespace {
 struct Arguments {
   std::string dir = ".";
   std::uint32_t seed = 1;
-  long frames = 600;
+  long long frames = 600;
   std::string keys;
   std::string trace;
   std::string state;
-  std::multimap<long, std::string> shots;
+  std::multimap<long long, std::string> shots;
   bool clearGrid = false;
   bool monkey = false;
   std::uint32_t monkeySeed = 0;
@@ -53,10 +53,11 @@ struct Arguments {
   std::exit(2);
 }
 
-long WholeNumber(const std::string& text, const char* what, long lowest, long highest) {
+// long long: a seed takes all 32 bits, and Windows has a 32-bit long.
+long long WholeNumber(const std::string& text, const char* what, long long lowest, long long highest) {
   char* end = nullptr;
   errno = 0;
-  const long value = std::strtol(text.c_str(), &end, 10);
+  const long long value = std::strtoll(text.c_str(), &end, 10);
   if (text.empty() || *end != '\0' || errno != 0 || value < lowest || value > highest) {
     Fail(std::string(what) + " must be a whole number from " + std::to_string(lowest) + " to " +
          std::to_string(highest) + ", not '" + text + "'");
@@ -86,13 +87,13 @@ Arguments Parse(int argc, char** argv) {
     if (option == "--dir") {
       args.dir = value;
     } else if (option == "--seed") {
-      args.seed = static_cast<std::uint32_t>(WholeNumber(value, "--seed", 0, 4294967295L));
+      args.seed = static_cast<std::uint32_t>(WholeNumber(value, "--seed", 0, 4294967295LL));
     } else if (option == "--frames") {
       args.frames = WholeNumber(value, "--frames", 0, 100'000'000L);
       args.framesGiven = true;
     } else if (option == "--monkey") {
       args.monkey = true;
-      args.monkeySeed = static_cast<std::uint32_t>(WholeNumber(value, "--monkey", 0, 4294967295L));
+      args.monkeySeed = static_cast<std::uint32_t>(WholeNumber(value, "--monkey", 0, 4294967295LL));
     } else if (option == "--replay") {
       args.replay = value;
     } else if (option == "--keys") {
@@ -206,14 +207,14 @@ int main(int argc, char** argv) {
   TakeSoundCalls();  // the start-up's volume settings belong to no turn
   PresentFrame();
   game->Replay.clearGridAid = args.clearGrid;
-  long frames = args.frames;
+  long long frames = args.frames;
   if (replay) {
     if (!args.framesGiven) frames = replay->frames;
     StartReplay(*game, std::move(*replay), ReplayView::Headless);
   }
 
   if (args.monkey) {
-    const MonkeyReport report = RunMonkey(*game, args.monkeySeed, args.frames);
+    const MonkeyReport report = RunMonkey(*game, args.monkeySeed, static_cast<long>(args.frames));
     if (!game->Quit) EndMedia();
     const std::string json = MonkeyReportJson(report);
     std::printf("%s\n", json.c_str());
@@ -226,7 +227,7 @@ int main(int argc, char** argv) {
   for (const KeyEvent& event : script.events) eventsByFrame.emplace(event.frame, event);
 
   int waitsBefore = WaitForAnyInputCalls();
-  for (long frame = 1; frame <= frames; ++frame) {
+  for (long long frame = 1; frame <= frames; ++frame) {
     const auto [first, last] = eventsByFrame.equal_range(static_cast<int>(frame));
     for (auto it = first; it != last; ++it) HeadlessSetKey(it->second.scanCode, it->second.down);
     if (args.clearGrid && game->Scene == Play) game->StageGrid.fill(0);
