@@ -113,6 +113,8 @@ sed -i -e 's/ -mwindows//' "$prefix/lib/pkgconfig/sdl2.pc"
 build zlib /usr/$host bash -c "mkdir -p '$prefix/include' '$prefix/lib' &&
   cp /usr/$host/include/zlib.h /usr/$host/include/zconf.h '$prefix/include/' && cp /usr/$host/lib/libz.a '$prefix/lib/'"
 
+sed -e "s|^prefix=.*|prefix=$prefix|" /usr/$host/lib/pkgconfig/zlib.pc >"$prefix/lib/pkgconfig/zlib.pc"
+
 png=$(source_of libpng-dev)
 build libpng "$png" bash -c "$(declare -f configure_library); prefix='$prefix' host=$host cc_launcher='$cc_launcher' configure_library '$png' && make -j$jobs install"
 
@@ -126,6 +128,21 @@ build sdl2-image "$image" cmake_library "$image" -DSDL2IMAGE_VENDORED=OFF -DSDL2
   -DSDL2IMAGE_PNG_SAVE=ON -DSDL2IMAGE_JPG_SAVE=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF \
   -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF \
   -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
+
+# SDL2_image's CMake build writes a pkg-config file for a shared library only.
+cat >"$prefix/lib/pkgconfig/SDL2_image.pc" <<PC
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: SDL2_image
+Description: image loading library for SDL2 (PNG and JPEG)
+Version: $(dpkg-query -W -f='${source:Upstream-Version}' libsdl2-image-dev | sed -e 's/+.*//')
+Requires: sdl2
+Requires.private: libpng libjpeg
+Libs: -L\${libdir} -lSDL2_image
+Cflags: -I\${includedir}/SDL2
+PC
 
 pixman=$(source_of libpixman-1-dev)
 build pixman "$pixman" bash -c "$(declare -f configure_library); prefix='$prefix' host=$host cc_launcher='$cc_launcher' configure_library '$pixman' \
