@@ -53,7 +53,7 @@ chmod +x "$out/pkg-config"
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 TALVERA_WINDOWS_PREFIX="$prefix" cmake -S . -B "$out/build" -DCMAKE_TOOLCHAIN_FILE="$root/scripts/windows/toolchain.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DPKG_CONFIG_EXECUTABLE="$out/pkg-config" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPKG_CONFIG_EXECUTABLE="$out/pkg-config" -DCMAKE_PREFIX_PATH="$prefix" \
   -DTALVERA_GENERATE_ASSETS=OFF -DTALVERA_BENCHMARKS=OFF -DTALVERA_GAME_DIR="$root/build/game" \
   -DTALVERA_WINDOWS_ICON="$icon" "${launcher[@]}" >"$out/configure.log" || { cat "$out/configure.log"; exit 1; }
 TALVERA_WINDOWS_PREFIX="$prefix" cmake --build "$out/build" -j 2
