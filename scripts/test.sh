@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the normal build (with the million-turn
 # soak), the Debian package in a clean Debian 12 root, the tests again built
-# with AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets, and
-# the Windows build under Wine.
+# with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -21,7 +20,3 @@ cmake --build build-asan -j "$(nproc)"
 
 # Every fuzz target for a fixed number of executions, under both sanitizers.
 bash scripts/fuzz.sh 20000
-
-# The Windows zip, its unit tests, the same games to the frame and a window,
-# under Wine (also runs alone: scripts/windows_test.sh).
-bash scripts/windows_test.sh
