@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/file_bytes.h"
+#include "platform/late_files.h"
 
 namespace platform {
 
@@ -297,8 +298,14 @@ SoundHandle Mixer::Load(const char* path, int voices) {
   }
   if (!data) {
     auto bytes = ReadFileBytes(path);
-    if (!bytes) return -1;
-    data = IsOgg(*bytes) ? CheckVorbis(*bytes) : DecodeWave(*bytes);
+    if (bytes) {
+      data = IsOgg(*bytes) ? CheckVorbis(*bytes) : DecodeWave(*bytes);
+    } else if (ArrivesLater(path)) {
+      // A track still on its way: each play opens the file and stays silent
+      // until it is there.
+      data = std::make_shared<SoundData>();
+      data->streamed = true;
+    }
     if (!data) return -1;
     data->path = path;
   }

@@ -14,6 +14,7 @@
 #include "platform/compositor.h"
 #include "platform/file_bytes.h"
 #include "platform/inspect.h"
+#include "platform/late_files.h"
 #include "platform/picture_guard.h"
 
 namespace platform {
@@ -38,6 +39,25 @@ ImageHandle AddEntry(std::shared_ptr<Picture> picture, int x, int y, int width, 
   return static_cast<ImageHandle>(entries.size());
 }
 
+#ifdef __EMSCRIPTEN__
+// A page has one thread: pictures wait in load order and are decoded in the
+// spare time of each frame (DecodeOneWaitingPicture), or by whoever draws one first.
+class BackgroundDecoder {
+ public:
+  void Add(std::shared_ptr<Picture> picture) { waiting_.push_back(std::move(picture)); }
+  void Stop() { waiting_.clear(); }
+  bool DecodeOne() {
+    if (waiting_.empty()) return false;
+    std::shared_ptr<Picture> next = std::move(waiting_.front());
+    waiting_.pop_front();
+    next->EnsureDecoded();
+    return true;
+  }
+
+ private:
+  std::deque<std::shared_ptr<Picture>> waiting_;
+};
+#else
 // Decodes loaded pictures one after another, in load order, beside the game.
 class BackgroundDecoder {
  public:
@@ -92,6 +112,7 @@ class BackgroundDecoder {
   bool stopping_ = false;
   std::thread worker_;
 };
+#endif
 
 BackgroundDecoder decoder;
 
@@ -100,6 +121,13 @@ std::shared_ptr<Picture> LoadShared(const char* path) {
   auto found = decodedByPath.find(path);
   if (found != decodedByPath.end()) return found->second;
   auto bytes = ReadFileBytes(path);
+  if (!bytes && ArrivesLater(path)) {
+    auto pending = std::make_shared<Picture>();
+    pending->path = path;
+    pending->pending = true;
+    decodedByPath.emplace(path, pending);
+    return pending;
+  }
   if (!bytes) return nullptr;
   auto picture = PreparePicture(std::move(*bytes));
   // A failed load is not remembered: the file may appear later.
@@ -315,6 +343,12 @@ bool DecodeInto(Picture& picture, const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 bool Picture::EnsureDecoded() {
+  if (pending) {
+    auto bytes = ReadFileBytes(path.c_str());
+    if (!bytes) return false;
+    encoded = std::move(*bytes);
+    pending = false;
+  }
   std::call_once(decodeOnce, [this] {
     if (encoded.empty()) return;
     usable = DecodeInto(*this, encoded);
@@ -345,6 +379,10 @@ ImageEntry* FindImage(ImageHandle handle) {
   if (handle <= 0 || static_cast<size_t>(handle) > entries.size()) return nullptr;
   return &entries[static_cast<size_t>(handle) - 1];
 }
+
+#ifdef __EMSCRIPTEN__
+bool DecodeOneWaitingPicture() { return decoder.DecodeOne(); }
+#endif
 
 void ReleaseAllImages() {
   decoder.Stop();

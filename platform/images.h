@@ -34,6 +34,7 @@ struct Picture {
   std::vector<std::uint32_t> straight;  // the decoded colours, only if ever drawn plain
   std::string path;                     // where to decode them again from
   std::vector<std::uint8_t> encoded;    // the file, until decoded
+  bool pending = false;                 // the file has not arrived yet (a page only)
   std::once_flag decodeOnce;
   // Runs of columns [first, last) that hold anything visible through the
   // alpha channel; transparent drawing skips the see-through columns between.
@@ -72,5 +73,9 @@ std::shared_ptr<Picture> PreparePicture(std::vector<std::uint8_t> bytes);
 bool DecodeStraight(const std::vector<std::uint8_t>& bytes, int width, int height,
                     std::vector<std::uint32_t>& pixels);
 void ReleaseAllImages();
+#ifdef __EMSCRIPTEN__
+// Decodes the next picture still waiting, if any; false when none waits.
+bool DecodeOneWaitingPicture();
+#endif
 
 }  // namespace platform

@@ -40,9 +40,20 @@ fi
 work="$cache/.fetch-$source_name"
 rm -rf "$work" "$folder"
 mkdir -p "$work"
-(cd "$work" && apt-get "${apt_options[@]}" --download-only source "$source_name=$source_version" >&2)
-dsc=$(ls "$work"/*.dsc)
-dpkg-source --no-check -x "$dsc" "$folder" >&2
+if (cd "$work" && apt-get "${apt_options[@]}" --download-only source "$source_name=$source_version" >&2); then
+  dsc=$(ls "$work"/*.dsc)
+  dpkg-source --no-check -x "$dsc" "$folder" >&2
+else
+  # An archive that lacks the Debian diff still has the upstream tarball the
+  # package is built from: unpack that alone, without Debian's changes.
+  echo "debian_source: $source_name: Debian changes unavailable, using the upstream tarball alone" >&2
+  rm -rf "$work" && mkdir -p "$work"
+  (cd "$work" && apt-get "${apt_options[@]}" --download-only --tar-only source "$source_name=$source_version" >&2)
+  tarball=$(ls "$work"/*.orig.tar.*)
+  mkdir -p "$work/unpacked"
+  tar -xf "$tarball" -C "$work/unpacked"
+  mv "$work/unpacked"/* "$folder"
+fi
 rm -rf "$work"
 touch "$folder/.unpacked"
 echo "$folder"

@@ -1,0 +1,257 @@
+// The game in a browser page. SDL's Emscripten backend owns the canvas, the
+// keyboard and mouse events, focus and the Web Audio output; the frame goes to
+// the canvas through SDL's window surface at 640 x 480 and the page scales it.
+//
+// The game's loop runs unchanged: every wait (the frame pace, the stage-clear
+// wait for a key, the pause while the page is hidden or unfocused) gives the
+// thread back to the browser through Asyncify. The pace follows the display's
+// animation frames but runs a turn only every 1/60 s, so a 120 or 144 Hz
+// display shows each frame twice or so and the game keeps its speed.
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/audio_mixer.h"
+#include "platform/backend.h"
+#include "platform/controller.h"
+#include "platform/images.h"
+#include "platform/keyboard.h"
+#include "platform/late_files.h"
+#include "platform/media.h"
+
+// The time of the next animation frame of the display, in milliseconds.
+EM_ASYNC_JS(double, talvera_next_animation_frame, (), {
+  return await new Promise(function(resolve) { requestAnimationFrame(resolve); });
+});
+
+EM_JS(void, talvera_report_turns, (double mean, double worst, int turns), {
+  if (Module["onTurnCost"]) Module["onTurnCost"](mean, worst, turns);
+});
+
+EM_JS(void, talvera_report_frame, (int frame, double now), {
+  if (Module["onFrame"]) Module["onFrame"](frame, now);
+});
+
+EM_JS(void, talvera_report_end, (), {
+  if (Module["onGameEnded"]) Module["onGameEnded"]();
+});
+
+// Whether the page is shown and has the keyboard.
+EM_JS(int, talvera_page_active, (), { return !document.hidden && document.hasFocus() ? 1 : 0; });
+
+EM_JS(void, talvera_report_audio, (int opened), {
+  if (Module["onAudioDevice"]) Module["onAudioDevice"](opened);
+});
+
+EM_JS(int, talvera_arrives_later, (const char* path), {
+  var late = Module["lateFiles"];
+  return late && late.has(UTF8ToString(path)) ? 1 : 0;
+});
+
+namespace platform {
+
+bool ArrivesLater(const char* path) { return path != nullptr && talvera_arrives_later(path) != 0; }
+
+namespace {
+
+constexpr double FramePeriodMs = 1000.0 / 60.0;
+// Animation frames come a little early or late; a frame due within this much
+// is run now rather than one display refresh later.
+constexpr double EarlyMs = 2.0;
+constexpr int TurnsPerReport = 60;
+
+void FeedAudio(void*, Uint8* stream, int length) {
+  TheMixer().Mix(reinterpret_cast<float*>(stream), length / static_cast<int>(sizeof(float) * MixChannels));
+}
+
+class WebBackend final : public Backend {
+ public:
+  bool Start(const std::string&, bool) override {
+    // Keys count wherever the page has the focus, not just on the canvas.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#window");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return false;
+    // The page keeps its own title; the game's caption belongs to a desktop window.
+    window_ = SDL_CreateWindow("Talvera", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, ScreenWidth,
+                               ScreenHeight, 0);
+    if (window_ == nullptr) return false;
+    StartAudio();
+    return true;
+  }
+
+  int Present(const std::uint32_t* pixels) override {
+    const double now = emscripten_get_now();
+    if (turnStart_ > 0) NoteTurn(now - turnStart_);
+    Show(pixels);
+    talvera_report_frame(++frames_, now);
+    Pace();
+    turnStart_ = emscripten_get_now();
+    return 0;
+  }
+
+  int Pump() override {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Handle(event);
+    if (inactive_) {
+      // The game stands still until the page has the focus again.
+      while (inactive_) {
+        emscripten_sleep(50);
+        while (SDL_PollEvent(&event)) Handle(event);
+      }
+      nextFrame_ = 0;
+      turnStart_ = emscripten_get_now();
+    }
+    return 0;  // a page is never closed from inside
+  }
+
+  void ReadKeys(std::uint8_t state[256]) override { input_.Read(state); }
+
+  int WaitForAnyInput() override {
+    SDL_Event event;
+    // First until nothing is held, then until something is pressed.
+    while (input_.AnythingHeld()) {
+      while (SDL_PollEvent(&event)) Handle(event);
+      if (input_.AnythingHeld()) emscripten_sleep(10);
+    }
+    input_.TakePressed();
+    bool pressed = false;
+    while (!pressed) {
+      while (SDL_PollEvent(&event)) Handle(event);
+      pressed = input_.TakePressed();
+      if (!pressed) emscripten_sleep(10);
+    }
+    nextFrame_ = 0;
+    turnStart_ = emscripten_get_now();
+    return 1;
+  }
+
+  void Stop() override {
+    if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    SDL_Quit();
+    talvera_report_end();
+  }
+
+ private:
+  // The browser lets sound start only after a key press or a click: the page
+  // resumes the device then (see the page's script); until then the mixer
+  // runs as it would and nothing is heard.
+  void StartAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      talvera_report_audio(0);
+      return;
+    }
+    SDL_AudioSpec want{};
+    want.freq = MixRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = MixChannels;
+    want.samples = 2048;
+    want.callback = FeedAudio;
+    SDL_AudioSpec have{};
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (audio_ != 0) SDL_PauseAudioDevice(audio_, 0);
+    talvera_report_audio(audio_ != 0 ? 1 : 0);
+  }
+
+  void Show(const std::uint32_t* pixels) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    if (surface->format->format == SDL_PIXELFORMAT_RGB888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
+      SDL_LockSurface(surface);
+      for (int y = 0; y < ScreenHeight; ++y) {
+        std::memcpy(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch, pixels + y * ScreenWidth,
+                    ScreenWidth * sizeof(std::uint32_t));
+      }
+      SDL_UnlockSurface(surface);
+    } else {
+      SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), ScreenWidth,
+                                                              ScreenHeight, 32, ScreenWidth * 4,
+                                                              SDL_PIXELFORMAT_RGB888);
+      if (frame == nullptr) return;
+      SDL_BlitSurface(frame, nullptr, surface, nullptr);
+      SDL_FreeSurface(frame);
+    }
+    SDL_UpdateWindowSurface(window_);
+  }
+
+  // Waits for the animation frame in which the next turn is due. Pictures
+  // still waiting to be decoded are decoded in the spare time before it.
+  void Pace() {
+    double now = emscripten_get_now();
+    if (nextFrame_ == 0 || now - nextFrame_ > FramePeriodMs * 4) {
+      // First frame, or far behind (a stall, a hidden page): count afresh
+      // instead of rushing to catch up.
+      nextFrame_ = now;
+    }
+    nextFrame_ += FramePeriodMs;
+    while (emscripten_get_now() + 4.0 < nextFrame_ && DecodeOneWaitingPicture()) {
+    }
+    for (;;) {
+      now = talvera_next_animation_frame();
+      if (now + EarlyMs >= nextFrame_) break;
+    }
+  }
+
+  void NoteTurn(double ms) {
+    sum_ += ms;
+    worst_ = std::max(worst_, ms);
+    if (++turns_ < TurnsPerReport) return;
+    talvera_report_turns(sum_ / turns_, worst_, turns_);
+    sum_ = 0;
+    worst_ = 0;
+    turns_ = 0;
+  }
+
+  void Handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+          case SDL_WINDOWEVENT_HIDDEN:
+          case SDL_WINDOWEVENT_MINIMIZED:
+            inactive_ = true;
+            input_.ReleaseAll();  // releases while away are never seen
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_RESTORED:
+            inactive_ = talvera_page_active() == 0;
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (event.key.repeat == 0) input_.KeyDown(ScanCodeOfSdl(event.key.keysym.scancode));
+        break;
+      case SDL_KEYUP:
+        input_.KeyUp(ScanCodeOfSdl(event.key.keysym.scancode));
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        input_.NotePress();
+        break;
+      default:
+        break;
+    }
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_AudioDeviceID audio_ = 0;
+  InputState input_;
+  bool inactive_ = false;
+  double nextFrame_ = 0;
+  double turnStart_ = 0;
+  int frames_ = 0;
+  double sum_ = 0;
+  double worst_ = 0;
+  int turns_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeWindowBackend() { return std::make_unique<WebBackend>(); }
+
+}  // namespace platform
