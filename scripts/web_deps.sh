@@ -5,67 +5,147 @@
 # pixman, libogg and libvorbis. Emscripten's own ports download from the
 # internet and are not used.
 #
+# The sources are compiled directly, with the settings each library keeps
+# for Emscripten (SDL's SDL_config_emscripten.h) or that a wasm target fixes:
+# their configure scripts would test, one compile and link at a time, what
+# is known beforehand, and that takes longer than building them.
+#
 #   scripts/web_deps.sh BUILD_WEB_DIR
 #
-# Installs into BUILD_WEB_DIR/deps/prefix; a library already built is kept.
+# Installs into BUILD_WEB_DIR/deps/prefix (headers, static libraries and
+# pkg-config files) and prints that folder; a library already built is kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(mkdir -p "$1/deps" && cd "$1/deps" && pwd)
 prefix="$root/prefix"
 sources="$root/src"
 work="$root/build"
-mkdir -p "$prefix" "$sources" "$work"
+mkdir -p "$prefix/include" "$prefix/lib/pkgconfig" "$sources" "$work"
 jobs=$(($(nproc) < 2 ? $(nproc) : 2))
 # Debian's optimiser finds its acorn here when the machine's node is not Debian's.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
-unset PKG_CONFIG_PATH
-flags="-O2"
 
 source_of() { bash scripts/debian_source.sh "$1" "$sources"; }
-done_mark() { echo "$prefix/.built-$1"; }
+built() { [ -f "$prefix/.built-$1" ]; }
+mark_built() { touch "$prefix/.built-$1"; }
 
-cmake_library() { # name source_dir cmake-options...
-  local name=$1 dir=$2
-  shift 2
-  [ -f "$(done_mark "$name")" ] && return 0
-  echo "web_deps: building $name" >&2
-  rm -rf "${work:?}/$name"
-  emcmake cmake -S "$dir" -B "$work/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_C_FLAGS="$flags" -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >"$work/$name.log" 2>&1 ||
-    { tail -40 "$work/$name.log" >&2; exit 1; }
-  cmake --build "$work/$name" -j "$jobs" >>"$work/$name.log" 2>&1 || { tail -40 "$work/$name.log" >&2; exit 1; }
-  cmake --install "$work/$name" >>"$work/$name.log" 2>&1 || { tail -40 "$work/$name.log" >&2; exit 1; }
-  touch "$(done_mark "$name")"
+# compile NAME SOURCE_DIR "FLAGS" FILES...: a static library libNAME.a of the files.
+compile() {
+  local name=$1 dir=$2 flags=$3
+  shift 3
+  local objects="$work/$name"
+  rm -rf "$objects" && mkdir -p "$objects"
+  echo "web_deps: building $name ($# files)" >&2
+  printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c \
+    'o="$1/$(echo "$3" | tr / _).o"; emcc -O2 -w $2 -c "$0/$3" -o "$o" || { echo "failed: $3" >&2; exit 255; }' \
+    "$dir" "$objects" "$flags" {}
+  rm -f "$prefix/lib/lib$name.a"
+  emar rcs "$prefix/lib/lib$name.a" "$objects"/*.o
 }
 
-cmake_library sdl2 "$(source_of libsdl2-dev)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-  -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
-cmake_library sdl2_image "$(source_of libsdl2-image-dev)" -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_VENDORED=OFF \
-  -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_INSTALL=ON \
-  -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_LBM=OFF \
-  -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF \
-  -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF \
-  -DSDL2IMAGE_JPG=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG_SAVE=OFF -DSDL2IMAGE_PNG_SAVE=ON
-cmake_library ogg "$(source_of libogg-dev)" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
-cmake_library vorbis "$(source_of libvorbis-dev)" -DBUILD_TESTING=OFF
+pc_file() { # NAME VERSION LIBS CFLAGS
+  cat >"$prefix/lib/pkgconfig/$1.pc" <<EOF
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
 
-# pixman: its own autotools build, plain C (no SIMD paths for wasm).
-if [ ! -f "$(done_mark pixman)" ]; then
-  echo "web_deps: building pixman" >&2
+Name: $1
+Description: $1 for WebAssembly, from Debian's source
+Version: $2
+Libs: -L\${libdir} $3
+Cflags: -I\${includedir} $4
+EOF
+}
+
+# The .c files directly inside each folder.
+c_files_in() { # DIR SUBDIR...
+  local dir=$1
+  shift
+  for sub in "$@"; do (cd "$dir" && ls "$sub"/*.c); done
+}
+
+# ---- SDL2: the files its own Emscripten configuration asks for.
+if ! built sdl2; then
+  dir=$(source_of libsdl2-dev)
+  files=$(c_files_in "$dir" src src/atomic src/audio src/audio/emscripten src/audio/dummy src/audio/disk \
+    src/cpuinfo src/dynapi src/events src/file src/filesystem/emscripten src/haptic src/haptic/dummy \
+    src/joystick src/joystick/emscripten src/loadso/dlopen src/locale src/locale/emscripten src/main/dummy \
+    src/misc src/misc/emscripten src/power src/power/emscripten src/render src/render/software \
+    src/render/opengles2 src/sensor src/sensor/dummy src/stdlib src/thread src/thread/generic src/timer \
+    src/timer/unix src/video src/video/emscripten src/video/dummy src/video/yuv2rgb)
+  # shellcheck disable=SC2086
+  compile SDL2 "$dir" "-I$dir/include" $files
+  rm -rf "$prefix/include/SDL2" && mkdir -p "$prefix/include/SDL2"
+  cp "$dir"/include/*.h "$prefix/include/SDL2/"
+  pc_file sdl2 2.26.5 "-lSDL2" "-I\${includedir}/SDL2"
+  mark_built sdl2
+fi
+
+# ---- SDL2_image: PNG and JPEG through stb_image, PNG saving through miniz;
+# the other formats' files only answer that they are not supported.
+if ! built sdl2_image; then
+  dir=$(source_of libsdl2-image-dev)
+  # shellcheck disable=SC2046
+  compile SDL2_image "$dir" "-I$prefix/include/SDL2 -DUSE_STBIMAGE -DLOAD_PNG -DLOAD_JPG -DSDL_IMAGE_SAVE_PNG=1 \
+    -DSDL_IMAGE_SAVE_JPG=0" $(cd "$dir" && ls IMG*.c | grep -v IMG_WIC.c)
+  cp "$dir/SDL_image.h" "$prefix/include/SDL2/"
+  pc_file SDL2_image 2.6.3 "-lSDL2_image" "-I\${includedir}/SDL2"
+  mark_built sdl2_image
+fi
+
+# ---- pixman: the plain C paths only (no SIMD for wasm).
+if ! built pixman; then
   dir=$(source_of libpixman-1-dev)
-  rm -rf "${work:?}/pixman" && cp -a "$dir" "$work/pixman"
-  (
-    cd "$work/pixman"
-    emconfigure ./configure --host=wasm32-unknown-emscripten --prefix="$prefix" --disable-shared --enable-static \
-      --disable-openmp --disable-loongson-mmi --disable-mmx --disable-sse2 --disable-ssse3 --disable-vmx \
-      --disable-arm-simd --disable-arm-neon --disable-arm-a64-neon --disable-arm-iwmmxt --disable-mips-dspr2 \
-      --disable-gcc-inline-asm --disable-timers --disable-gtk --disable-libpng CFLAGS="$flags"
-    emmake make -j "$jobs" -C pixman
-    emmake make -C pixman install
-    emmake make install-pkgconfigDATA
-  ) >"$work/pixman.log" 2>&1 || { tail -40 "$work/pixman.log" >&2; exit 1; }
-  touch "$(done_mark pixman)"
+  version=$(sed -n 's/^ *version *: *.\([0-9.]*\).,*$/\1/p' "$dir/meson.build" | head -1)
+  IFS=. read -r major minor micro <<<"$version"
+  mkdir -p "$work/pixman-include"
+  sed -e "s/@PIXMAN_VERSION_MAJOR@/$major/" -e "s/@PIXMAN_VERSION_MINOR@/$minor/" \
+      -e "s/@PIXMAN_VERSION_MICRO@/$micro/" "$dir/pixman/pixman-version.h.in" >"$work/pixman-include/pixman-version.h"
+  cat >"$work/pixman-include/config.h" <<'EOF'
+#define PACKAGE "pixman"
+#define HAVE_BUILTIN_CLZ 1
+#define HAVE_STDINT_H 1
+#define HAVE_INTTYPES_H 1
+#define HAVE_STDLIB_H 1
+#define HAVE_STRING_H 1
+#define HAVE_UNISTD_H 1
+#define HAVE_POSIX_MEMALIGN 1
+#define SIZEOF_LONG 4
+#define TLS __thread
+EOF
+  files=$(sed -n 's/^\t\(pixman[-a-z0-9]*\.c\).*/pixman\/\1/p' "$dir/pixman/Makefile.sources")
+  # shellcheck disable=SC2086
+  compile pixman-1 "$dir" "-DHAVE_CONFIG_H -I$work/pixman-include -I$dir/pixman" $files
+  mkdir -p "$prefix/include/pixman-1"
+  cp "$dir/pixman/pixman.h" "$work/pixman-include/pixman-version.h" "$prefix/include/pixman-1/"
+  pc_file pixman-1 "$version" "-lpixman-1" "-I\${includedir}/pixman-1"
+  mark_built pixman
+fi
+
+# ---- libogg and libvorbis (the decoder and vorbisfile).
+if ! built ogg; then
+  dir=$(source_of libogg-dev)
+  mkdir -p "$prefix/include/ogg"
+  sed -e 's/@INCLUDE_INTTYPES_H@/1/' -e 's/@INCLUDE_STDINT_H@/1/' -e 's/@INCLUDE_SYS_TYPES_H@/1/' \
+      -e 's/@SIZE16@/int16_t/' -e 's/@USIZE16@/uint16_t/' -e 's/@SIZE32@/int32_t/' -e 's/@USIZE32@/uint32_t/' \
+      -e 's/@SIZE64@/int64_t/' -e 's/@USIZE64@/uint64_t/' "$dir/include/ogg/config_types.h.in" \
+      >"$prefix/include/ogg/config_types.h"
+  cp "$dir/include/ogg/ogg.h" "$dir/include/ogg/os_types.h" "$prefix/include/ogg/"
+  compile ogg "$dir" "-I$prefix/include" src/framing.c src/bitwise.c
+  pc_file ogg 1.3.5 "-logg" ""
+  mark_built ogg
+fi
+if ! built vorbis; then
+  dir=$(source_of libvorbis-dev)
+  compile vorbis "$dir" "-I$prefix/include -I$dir/include -I$dir/lib" lib/mdct.c lib/smallft.c lib/block.c \
+    lib/envelope.c lib/window.c lib/lsp.c lib/lpc.c lib/analysis.c lib/synthesis.c lib/psy.c lib/info.c \
+    lib/floor1.c lib/floor0.c lib/res0.c lib/mapping0.c lib/registry.c lib/codebook.c lib/sharedbook.c \
+    lib/lookup.c lib/bitrate.c
+  compile vorbisfile "$dir" "-I$prefix/include -I$dir/include" lib/vorbisfile.c
+  mkdir -p "$prefix/include/vorbis"
+  cp "$dir"/include/vorbis/codec.h "$dir"/include/vorbis/vorbisfile.h "$prefix/include/vorbis/"
+  pc_file vorbis 1.3.7 "-lvorbis" ""
+  pc_file vorbisfile 1.3.7 "-lvorbisfile -lvorbis -logg" ""
+  mark_built vorbis
 fi
 echo "$prefix"
