@@ -50,6 +50,8 @@ EM_JS(int, talvera_arrives_later, (const char* path), {
   return late && late.has(UTF8ToString(path)) ? 1 : 0;
 });
 
+extern "C" void talvera_keep_sdl_helpers();
+
 namespace platform {
 
 bool ArrivesLater(const char* path) { return path != nullptr && talvera_arrives_later(path) != 0; }
@@ -69,8 +71,9 @@ void FeedAudio(void*, Uint8* stream, int length) {
 class WebBackend final : public Backend {
  public:
   bool Start(const std::string&, bool) override {
-    // Keys count wherever the page has the focus, not just on the canvas.
-    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#window");
+    talvera_keep_sdl_helpers();
+    // SDL listens for keys on the whole window (its default), so they count
+    // wherever the page has the focus.
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return false;
     // The page keeps its own title; the game's caption belongs to a desktop window.
     window_ = SDL_CreateWindow("Talvera", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, ScreenWidth,
