@@ -20,3 +20,7 @@ cmake --build build-asan -j "$(nproc)"
 
 # Every fuzz target for a fixed number of executions, under both sanitizers.
 bash scripts/fuzz.sh 20000
+
+# The web build: the runner under Node against the native one, and the page in
+# headless Chromium.
+bash scripts/web_test.sh

@@ -1,0 +1,98 @@
+// Measures the page in headless Chromium (a benchmark, not a test):
+//   node bench.js URL RUNS
+// For each run, with a fresh profile: the bytes transferred until the title
+// menu shows (frame 251), the time from navigation to the first frame on the
+// canvas, and the turn cost the page reports (logic and composition, mean and
+// worst over 60 turns) on the title and in the first stage. Prints JSON.
+"use strict";
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const puppeteer = require("puppeteer-core");
+
+const [url, runsText] = process.argv.slice(2);
+const runs = Number(runsText || 3);
+const TitleMenuFrame = 251;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function stats(page) {
+  return page.evaluate(() => Object.assign({}, window.talveraStats));
+}
+
+async function waitForFrame(page, frame, seconds) {
+  const end = Date.now() + seconds * 1000;
+  while (Date.now() < end) {
+    if ((await stats(page)).framesShown >= frame) return true;
+    await sleep(20);
+  }
+  return false;
+}
+
+// The page's turn reports over `seconds`: the mean of the means and the worst.
+async function turnCost(page, seconds) {
+  const reports = [];
+  const end = Date.now() + seconds * 1000;
+  let last = -1;
+  while (Date.now() < end) {
+    const s = await stats(page);
+    if (s.turns !== last && s.turnMean !== null) {
+      reports.push([s.turnMean, s.turnWorst]);
+      last = s.turns;
+    }
+    await sleep(500);
+  }
+  const mean = reports.reduce((sum, r) => sum + r[0], 0) / Math.max(1, reports.length);
+  const worst = Math.max(0, ...reports.map((r) => r[1]));
+  return { mean, worst, reports: reports.length };
+}
+
+async function once() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "talvera-bench-"));
+  const browser = await puppeteer.launch({
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    args: ["--no-sandbox", "--headless", "--disable-gpu", "--disable-background-networking",
+           "--disable-component-update", "--disable-sync", "--no-first-run", "--user-data-dir=" + profile],
+  });
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 800, height: 720 });
+    const client = await page.target().createCDPSession();
+    await client.send("Network.enable");
+    await client.send("Network.setCacheDisabled", { cacheDisabled: true });
+    let bytes = 0;
+    let bytesAtMenu = null;
+    client.on("Network.loadingFinished", (event) => { bytes += event.encodedDataLength; });
+    await page.goto(url, { waitUntil: "load" });
+    await waitForFrame(page, TitleMenuFrame, 60);
+    bytesAtMenu = bytes;
+    const first = (await stats(page)).firstFrame;
+    const title = await turnCost(page, 5);
+    // The first stage: Enter, the opening story, then play with the ball launched.
+    await page.keyboard.press("Enter");
+    const started = (await stats(page)).framesShown;
+    await waitForFrame(page, started + 1460, 60);
+    await page.keyboard.down("Space");
+    await sleep(100);
+    await page.keyboard.up("Space");
+    await page.keyboard.down("ArrowLeft");
+    const play = await turnCost(page, 8);
+    await page.keyboard.up("ArrowLeft");
+    await sleep(3000);
+    return { bytesBeforeTitleMenu: bytesAtMenu, bytesAll: bytes, firstFrameMs: first, title, play,
+             lateFilesDone: (await stats(page)).lateFilesDone };
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+(async () => {
+  const results = [];
+  for (let i = 0; i < runs; i++) results.push(await once());
+  console.log(JSON.stringify(results, null, 1));
+})().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
