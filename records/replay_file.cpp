@@ -1,10 +1,15 @@
 #include "records/replay_file.h"
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 
 #include "platform/random_state.h"
 #include "shell/key_names.h"
@@ -45,11 +50,43 @@ constexpr FloatField FloatFields[] = {
     {"BallVX", &ReplayCarry::BallVX}, {"BallVY", &ReplayCarry::BallVY}, {"LaunchAngle", &ReplayCarry::LaunchAngle}};
 
 // Floats as hexadecimal: exact both ways.
+#if defined(__cpp_lib_to_chars)
 std::string FloatText(float value) {
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::hex);
   return std::string(buffer, result.ptr);
 }
+
+bool HexFloat(std::string_view text, float& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::hex);
+  return error == std::errc() && end == text.data() + text.size();
+}
+#else
+// A standard library without floating-point to_chars (Emscripten's): the C
+// library's hexadecimal form, without its "0x", is the same text for every
+// float the game keeps (normal numbers and zero).
+std::string FloatText(float value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%a", static_cast<double>(value));
+  std::string text = buffer;
+  const size_t prefix = text.find("0x");
+  if (prefix != std::string::npos) text.erase(prefix, 2);
+  return text;
+}
+
+bool HexFloat(std::string_view text, float& value) {
+  if (text.empty() || text.find_first_of("xX+ \t\n") == 0 || text.find_first_of("xX") != std::string_view::npos ||
+      text.size() > 60) {
+    return false;
+  }
+  std::string prefixed = text[0] == '-' ? "-0x" + std::string(text.substr(1)) : "0x" + std::string(text);
+  if (prefixed.size() < 3 || !std::isxdigit(static_cast<unsigned char>(prefixed[prefixed.find('x') + 1]))) return false;
+  errno = 0;
+  char* end = nullptr;
+  value = std::strtof(prefixed.c_str(), &end);
+  return errno == 0 && end == prefixed.c_str() + prefixed.size();
+}
+#endif
 
 std::string KeyChangeText(const ReplayKeyChange& change) {
   return (change.down ? "+" : "-") + NameOfScanCode(change.scanCode);
@@ -78,8 +115,7 @@ bool Whole(std::string_view text, std::int32_t lowest, std::int32_t highest, std
 }
 
 bool Real(std::string_view text, float& value) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::hex);
-  return !text.empty() && error == std::errc() && end == text.data() + text.size() && std::isfinite(value) &&
+  return !text.empty() && HexFloat(text, value) && std::isfinite(value) &&
          std::fabs(value) <= FastestMotion;
 }
 
