@@ -313,137 +313,67 @@ std::size_t Song::LoopSamples() const {
   return static_cast<std::size_t>(bars_ * beatsPerBar_) * samplesPerBeat_;
 }
 
-void Song::Render(std::vector<float>& left, std::vector<float>& right) const {
-  const std::size_t length = LoopSamples();
-  const auto loop = static_cast<long long>(length);
-  std::vector<float> dryLeft(length, 0.0f), dryRight(length, 0.0f);
-  std::vector<float> reverbLeft(length, 0.0f), reverbRight(length, 0.0f);
-  bool anyEcho = false;
-  for (const Part& part : parts_) anyEcho = anyEcho || part.mix.delay > 0.0f;
-  // The delay hears its send in mono, so one bus serves it.
-  std::vector<float> echo(anyEcho ? length : 0, 0.0f);
+// The mix buses of one render, each a whole loop long.
+struct Song::Buses {
+  Buses(std::size_t length, bool anyEcho)
+      : dryLeft(length, 0.0f),
+        dryRight(length, 0.0f),
+        reverbLeft(length, 0.0f),
+        reverbRight(length, 0.0f),
+        echo(anyEcho ? length : 0, 0.0f) {}
+  std::vector<float> dryLeft, dryRight;
+  std::vector<float> reverbLeft, reverbRight;
+  std::vector<float> echo;  // the delay hears its send in mono, so one bus serves it
+};
 
-  // The pulse of a pumping part: ducked quickly after each beat, breathing
-  // back to full level exactly at the next one, so the gain never jumps.
-  std::vector<float> pumpShape(samplesPerBeat_);
-  {
-    const double ramp = 0.012 * synth::kRate;
-    const double beat = static_cast<double>(samplesPerBeat_);
-    const double tail = std::exp(-(beat - ramp) / (0.22 * beat));
-    for (std::size_t i = 0; i < samplesPerBeat_; ++i) {
-      const double x = static_cast<double>(i);
-      const double duck = x < ramp ? x / ramp : (std::exp(-(x - ramp) / (0.22 * beat)) - tail) / (1.0 - tail);
-      pumpShape[i] = static_cast<float>(1.0 - duck);
-    }
-  }
+namespace {
 
-  std::vector<float> noteLeft, noteRight;
-  const double secondsPerBeat = 60.0 / bpm_;
-  for (std::size_t k = 0; k < notes_.size(); ++k) {
-    const Note& note = notes_[k];
-    const Part& part = parts_[note.part];
-    const auto seed = static_cast<std::uint32_t>(seed_ * 7919u + k * 104729u + 17u);
-    synth::RenderNote(part.patch, synth::MidiToFrequency(note.pitch),
-                      static_cast<float>(note.length * secondsPerBeat), note.velocity, seed, noteLeft, noteRight);
-    const float pan = std::clamp(part.mix.pan, -1.0f, 1.0f);
-    const float gainLeft = part.mix.gain * std::min(1.0f, 1.0f - pan);
-    const float gainRight = part.mix.gain * std::min(1.0f, 1.0f + pan);
-    const float reverb = part.mix.reverb;
-    const float echoSend = 0.5f * part.mix.delay;
-    long long start = std::llround(note.beat * static_cast<double>(samplesPerBeat_)) % loop;
-    if (start < 0) start += loop;
-    const auto first = static_cast<std::size_t>(start);
-    const std::size_t count = std::min(noteLeft.size(), length);
-    if (part.mix.pump > 0.0f) {
-      std::size_t inBeat = first % samplesPerBeat_;
-      for (std::size_t i = 0; i < count; ++i) {
-        const float duck = 1.0f - part.mix.pump * (1.0f - pumpShape[inBeat]);
-        noteLeft[i] *= duck;
-        noteRight[i] *= duck;
-        if (++inBeat == samplesPerBeat_) inBeat = 0;
-      }
-    }
-    // The note lands at `first` and wraps past the loop's end to its start.
-    auto add = [&](std::vector<float>& busLeft, std::vector<float>& busRight, float send) {
-      const float l = gainLeft * send;
-      const float r = gainRight * send;
-      const std::size_t head = std::min(count, length - first);
-      float* bl = busLeft.data() + first;
-      float* br = busRight.data() + first;
-      for (std::size_t i = 0; i < head; ++i) {
-        bl[i] += noteLeft[i] * l;
-        br[i] += noteRight[i] * r;
-      }
-      for (std::size_t i = head; i < count; ++i) {
-        busLeft[i - head] += noteLeft[i] * l;
-        busRight[i - head] += noteRight[i] * r;
-      }
-    };
-    add(dryLeft, dryRight, 1.0f);
-    if (reverb > 0.0f) add(reverbLeft, reverbRight, reverb);
-    if (echoSend > 0.0f) {
-      const std::size_t head = std::min(count, length - first);
-      float* e = echo.data() + first;
-      for (std::size_t i = 0; i < head; ++i) e[i] += (noteLeft[i] * gainLeft + noteRight[i] * gainRight) * echoSend;
-      for (std::size_t i = head; i < count; ++i) {
-        echo[i - head] += (noteLeft[i] * gainLeft + noteRight[i] * gainRight) * echoSend;
-      }
-    }
+// The pulse of a pumping part: ducked quickly after each beat, breathing back
+// to full level exactly at the next one, so the gain never jumps.
+std::vector<float> PumpShape(std::size_t samplesPerBeat) {
+  std::vector<float> shape(samplesPerBeat);
+  const double ramp = 0.012 * synth::kRate;
+  const double beat = static_cast<double>(samplesPerBeat);
+  const double tail = std::exp(-(beat - ramp) / (0.22 * beat));
+  for (std::size_t i = 0; i < samplesPerBeat; ++i) {
+    const double x = static_cast<double>(i);
+    const double duck = x < ramp ? x / ramp : (std::exp(-(x - ramp) / (0.22 * beat)) - tail) / (1.0 - tail);
+    shape[i] = static_cast<float>(1.0 - duck);
   }
+  return shape;
+}
 
-  // Effects run once over the loop's end to fill their memories, then over
-  // the whole loop, so the tails of the end ring into the start.
-  if (anyEcho) {
-    const auto spacing = static_cast<std::size_t>(delayBeats_ * static_cast<double>(samplesPerBeat_));
-    synth::PingPongDelay delay(spacing, delayFeedback_, delayTone_);
-    const double repeats = std::ceil(std::log(0.001) / std::log(std::max(0.05f, delayFeedback_)));
-    const std::size_t warm = std::min(length, static_cast<std::size_t>(repeats + 1.0) * spacing);
-    delay.Run(echo.data() + length - warm, nullptr, nullptr, warm, false);
-    // The echoes reach the listener and, softer, the room.
-    constexpr std::size_t kChunk = 4096;
-    std::array<float, kChunk> outLeft{}, outRight{};
-    for (std::size_t start = 0; start < length; start += kChunk) {
-      const std::size_t count = std::min(kChunk, length - start);
-      std::fill_n(outLeft.begin(), count, 0.0f);
-      std::fill_n(outRight.begin(), count, 0.0f);
-      delay.Run(echo.data() + start, outLeft.data(), outRight.data(), count, true);
-      for (std::size_t i = 0; i < count; ++i) {
-        dryLeft[start + i] += outLeft[i];
-        dryRight[start + i] += outRight[i];
-        reverbLeft[start + i] += 0.5f * outLeft[i];
-        reverbRight[start + i] += 0.5f * outRight[i];
-      }
-    }
-  }
-  {
-    synth::Reverb reverb(reverbSeconds_, reverbSize_, reverbDamping_, reverbPreDelay_);
-    const std::size_t warm = std::min(
-        length, static_cast<std::size_t>((1.3f * reverbSeconds_ + reverbPreDelay_) * synth::kRate));
-    reverb.Run(reverbLeft.data() + length - warm, reverbRight.data() + length - warm, nullptr, nullptr, warm,
-               false);
-    reverb.Run(reverbLeft.data(), reverbRight.data(), dryLeft.data(), dryRight.data(), length, true);
-  }
+// Calls add(busIndex, noteIndex) for the `count` samples of a note landing at
+// `first` of a loop `length` long: it wraps past the loop's end to its start.
+template <typename Add>
+void ForEachWrapped(std::size_t first, std::size_t count, std::size_t length, Add add) {
+  const std::size_t head = std::min(count, length - first);
+  for (std::size_t i = 0; i < head; ++i) add(first + i, i);
+  for (std::size_t i = head; i < count; ++i) add(i - head, i);
+}
 
-  // Master: no offset, loudness to the track's aim, peaks rounded off softly.
+// Master: no offset, loudness to the track's aim (RMS in dBFS), peaks rounded off softly.
+void Master(std::vector<float>& left, std::vector<float>& right, float loudness) {
+  const std::size_t length = left.size();
   double meanLeft = 0.0, meanRight = 0.0;
   for (std::size_t i = 0; i < length; ++i) {
-    meanLeft += dryLeft[i];
-    meanRight += dryRight[i];
+    meanLeft += left[i];
+    meanRight += right[i];
   }
   meanLeft /= static_cast<double>(length);
   meanRight /= static_cast<double>(length);
   double power = 0.0;
   float peak = 1e-9f;
   for (std::size_t i = 0; i < length; ++i) {
-    dryLeft[i] -= static_cast<float>(meanLeft);
-    dryRight[i] -= static_cast<float>(meanRight);
-    power += static_cast<double>(dryLeft[i]) * dryLeft[i] + static_cast<double>(dryRight[i]) * dryRight[i];
-    peak = std::max(peak, std::max(std::fabs(dryLeft[i]), std::fabs(dryRight[i])));
+    left[i] -= static_cast<float>(meanLeft);
+    right[i] -= static_cast<float>(meanRight);
+    power += static_cast<double>(left[i]) * left[i] + static_cast<double>(right[i]) * right[i];
+    peak = std::max(peak, std::max(std::fabs(left[i]), std::fabs(right[i])));
   }
   const double rms = std::sqrt(power / (2.0 * static_cast<double>(length))) + 1e-12;
   constexpr float kCeiling = 0.74f;  // -2.6 dBFS, leaving room for the encoder's ripple
   constexpr float kKnee = 0.52f;
-  const float wanted = static_cast<float>(std::pow(10.0, loudness_ / 20.0) / rms);
+  const float wanted = static_cast<float>(std::pow(10.0, loudness / 20.0) / rms);
   const float gain = std::min(wanted, 1.5f * kCeiling / peak);
   auto shape = [&](float x) {
     const float magnitude = std::fabs(x * gain);
@@ -452,11 +382,106 @@ void Song::Render(std::vector<float>& left, std::vector<float>& right) const {
     return x < 0.0f ? -over : over;
   };
   for (std::size_t i = 0; i < length; ++i) {
-    dryLeft[i] = shape(dryLeft[i]);
-    dryRight[i] = shape(dryRight[i]);
+    left[i] = shape(left[i]);
+    right[i] = shape(right[i]);
   }
-  left = std::move(dryLeft);
-  right = std::move(dryRight);
+}
+
+}  // namespace
+
+void Song::MixNote(std::size_t k, const std::vector<float>& pumpShape, std::vector<float>& noteLeft,
+                   std::vector<float>& noteRight, Buses& buses) const {
+  const std::size_t length = buses.dryLeft.size();
+  const auto loop = static_cast<long long>(length);
+  const Note& note = notes_[k];
+  const Part& part = parts_[note.part];
+  const auto seed = static_cast<std::uint32_t>(seed_ * 7919u + k * 104729u + 17u);
+  synth::RenderNote(part.patch, synth::MidiToFrequency(note.pitch),
+                    static_cast<float>(note.length * (60.0 / bpm_)), note.velocity, seed, noteLeft, noteRight);
+  const float pan = std::clamp(part.mix.pan, -1.0f, 1.0f);
+  const float gainLeft = part.mix.gain * std::min(1.0f, 1.0f - pan);
+  const float gainRight = part.mix.gain * std::min(1.0f, 1.0f + pan);
+  const float reverb = part.mix.reverb;
+  const float echoSend = 0.5f * part.mix.delay;
+  long long start = std::llround(note.beat * static_cast<double>(samplesPerBeat_)) % loop;
+  if (start < 0) start += loop;
+  const auto first = static_cast<std::size_t>(start);
+  const std::size_t count = std::min(noteLeft.size(), length);
+  if (part.mix.pump > 0.0f) {
+    std::size_t inBeat = first % samplesPerBeat_;
+    for (std::size_t i = 0; i < count; ++i) {
+      const float duck = 1.0f - part.mix.pump * (1.0f - pumpShape[inBeat]);
+      noteLeft[i] *= duck;
+      noteRight[i] *= duck;
+      if (++inBeat == samplesPerBeat_) inBeat = 0;
+    }
+  }
+  auto send = [&](std::vector<float>& busLeft, std::vector<float>& busRight, float level) {
+    const float l = gainLeft * level;
+    const float r = gainRight * level;
+    ForEachWrapped(first, count, length, [&](std::size_t at, std::size_t i) {
+      busLeft[at] += noteLeft[i] * l;
+      busRight[at] += noteRight[i] * r;
+    });
+  };
+  send(buses.dryLeft, buses.dryRight, 1.0f);
+  if (reverb > 0.0f) send(buses.reverbLeft, buses.reverbRight, reverb);
+  if (echoSend > 0.0f) {
+    ForEachWrapped(first, count, length, [&](std::size_t at, std::size_t i) {
+      buses.echo[at] += (noteLeft[i] * gainLeft + noteRight[i] * gainRight) * echoSend;
+    });
+  }
+}
+
+// Effects run once over the loop's end to fill their memories, then over the
+// whole loop, so the tails of the end ring into the start.
+void Song::RunEcho(Buses& buses) const {
+  const std::size_t length = buses.echo.size();
+  const auto spacing = static_cast<std::size_t>(delayBeats_ * static_cast<double>(samplesPerBeat_));
+  synth::PingPongDelay delay(spacing, delayFeedback_, delayTone_);
+  const double repeats = std::ceil(std::log(0.001) / std::log(std::max(0.05f, delayFeedback_)));
+  const std::size_t warm = std::min(length, static_cast<std::size_t>(repeats + 1.0) * spacing);
+  delay.Run(buses.echo.data() + length - warm, nullptr, nullptr, warm, false);
+  // The echoes reach the listener and, softer, the room.
+  constexpr std::size_t kChunk = 4096;
+  std::array<float, kChunk> outLeft{}, outRight{};
+  for (std::size_t start = 0; start < length; start += kChunk) {
+    const std::size_t count = std::min(kChunk, length - start);
+    std::fill_n(outLeft.begin(), count, 0.0f);
+    std::fill_n(outRight.begin(), count, 0.0f);
+    delay.Run(buses.echo.data() + start, outLeft.data(), outRight.data(), count, true);
+    for (std::size_t i = 0; i < count; ++i) {
+      buses.dryLeft[start + i] += outLeft[i];
+      buses.dryRight[start + i] += outRight[i];
+      buses.reverbLeft[start + i] += 0.5f * outLeft[i];
+      buses.reverbRight[start + i] += 0.5f * outRight[i];
+    }
+  }
+}
+
+void Song::RunReverb(Buses& buses) const {
+  const std::size_t length = buses.dryLeft.size();
+  synth::Reverb reverb(reverbSeconds_, reverbSize_, reverbDamping_, reverbPreDelay_);
+  const std::size_t warm =
+      std::min(length, static_cast<std::size_t>((1.3f * reverbSeconds_ + reverbPreDelay_) * synth::kRate));
+  reverb.Run(buses.reverbLeft.data() + length - warm, buses.reverbRight.data() + length - warm, nullptr, nullptr,
+             warm, false);
+  reverb.Run(buses.reverbLeft.data(), buses.reverbRight.data(), buses.dryLeft.data(), buses.dryRight.data(), length,
+             true);
+}
+
+void Song::Render(std::vector<float>& left, std::vector<float>& right) const {
+  bool anyEcho = false;
+  for (const Part& part : parts_) anyEcho = anyEcho || part.mix.delay > 0.0f;
+  Buses buses(LoopSamples(), anyEcho);
+  const std::vector<float> pumpShape = PumpShape(samplesPerBeat_);
+  std::vector<float> noteLeft, noteRight;
+  for (std::size_t k = 0; k < notes_.size(); ++k) MixNote(k, pumpShape, noteLeft, noteRight, buses);
+  if (anyEcho) RunEcho(buses);
+  RunReverb(buses);
+  Master(buses.dryLeft, buses.dryRight, loudness_);
+  left = std::move(buses.dryLeft);
+  right = std::move(buses.dryRight);
 }
 
 // ---- Writing helpers ------------------------------------------------------

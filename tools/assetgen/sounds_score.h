@@ -115,6 +115,13 @@ class Song {
   float loudness_ = -17.0f;
   std::vector<Part> parts_;
   std::vector<Note> notes_;
+
+  // The parts of a render: every note into the buses, then the effects.
+  struct Buses;
+  void MixNote(std::size_t k, const std::vector<float>& pumpShape, std::vector<float>& noteLeft,
+               std::vector<float>& noteRight, Buses& buses) const;
+  void RunEcho(Buses& buses) const;
+  void RunReverb(Buses& buses) const;
 };
 
 // Sustained chords, voiced between `low` and `high` with smooth voice leading.

@@ -444,122 +444,160 @@ class Fall {
 };
 
 // Percussion shares one frame: an exponential body, a noise part and a filter.
+// One hit being played holds the state every timbre's sample draws on.
+class DrumHit {
+ public:
+  DrumHit(const Patch& p, float frequency, float gate, std::uint32_t seed)
+      : p_(p), frequency_(frequency), noise_(seed), pitchFall_(p.pitchTime), bodyFall_(0.25f * p.decay),
+        overtoneFall_(0.15f * p.decay) {
+    filter_.Set(p.cutoff, p.resonance);
+    smooth_.Set(14000.0f, 0.0f);
+    decayFactor_ = DecayPerSample(p.decay);
+    attackSamples_ = std::max(p.attack, 0.0005f) * static_cast<float>(kRate);
+    for (float& m : metalPhase_) m = noise_.Unit();
+    for (int h = 0; h < 5; ++h) {
+      headEnv_[h] = kDrumLevel[h];
+      headFactor_[h] = DecayPerSample(p.decay / (1.0f + 0.8f * static_cast<float>(h)));
+    }
+    gateSamples_ = static_cast<std::size_t>(gate * static_cast<float>(kRate));
+    riserRelease_ = DecayPerSample(p.release);
+  }
+
+  // Sample i of the hit, before the velocity.
+  float Next(std::size_t i) {
+    const float attack = std::min(1.0f, (static_cast<float>(i) + 1.0f) / attackSamples_);
+    const Parts parts = Sound(i);
+    float out = parts.noisy;
+    if (p_.timbre != Timbre::Riser) {
+      out = ((1.0f - p_.tone) * parts.body + p_.tone * parts.noisy) * env_ * attack;
+      env_ *= decayFactor_;
+    }
+    // A gentle top cut takes the edge off the noisiest drums.
+    if (p_.timbre == Timbre::Shaker || p_.timbre == Timbre::Cymbal) out = smooth_.Process(out, FilterMode::LowPass);
+    return out;
+  }
+
+ private:
+  // Six square oscillators at the classic inharmonic ratios make the metal of hats and cymbals.
+  static constexpr std::array<float, 6> kMetal = {1.0f, 1.4471f, 1.6170f, 1.9265f, 2.5028f, 2.6637f};
+  static constexpr std::array<float, 5> kDrumHead = {1.0f, 1.504f, 1.742f, 2.0f, 2.245f};
+  static constexpr std::array<float, 5> kDrumLevel = {1.0f, 0.5f, 0.3f, 0.22f, 0.12f};
+
+  struct Parts {
+    float body = 0.0f;
+    float noisy = 0.0f;
+  };
+
+  Parts Sound(std::size_t i) {
+    switch (p_.timbre) {
+      case Timbre::Kick:
+      case Timbre::Tom: return Struck();
+      case Timbre::Snare: return Snare();
+      case Timbre::HiHat:
+      case Timbre::Cymbal: return Metal();
+      case Timbre::Clap: return Clap(i);
+      case Timbre::Shaker:
+      case Timbre::Rim: return Ringing();
+      case Timbre::Timpani: return Timpani();
+      case Timbre::Riser: return Riser(i);
+      default: return {};
+    }
+  }
+
+  // A falling sine and a click.
+  Parts Struck() {
+    const float f = frequency_ * std::exp2(p_.pitchDrop * pitchFall_.Next());
+    const float body = Sine(table_, phase_);
+    phase_ = Wrap(phase_ + f * kInverseRate);
+    return {body, filter_.Process(noise_.Next() * click_.Next(), FilterMode::LowPass)};
+  }
+
+  Parts Snare() {
+    const float f = frequency_ * std::exp2(p_.pitchDrop * pitchFall_.Next());
+    const float body =
+        Sine(table_, phase_) * bodyFall_.Next() + 0.5f * Sine(table_, overtonePhase_) * overtoneFall_.Next();
+    phase_ = Wrap(phase_ + f * kInverseRate);
+    overtonePhase_ = Wrap(overtonePhase_ + 1.62f * f * kInverseRate);
+    return {body, filter_.Process(noise_.Next(), p_.filterMode)};
+  }
+
+  Parts Metal() {
+    float metal = 0.0f;
+    for (int m = 0; m < 6; ++m) {
+      metal += metalPhase_[m] < 0.5f ? 1.0f : -1.0f;
+      metalPhase_[m] = Wrap(metalPhase_[m] + frequency_ * kMetal[m] * kInverseRate);
+    }
+    const float mixed = (1.0f - p_.tone) * metal * 0.3f + p_.tone * noise_.Next();
+    return {0.0f, filter_.Process(mixed, FilterMode::HighPass)};
+  }
+
+  // Three quick slaps, then the room.
+  Parts Clap(std::size_t i) {
+    float hits = 0.0f;
+    for (std::size_t k = 0; k < slaps_.size(); ++k) {
+      if (i >= static_cast<std::size_t>(0.009f * static_cast<float>(k) * static_cast<float>(kRate))) {
+        hits += slaps_[k].Next();
+      }
+    }
+    const float room = i > static_cast<std::size_t>(0.02f * static_cast<float>(kRate)) ? 1.0f : 0.0f;
+    return {0.0f, filter_.Process(noise_.Next(), FilterMode::BandPass) * (hits * 1.5f + room)};
+  }
+
+  Parts Ringing() {
+    const float body = Sine(table_, phase_) * ring_.Next();
+    phase_ = Wrap(phase_ + frequency_ * kInverseRate);
+    return {body, filter_.Process(noise_.Next(), p_.filterMode)};
+  }
+
+  Parts Timpani() {
+    const float tuning = (1.0f + 0.015f * drift_.Next()) * frequency_ * kInverseRate;
+    float body = 0.0f;
+    for (int h = 0; h < 5; ++h) {
+      body += headEnv_[h] * Sine(table_, headPhase_[h]);
+      headPhase_[h] = Wrap(headPhase_[h] + kDrumHead[h] * tuning);
+      headEnv_[h] *= headFactor_[h];
+    }
+    return {body, filter_.Process(noise_.Next(), FilterMode::LowPass) * mallet_.Next() * 3.0f};
+  }
+
+  // Filtered noise opening up over the gate, then fading.
+  Parts Riser(std::size_t i) {
+    const float progress =
+        std::min(1.0f, static_cast<float>(i) / std::max(static_cast<float>(gateSamples_), 1.0f));
+    if ((i & (kBlock - 1)) == 0) filter_.Set(p_.cutoff * std::exp2(p_.filterEnv * progress), p_.resonance);
+    if (i > gateSamples_) riserLevel_ *= riserRelease_;
+    return {0.0f, filter_.Process(noise_.Next(), FilterMode::BandPass) * progress * progress * riserLevel_};
+  }
+
+  const Patch& p_;
+  float frequency_;
+  const float* table_ = SineTable();
+  Noise noise_;
+  Svf filter_;
+  Svf smooth_;
+  float decayFactor_ = 1.0f;
+  float attackSamples_ = 1.0f;
+  float phase_ = 0.0f;
+  float overtonePhase_ = 0.0f;
+  float env_ = 1.0f;
+  std::array<float, 6> metalPhase_{};
+  std::array<float, 5> headPhase_{}, headEnv_{}, headFactor_{};
+  std::size_t gateSamples_ = 0;
+  Fall pitchFall_, click_{0.004f}, bodyFall_, overtoneFall_;
+  Fall ring_{0.012f}, drift_{0.15f}, mallet_{0.02f};
+  std::array<Fall, 3> slaps_ = {Fall(0.004f), Fall(0.004f), Fall(0.004f)};
+  float riserRelease_ = 1.0f;
+  float riserLevel_ = 1.0f;
+};
+
 void RenderDrum(const Patch& p, float frequency, float gate, float velocity, std::uint32_t seed,
                 std::vector<float>& left, std::vector<float>& right) {
-  const float* table = SineTable();
-  float seconds = p.attack + p.decay;
-  if (p.timbre == Timbre::Riser) seconds = gate + p.release;
+  const float seconds = p.timbre == Timbre::Riser ? gate + p.release : p.attack + p.decay;
   const std::size_t n = SamplesFor(seconds);
   left.resize(n);
   right.resize(n);
-  Noise noise(seed);
-  Svf filter;
-  Svf smooth;
-  filter.Set(p.cutoff, p.resonance);
-  smooth.Set(14000.0f, 0.0f);
-  const float decayFactor = DecayPerSample(p.decay);
-  float phase = 0.0f;
-  float env = 1.0f;
-  const float attackSamples = std::max(p.attack, 0.0005f) * static_cast<float>(kRate);
-  // Six square oscillators at the classic inharmonic ratios make the metal of hats and cymbals.
-  constexpr std::array<float, 6> kMetal = {1.0f, 1.4471f, 1.6170f, 1.9265f, 2.5028f, 2.6637f};
-  std::array<float, 6> metalPhase{};
-  for (float& m : metalPhase) m = noise.Unit();
-  constexpr std::array<float, 5> kDrumHead = {1.0f, 1.504f, 1.742f, 2.0f, 2.245f};
-  constexpr std::array<float, 5> kDrumLevel = {1.0f, 0.5f, 0.3f, 0.22f, 0.12f};
-  std::array<float, 5> headPhase{}, headEnv{}, headFactor{};
-  for (int h = 0; h < 5; ++h) {
-    headEnv[h] = kDrumLevel[h];
-    headFactor[h] = DecayPerSample(p.decay / (1.0f + 0.8f * static_cast<float>(h)));
-  }
-  const auto gateSamples = static_cast<std::size_t>(gate * static_cast<float>(kRate));
-  Fall pitchFall(p.pitchTime), click(0.004f), bodyFall(0.25f * p.decay), overtoneFall(0.15f * p.decay);
-  Fall ring(0.012f), drift(0.15f), mallet(0.02f);
-  std::array<Fall, 3> slaps = {Fall(0.004f), Fall(0.004f), Fall(0.004f)};
-  const float riserRelease = DecayPerSample(p.release);
-  float riserLevel = 1.0f;
-  float overtonePhase = 0.0f;
-
-  for (std::size_t i = 0; i < n; ++i) {
-    const float attack = std::min(1.0f, (static_cast<float>(i) + 1.0f) / attackSamples);
-    float body = 0.0f;
-    float noisy = 0.0f;
-    switch (p.timbre) {
-      case Timbre::Kick:
-      case Timbre::Tom: {
-        const float f = frequency * std::exp2(p.pitchDrop * pitchFall.Next());
-        body = Sine(table, phase);
-        phase = Wrap(phase + f * kInverseRate);
-        noisy = filter.Process(noise.Next() * click.Next(), FilterMode::LowPass);
-        break;
-      }
-      case Timbre::Snare: {
-        const float f = frequency * std::exp2(p.pitchDrop * pitchFall.Next());
-        body = Sine(table, phase) * bodyFall.Next() + 0.5f * Sine(table, overtonePhase) * overtoneFall.Next();
-        phase = Wrap(phase + f * kInverseRate);
-        overtonePhase = Wrap(overtonePhase + 1.62f * f * kInverseRate);
-        noisy = filter.Process(noise.Next(), p.filterMode);
-        break;
-      }
-      case Timbre::HiHat:
-      case Timbre::Cymbal: {
-        float metal = 0.0f;
-        for (int m = 0; m < 6; ++m) {
-          metal += metalPhase[m] < 0.5f ? 1.0f : -1.0f;
-          metalPhase[m] = Wrap(metalPhase[m] + frequency * kMetal[m] * kInverseRate);
-        }
-        const float mixed = (1.0f - p.tone) * metal * 0.3f + p.tone * noise.Next();
-        noisy = filter.Process(mixed, FilterMode::HighPass);
-        break;
-      }
-      case Timbre::Clap: {
-        // Three quick slaps, then the room.
-        float hits = 0.0f;
-        for (std::size_t k = 0; k < slaps.size(); ++k) {
-          if (i >= static_cast<std::size_t>(0.009f * static_cast<float>(k) * static_cast<float>(kRate))) {
-            hits += slaps[k].Next();
-          }
-        }
-        const float room = i > static_cast<std::size_t>(0.02f * static_cast<float>(kRate)) ? 1.0f : 0.0f;
-        noisy = filter.Process(noise.Next(), FilterMode::BandPass) * (hits * 1.5f + room);
-        break;
-      }
-      case Timbre::Shaker:
-      case Timbre::Rim: {
-        body = Sine(table, phase) * ring.Next();
-        phase = Wrap(phase + frequency * kInverseRate);
-        noisy = filter.Process(noise.Next(), p.filterMode);
-        break;
-      }
-      case Timbre::Timpani: {
-        const float tuning = (1.0f + 0.015f * drift.Next()) * frequency * kInverseRate;
-        for (int h = 0; h < 5; ++h) {
-          body += headEnv[h] * Sine(table, headPhase[h]);
-          headPhase[h] = Wrap(headPhase[h] + kDrumHead[h] * tuning);
-          headEnv[h] *= headFactor[h];
-        }
-        noisy = filter.Process(noise.Next(), FilterMode::LowPass) * mallet.Next() * 3.0f;
-        break;
-      }
-      case Timbre::Riser: {
-        const float progress = std::min(1.0f, static_cast<float>(i) / std::max(static_cast<float>(gateSamples), 1.0f));
-        if ((i & (kBlock - 1)) == 0) filter.Set(p.cutoff * std::exp2(p.filterEnv * progress), p.resonance);
-        if (i > gateSamples) riserLevel *= riserRelease;
-        noisy = filter.Process(noise.Next(), FilterMode::BandPass) * progress * progress * riserLevel;
-        break;
-      }
-      default:
-        break;
-    }
-    float out = noisy;
-    if (p.timbre != Timbre::Riser) {
-      out = ((1.0f - p.tone) * body + p.tone * noisy) * env * attack;
-      env *= decayFactor;
-    }
-    // A gentle top cut takes the edge off the noisiest drums.
-    if (p.timbre == Timbre::Shaker || p.timbre == Timbre::Cymbal) out = smooth.Process(out, FilterMode::LowPass);
-    left[i] = right[i] = out * velocity;
-  }
+  DrumHit hit(p, frequency, gate, seed);
+  for (std::size_t i = 0; i < n; ++i) left[i] = right[i] = hit.Next(i) * velocity;
   FadeTail(left, right);
 }
 
