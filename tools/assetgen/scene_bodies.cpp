@@ -116,35 +116,53 @@ Spot MakeSpot(double latitudeDegrees, double longitudeDegrees) {
 
 // ---------------------------------------------------------------- the planets
 
-SphereLook PlanetLook() {
-  SphereLook look;
-  look.light = {-0.7, 0.4, 0.59};
-  return look;
-}
+// How each planet is turned, lit and wrapped in air: the planets differ here only
+// in numbers, so their looks are rows of one table; their surfaces follow below.
+constexpr Vec3 kPlanetLight{-0.7, 0.4, 0.59};
+const SphereLook kPlutoLook{.light = kPlanetLight, .limbDarkening = 0.15,
+    .atmosphere = {0.62, 0.72, 0.95, 0.35}, .rimPower = 5.0, .haloWidth = 0.035, .haloStrength = 0.35,
+    .bump = 1.1, .tilt = 0.25, .incline = 0.25, .spin = 0.0};
+const SphereLook kNeptuneLook{.light = kPlanetLight, .limbDarkening = 0.45,
+    .atmosphere = {0.35, 0.55, 1.0, 0.65}, .rimPower = 2.6, .haloWidth = 0.08, .haloStrength = 0.55,
+    .shininess = 12.0, .tilt = 0.3, .incline = 0.12};
+// Rolled on its side: the axis lies almost across the screen.
+const SphereLook kUranusLook{.light = kPlanetLight, .limbDarkening = 0.5,
+    .atmosphere = {0.55, 0.9, 0.95, 0.55}, .rimPower = 2.4, .haloWidth = 0.07, .haloStrength = 0.45,
+    .tilt = -1.35, .incline = 0.42};
+const SphereLook kSaturnLook{.light = kPlanetLight, .limbDarkening = 0.35,
+    .atmosphere = {0.95, 0.85, 0.6, 0.3}, .rimPower = 3.0, .haloWidth = 0.05, .haloStrength = 0.3,
+    .tilt = -0.32, .incline = 0.4};
+const SphereLook kJupiterLook{.light = kPlanetLight, .limbDarkening = 0.4,
+    .atmosphere = {0.95, 0.85, 0.7, 0.3}, .rimPower = 3.0, .haloWidth = 0.05, .haloStrength = 0.3,
+    .tilt = 0.05, .incline = 0.05};
+const SphereLook kMarsLook{.light = kPlanetLight, .limbDarkening = 0.2, .atmosphere = {1.0, 0.66, 0.5, 0.45},
+    .rimPower = 4.0, .haloWidth = 0.04, .haloStrength = 0.35, .bump = 0.9, .tilt = 0.3, .incline = 0.3,
+    .spin = 0.4};
+const SphereLook kEarthLook{.light = kPlanetLight, .limbDarkening = 0.1, .atmosphere = {0.36, 0.62, 1.0, 0.9},
+    .rimPower = 2.2, .haloWidth = 0.09, .haloStrength = 0.75, .bump = 0.6, .shininess = 70.0, .tilt = 0.4,
+    .incline = 0.18, .spin = 0.0};
+const SphereLook kVenusLook{.light = kPlanetLight, .wrap = 0.12, .limbDarkening = 0.15,
+    .atmosphere = {1.0, 0.92, 0.7, 0.75}, .rimPower = 2.0, .haloWidth = 0.1, .haloStrength = 0.65,
+    .tilt = -0.05, .incline = 0.1};
+const SphereLook kMercuryLook{.light = kPlanetLight, .ambient = 0.02, .wrap = 0.02, .limbDarkening = 0.05,
+    .bump = 1.8, .tilt = 0.1};
 
-void SavePlanet(const Canvas& canvas, const std::filesystem::path& root, const char* path) {
-  SavePng(canvas, root, path);
+// A planet without rings on its own canvas, written to `file`.
+void PaintPlanet(const std::filesystem::path& root, const char* file, const SphereLook& look,
+                 const SurfaceFn& surface) {
+  const Canvas canvas(kPlanetWidth, kPlanetHeight);
+  RenderSphere(canvas, kCentreX, kCentreY, kPlanetRadius, look, surface);
+  SavePng(canvas, root, file);
 }
 
 void Pluto(const std::filesystem::path& root) {
-  const Canvas canvas(kPlanetWidth, kPlanetHeight);
   const Noise noise(101);
   const Noise detail(102);
   const std::vector<Crater> craters = MakeCraters(103, 90, 0.02, 0.12, 0.0);
   // The great bright plain sits up and right on the face, behind the blocks rather
   // than where the ball flies.
   const Spot heart = MakeSpot(28.0, 24.0);
-  SphereLook look = PlanetLook();
-  look.spin = 0.0;
-  look.tilt = 0.25;
-  look.incline = 0.25;
-  look.limbDarkening = 0.15;
-  look.bump = 1.1;
-  look.atmosphere = {0.62, 0.72, 0.95, 0.35};
-  look.rimPower = 5.0;
-  look.haloWidth = 0.035;
-  look.haloStrength = 0.35;
-  RenderSphere(canvas, kCentreX, kCentreY, kPlanetRadius, look, [&](const Vec3& p) {
+  PaintPlanet(root, "背景/pluto.png", kPlutoLook, [&](const Vec3& p) {
     SurfacePoint s;
     const double lat = Latitude(p) * 180.0 / kPi;
     const double mottle = noise.Fbm(p.x * 2.2, p.y * 2.2, p.z * 2.2, 6);
@@ -175,27 +193,16 @@ void Pluto(const std::filesystem::path& root) {
     s.height = height * (1.0 - ice);
     return s;
   });
-  SavePlanet(canvas, root, "背景/pluto.png");
 }
 
 void Neptune(const std::filesystem::path& root) {
-  const Canvas canvas(kPlanetWidth, kPlanetHeight);
   const Noise noise(201);
   const std::vector<BandStop> bands = {
       {-90, Rgb(40, 70, 170)}, {-60, Rgb(52, 92, 200)}, {-42, Rgb(70, 118, 222)}, {-30, Rgb(44, 82, 190)},
       {-18, Rgb(36, 70, 178)}, {-5, Rgb(58, 104, 214)}, {10, Rgb(64, 112, 220)},  {28, Rgb(48, 88, 198)},
       {45, Rgb(72, 122, 226)}, {65, Rgb(50, 90, 196)},  {90, Rgb(40, 74, 172)}};
   const Spot darkSpot = MakeSpot(-20.0, 14.0);
-  SphereLook look = PlanetLook();
-  look.tilt = 0.3;
-  look.incline = 0.12;
-  look.limbDarkening = 0.45;
-  look.atmosphere = {0.35, 0.55, 1.0, 0.65};
-  look.rimPower = 2.6;
-  look.haloWidth = 0.08;
-  look.haloStrength = 0.55;
-  look.shininess = 12.0;
-  RenderSphere(canvas, kCentreX, kCentreY, kPlanetRadius, look, [&](const Vec3& p) {
+  PaintPlanet(root, "背景/neptune.png", kNeptuneLook, [&](const Vec3& p) {
     SurfacePoint s;
     const double lat = Latitude(p) * 180.0 / kPi;
     const double drift = 3.0 * noise.Fbm(p.x * 2.5, p.y * 10.0, p.z * 2.5, 4);
@@ -220,7 +227,6 @@ void Neptune(const std::filesystem::path& root) {
     s.specular = 0.08;
     return s;
   });
-  SavePlanet(canvas, root, "背景/neptune.png");
 }
 
 // Orientation of a ring plane in view space (y up) from the look's tilt and incline.
@@ -303,15 +309,7 @@ void Uranus(const std::filesystem::path& root) {
   const Canvas canvas(kPlanetWidth, kPlanetHeight);
   const Noise noise(301);
   const double radius = 192.0;
-  SphereLook look = PlanetLook();
-  // Rolled on its side: the axis lies almost across the screen.
-  look.tilt = -1.35;
-  look.incline = 0.42;
-  look.limbDarkening = 0.5;
-  look.atmosphere = {0.55, 0.9, 0.95, 0.55};
-  look.rimPower = 2.4;
-  look.haloWidth = 0.07;
-  look.haloStrength = 0.45;
+  SphereLook look = kUranusLook;
   const Vec3 normal = RingNormal(look);
   const Vec3 light = Normalize(look.light);
   // Narrow dark rings, the outermost the brightest.
@@ -337,21 +335,14 @@ void Uranus(const std::filesystem::path& root) {
     return s;
   });
   DrawRings(canvas, kCentreX, kCentreY, radius, normal, light, 1.98, rings, true);
-  SavePlanet(canvas, root, "背景/uranus.png");
+  SavePng(canvas, root, "背景/uranus.png");
 }
 
 void Saturn(const std::filesystem::path& root) {
   const Canvas canvas(500, kPlanetHeight);
   const Noise noise(401);
   const double cx = 250.0;
-  SphereLook look = PlanetLook();
-  look.tilt = -0.32;
-  look.incline = 0.4;
-  look.limbDarkening = 0.35;
-  look.atmosphere = {0.95, 0.85, 0.6, 0.3};
-  look.rimPower = 3.0;
-  look.haloWidth = 0.05;
-  look.haloStrength = 0.3;
+  SphereLook look = kSaturnLook;
   const double outer = 2.25;
   const Vec3 normal = RingNormal(look);
   const Vec3 light = Normalize(look.light);
@@ -388,11 +379,10 @@ void Saturn(const std::filesystem::path& root) {
     return s;
   });
   DrawRings(canvas, cx, kCentreY, radius, normal, light, outer, rings, true);
-  SavePlanet(canvas, root, "背景/saturn.png");
+  SavePng(canvas, root, "背景/saturn.png");
 }
 
 void Jupiter(const std::filesystem::path& root) {
-  const Canvas canvas(kPlanetWidth, kPlanetHeight);
   const Noise noise(501);
   const Noise swirl(502);
   const std::vector<BandStop> bands = {
@@ -404,15 +394,7 @@ void Jupiter(const std::filesystem::path& root) {
       {48, Rgb(176, 156, 130)},  {62, Rgb(150, 140, 124)},  {90, Rgb(126, 122, 118)}};
   const double spotLat = -22.0 * kPi / 180.0;
   const double spotLon = 0.35;
-  SphereLook look = PlanetLook();
-  look.tilt = 0.05;
-  look.incline = 0.05;
-  look.limbDarkening = 0.4;
-  look.atmosphere = {0.95, 0.85, 0.7, 0.3};
-  look.rimPower = 3.0;
-  look.haloWidth = 0.05;
-  look.haloStrength = 0.3;
-  RenderSphere(canvas, kCentreX, kCentreY, kPlanetRadius, look, [&](const Vec3& p) {
+  PaintPlanet(root, "背景/jupiter.png", kJupiterLook, [&](const Vec3& p) {
     SurfacePoint s;
     const double lat = Latitude(p);
     const double lon = Longitude(p);
@@ -439,25 +421,13 @@ void Jupiter(const std::filesystem::path& root) {
     s.albedo = c;
     return s;
   });
-  SavePlanet(canvas, root, "背景/jupiter.png");
 }
 
 void Mars(const std::filesystem::path& root) {
-  const Canvas canvas(kPlanetWidth, kPlanetHeight);
   const Noise noise(701);
   const Noise detail(702);
   const std::vector<Crater> craters = MakeCraters(703, 70, 0.02, 0.11, 0.0);
-  SphereLook look = PlanetLook();
-  look.tilt = 0.3;
-  look.incline = 0.3;
-  look.spin = 0.4;
-  look.limbDarkening = 0.2;
-  look.bump = 0.9;
-  look.atmosphere = {1.0, 0.66, 0.5, 0.45};
-  look.rimPower = 4.0;
-  look.haloWidth = 0.04;
-  look.haloStrength = 0.35;
-  RenderSphere(canvas, kCentreX, kCentreY, kPlanetRadius, look, [&](const Vec3& p) {
+  PaintPlanet(root, "背景/mars.png", kMarsLook, [&](const Vec3& p) {
     SurfacePoint s;
     const double lat = Latitude(p) * 180.0 / kPi;
     const double large = noise.Fbm(p.x * 1.5, p.y * 1.5, p.z * 1.5, 6);
@@ -477,26 +447,13 @@ void Mars(const std::filesystem::path& root) {
     s.height = height;
     return s;
   });
-  SavePlanet(canvas, root, "背景/mars.png");
 }
 
 void Earth(const std::filesystem::path& root) {
-  const Canvas canvas(kPlanetWidth, kPlanetHeight);
   const Noise land(801);
   const Noise cloud(802);
   const Noise tone(803);
-  SphereLook look = PlanetLook();
-  look.tilt = 0.4;
-  look.incline = 0.18;
-  look.spin = 0.0;
-  look.limbDarkening = 0.1;
-  look.bump = 0.6;
-  look.shininess = 70.0;
-  look.atmosphere = {0.36, 0.62, 1.0, 0.9};
-  look.rimPower = 2.2;
-  look.haloWidth = 0.09;
-  look.haloStrength = 0.75;
-  RenderSphere(canvas, kCentreX, kCentreY, kPlanetRadius, look, [&](const Vec3& p) {
+  PaintPlanet(root, "背景/earth.png", kEarthLook, [&](const Vec3& p) {
     SurfacePoint s;
     const double lat = Latitude(p) * 180.0 / kPi;
     const double absLat = std::abs(lat);
@@ -527,22 +484,11 @@ void Earth(const std::filesystem::path& root) {
     s.height = 0.012 * Clamp01(shape * 4.0) * (1.0 - cover);
     return s;
   });
-  SavePlanet(canvas, root, "背景/earth.png");
 }
 
 void Venus(const std::filesystem::path& root) {
-  const Canvas canvas(kPlanetWidth, kPlanetHeight);
   const Noise noise(901);
-  SphereLook look = PlanetLook();
-  look.tilt = -0.05;
-  look.incline = 0.1;
-  look.limbDarkening = 0.15;
-  look.wrap = 0.12;
-  look.atmosphere = {1.0, 0.92, 0.7, 0.75};
-  look.rimPower = 2.0;
-  look.haloWidth = 0.1;
-  look.haloStrength = 0.65;
-  RenderSphere(canvas, kCentreX, kCentreY, kPlanetRadius, look, [&](const Vec3& p) {
+  PaintPlanet(root, "背景/venus.png", kVenusLook, [&](const Vec3& p) {
     SurfacePoint s;
     const double lat = Latitude(p);
     const double lon = Longitude(p);
@@ -556,21 +502,13 @@ void Venus(const std::filesystem::path& root) {
     s.albedo = c;
     return s;
   });
-  SavePlanet(canvas, root, "背景/venus.png");
 }
 
 void Mercury(const std::filesystem::path& root) {
-  const Canvas canvas(kPlanetWidth, kPlanetHeight);
   const Noise noise(1001);
   const Noise detail(1002);
   const std::vector<Crater> craters = MakeCraters(1003, 320, 0.012, 0.16, 0.05);
-  SphereLook look = PlanetLook();
-  look.tilt = 0.1;
-  look.limbDarkening = 0.05;
-  look.ambient = 0.02;
-  look.wrap = 0.02;
-  look.bump = 1.8;
-  RenderSphere(canvas, kCentreX, kCentreY, kPlanetRadius, look, [&](const Vec3& p) {
+  PaintPlanet(root, "背景/mercury.png", kMercuryLook, [&](const Vec3& p) {
     SurfacePoint s;
     const double large = noise.Fbm(p.x * 1.8, p.y * 1.8, p.z * 1.8, 6);
     const double fine = detail.Fbm(p.x * 10.0, p.y * 10.0, p.z * 10.0, 4);
@@ -582,20 +520,25 @@ void Mercury(const std::filesystem::path& root) {
     s.height = height;
     return s;
   });
-  SavePlanet(canvas, root, "背景/mercury.png");
 }
 
 // ---------------------------------------------------------------- the Sun
 
-void Sun(const std::filesystem::path& root) {
-  constexpr int kSize = 998;
-  constexpr double kCentre = 499.0;
-  constexpr double kDisc = 196.0;
-  const Canvas canvas(kSize, kSize);
-  const Noise noise(1101);
-  const Noise grain(1102);
+constexpr int kSunSize = 998;
+constexpr double kSunCentre = 499.0;
+constexpr double kSunDisc = 196.0;
 
-  // Streamers of the corona: brightness by direction, from a ring of noise.
+// Colour of the corona `above` disc radii over the limb.
+Colour CoronaColour(double above) {
+  const Colour near = Rgb(255, 232, 160);
+  const Colour mid = Rgb(255, 168, 72);
+  const Colour far = Rgb(236, 96, 40);
+  return above < 0.4 ? Mix(near, mid, above / 0.4) : Mix(mid, far, Clamp01((above - 0.4) / 0.9));
+}
+
+// The corona: glows falling away from the limb, brightened along streamers
+// (brightness by direction, from a ring of noise).
+void Corona(const Canvas& canvas, const Noise& noise) {
   constexpr int kAngles = 2048;
   std::vector<double> streamers(kAngles);
   std::vector<double> rays(kAngles);
@@ -604,114 +547,119 @@ void Sun(const std::filesystem::path& root) {
     streamers[i] = Clamp01(0.5 + 0.9 * noise.Fbm(std::cos(a) * 1.6, std::sin(a) * 1.6, 0.5, 4));
     rays[i] = Clamp01(0.5 + 1.2 * noise.Fbm(std::cos(a) * 14.0, std::sin(a) * 14.0, 3.5, 3));
   }
-  {
-    Pixels px(canvas);
-    for (int y = 0; y < kSize; ++y) {
-      for (int x = 0; x < kSize; ++x) {
-        const double dx = x + 0.5 - kCentre;
-        const double dy = y + 0.5 - kCentre;
-        const double r = std::sqrt(dx * dx + dy * dy);
-        if (r < kDisc - 2.0 || r >= kCentre) continue;
-        const double above = std::max(0.0, r - kDisc) / kDisc;
-        double angle = std::atan2(dy, dx);
-        if (angle < 0.0) angle += 2.0 * kPi;
-        const int index = static_cast<int>(angle / (2.0 * kPi) * kAngles) % kAngles;
-        const double s = streamers[index];
-        const double ray = rays[index];
-        const double inner = std::exp(-above / 0.09);
-        const double middle = std::exp(-above / 0.35) * (0.55 + 0.7 * s);
-        const double outerGlow = std::exp(-above / 1.0) * (0.3 + 0.5 * s) * (0.8 + 0.4 * ray);
-        // Fades to nothing at the canvas edge: the game grows the Sun past the screen.
-        const double fade = 1.0 - Smoothstep(kCentre * 0.7, kCentre - 1.0, r);
-        const double a = Clamp01((0.85 * inner + 0.45 * middle + 0.32 * outerGlow) * fade);
-        if (a <= 0.0) continue;
-        const Colour near = Rgb(255, 232, 160);
-        const Colour mid = Rgb(255, 168, 72);
-        const Colour far = Rgb(236, 96, 40);
-        const Colour c =
-            above < 0.4 ? Mix(near, mid, above / 0.4) : Mix(mid, far, Clamp01((above - 0.4) / 0.9));
-        px.Put(x, y, WithAlpha(c, a));
-      }
+  Pixels px(canvas);
+  for (int y = 0; y < kSunSize; ++y) {
+    for (int x = 0; x < kSunSize; ++x) {
+      const double dx = x + 0.5 - kSunCentre;
+      const double dy = y + 0.5 - kSunCentre;
+      const double r = std::sqrt(dx * dx + dy * dy);
+      if (r < kSunDisc - 2.0 || r >= kSunCentre) continue;
+      const double above = std::max(0.0, r - kSunDisc) / kSunDisc;
+      double angle = std::atan2(dy, dx);
+      if (angle < 0.0) angle += 2.0 * kPi;
+      const int index = static_cast<int>(angle / (2.0 * kPi) * kAngles) % kAngles;
+      const double s = streamers[index];
+      const double ray = rays[index];
+      const double inner = std::exp(-above / 0.09);
+      const double middle = std::exp(-above / 0.35) * (0.55 + 0.7 * s);
+      const double outerGlow = std::exp(-above / 1.0) * (0.3 + 0.5 * s) * (0.8 + 0.4 * ray);
+      // Fades to nothing at the canvas edge: the game grows the Sun past the screen.
+      const double fade = 1.0 - Smoothstep(kSunCentre * 0.7, kSunCentre - 1.0, r);
+      const double a = Clamp01((0.85 * inner + 0.45 * middle + 0.32 * outerGlow) * fade);
+      if (a <= 0.0) continue;
+      px.Put(x, y, WithAlpha(CoronaColour(above), a));
     }
   }
+}
 
-  // Prominences: glowing loops standing on the limb.
-  {
-    Canvas loops(kSize, kSize);
-    cairo_t* cr = loops.cr();
-    Rng rng(1103);
-    const double places[] = {0.7, 2.4, 4.1};
-    for (double place : places) {
-      // Each prominence is a sheaf of thin, uneven strands.
-      const double a = place + rng.Range(-0.2, 0.2);
-      const double height = rng.Range(10.0, 24.0);
-      for (int strand = 0; strand < 5; ++strand) {
-        const double spread = rng.Range(0.02, 0.06);
-        const double shift = rng.Range(-0.03, 0.03);
-        const double x0 = kCentre + (kDisc - 2.0) * std::cos(a + shift - spread);
-        const double y0 = kCentre + (kDisc - 2.0) * std::sin(a + shift - spread);
-        const double x1 = kCentre + (kDisc - 2.0) * std::cos(a + shift + spread);
-        const double y1 = kCentre + (kDisc - 2.0) * std::sin(a + shift + spread);
-        const double lift = kDisc + height * rng.Range(1.2, 2.2);
-        const double lean = rng.Range(-0.5, 0.5) * spread;
-        cairo_move_to(cr, x0, y0);
-        cairo_curve_to(cr, kCentre + lift * std::cos(a + shift + lean - spread),
-                       kCentre + lift * std::sin(a + shift + lean - spread),
-                       kCentre + lift * std::cos(a + shift + lean + spread),
-                       kCentre + lift * std::sin(a + shift + lean + spread), x1, y1);
-        cairo_set_line_width(cr, rng.Range(1.2, 2.8));
-        cairo_set_source_rgba(cr, 0.95, 0.3, 0.14, rng.Range(0.45, 0.75));
-        cairo_stroke(cr);
-      }
+// Prominences: glowing loops standing on the limb, each a sheaf of thin, uneven strands.
+void Prominences(const Canvas& canvas) {
+  Canvas loops(kSunSize, kSunSize);
+  cairo_t* cr = loops.cr();
+  Rng rng(1103);
+  const double places[] = {0.7, 2.4, 4.1};
+  for (double place : places) {
+    const double a = place + rng.Range(-0.2, 0.2);
+    const double height = rng.Range(10.0, 24.0);
+    for (int strand = 0; strand < 5; ++strand) {
+      const double spread = rng.Range(0.02, 0.06);
+      const double shift = rng.Range(-0.03, 0.03);
+      const double x0 = kSunCentre + (kSunDisc - 2.0) * std::cos(a + shift - spread);
+      const double y0 = kSunCentre + (kSunDisc - 2.0) * std::sin(a + shift - spread);
+      const double x1 = kSunCentre + (kSunDisc - 2.0) * std::cos(a + shift + spread);
+      const double y1 = kSunCentre + (kSunDisc - 2.0) * std::sin(a + shift + spread);
+      const double lift = kSunDisc + height * rng.Range(1.2, 2.2);
+      const double lean = rng.Range(-0.5, 0.5) * spread;
+      cairo_move_to(cr, x0, y0);
+      cairo_curve_to(cr, kSunCentre + lift * std::cos(a + shift + lean - spread),
+                     kSunCentre + lift * std::sin(a + shift + lean - spread),
+                     kSunCentre + lift * std::cos(a + shift + lean + spread),
+                     kSunCentre + lift * std::sin(a + shift + lean + spread), x1, y1);
+      cairo_set_line_width(cr, rng.Range(1.2, 2.8));
+      cairo_set_source_rgba(cr, 0.95, 0.3, 0.14, rng.Range(0.45, 0.75));
+      cairo_stroke(cr);
     }
-    BoxBlur(loops, 1, 2);
-    PaintCanvas(canvas, loops, 0, 0, 1.0);
   }
+  BoxBlur(loops, 1, 2);
+  PaintCanvas(canvas, loops, 0, 0, 1.0);
+}
 
-  // The photosphere: granulation, limb darkening, a few spot groups and faculae.
-  const Spot spots[] = {MakeSpot(18.0, -25.0), MakeSpot(-14.0, 10.0), MakeSpot(22.0, 32.0),
-                        MakeSpot(-20.0, -42.0)};
-  const double spotSizes[] = {0.07, 0.05, 0.04, 0.035};
-  {
-    Pixels px(canvas);
-    for (int y = static_cast<int>(kCentre - kDisc - 2); y <= static_cast<int>(kCentre + kDisc + 2); ++y) {
-      for (int x = static_cast<int>(kCentre - kDisc - 2); x <= static_cast<int>(kCentre + kDisc + 2); ++x) {
-        const double dx = (x + 0.5 - kCentre) / kDisc;
-        const double dy = (y + 0.5 - kCentre) / kDisc;
-        const double d2 = dx * dx + dy * dy;
-        const double d = std::sqrt(d2);
-        const double coverage = Clamp01((1.0 - d) * kDisc + 0.5);
-        if (coverage <= 0.0) continue;
-        const double mu = std::sqrt(std::max(0.0, 1.0 - d2));
-        const Vec3 p{dx, -dy, mu};
-        const double cells = 1.0 - std::abs(grain.At(p.x * 38.0, p.y * 38.0, p.z * 38.0));
-        const double mottling = noise.Fbm(p.x * 6.0, p.y * 6.0, p.z * 6.0, 4);
-        double intensity = 1.0 - 0.5 * (1.0 - mu) - 0.25 * (1.0 - mu) * (1.0 - mu);
-        intensity *= 0.9 + 0.1 * cells + 0.06 * mottling;
-        // Faculae brighten the limb in patches.
-        intensity += 0.12 * Smoothstep(0.1, 0.5, mottling) * Smoothstep(0.85, 0.98, d);
-        for (int i = 0; i < 4; ++i) {
-          const double u = Dot(p, spots[i].east) / spotSizes[i];
-          const double v = Dot(p, spots[i].north) / spotSizes[i];
-          const double e = std::sqrt(u * u * 0.7 + v * v) + 0.2 * noise.At(u, v, 9.0 + i);
-          intensity *=
-              1.0 - 0.35 * (1.0 - Smoothstep(0.75, 1.15, e)) - 0.4 * (1.0 - Smoothstep(0.3, 0.55, e));
-        }
-        intensity = Clamp01(intensity);
-        Colour c;
-        // Golden rather than white at the centre: on the Sun stage the whole field
-        // is this surface, and the ball must still stand out against it.
-        if (intensity < 0.55) {
-          c = Mix(Rgb(160, 36, 6), Rgb(240, 106, 22), intensity / 0.55);
-        } else if (intensity < 0.85) {
-          c = Mix(Rgb(240, 106, 22), Rgb(252, 168, 56), (intensity - 0.55) / 0.3);
-        } else {
-          c = Mix(Rgb(252, 168, 56), Rgb(255, 206, 112), (intensity - 0.85) / 0.15);
-        }
-        px.Over(x, y, WithAlpha(c, coverage));
-      }
+// The photosphere's colour at an intensity: golden rather than white at the
+// centre, for on the Sun stage the whole field is this surface, and the ball
+// must still stand out against it.
+Colour PhotosphereColour(double intensity) {
+  if (intensity < 0.55) return Mix(Rgb(160, 36, 6), Rgb(240, 106, 22), intensity / 0.55);
+  if (intensity < 0.85) return Mix(Rgb(240, 106, 22), Rgb(252, 168, 56), (intensity - 0.55) / 0.3);
+  return Mix(Rgb(252, 168, 56), Rgb(255, 206, 112), (intensity - 0.85) / 0.15);
+}
+
+// Brightness of the photosphere at the point p of the disc (d from the centre):
+// granulation, limb darkening, faculae and a few spot groups.
+double PhotosphereIntensity(const Vec3& p, double d, const Noise& noise, const Noise& grain) {
+  static const Spot spots[] = {MakeSpot(18.0, -25.0), MakeSpot(-14.0, 10.0), MakeSpot(22.0, 32.0),
+                               MakeSpot(-20.0, -42.0)};
+  constexpr double spotSizes[] = {0.07, 0.05, 0.04, 0.035};
+  const double mu = p.z;
+  const double cells = 1.0 - std::abs(grain.At(p.x * 38.0, p.y * 38.0, p.z * 38.0));
+  const double mottling = noise.Fbm(p.x * 6.0, p.y * 6.0, p.z * 6.0, 4);
+  double intensity = 1.0 - 0.5 * (1.0 - mu) - 0.25 * (1.0 - mu) * (1.0 - mu);
+  intensity *= 0.9 + 0.1 * cells + 0.06 * mottling;
+  // Faculae brighten the limb in patches.
+  intensity += 0.12 * Smoothstep(0.1, 0.5, mottling) * Smoothstep(0.85, 0.98, d);
+  for (int i = 0; i < 4; ++i) {
+    const double u = Dot(p, spots[i].east) / spotSizes[i];
+    const double v = Dot(p, spots[i].north) / spotSizes[i];
+    const double e = std::sqrt(u * u * 0.7 + v * v) + 0.2 * noise.At(u, v, 9.0 + i);
+    intensity *= 1.0 - 0.35 * (1.0 - Smoothstep(0.75, 1.15, e)) - 0.4 * (1.0 - Smoothstep(0.3, 0.55, e));
+  }
+  return Clamp01(intensity);
+}
+
+void Photosphere(const Canvas& canvas, const Noise& noise, const Noise& grain) {
+  Pixels px(canvas);
+  const int from = static_cast<int>(kSunCentre - kSunDisc - 2);
+  const int to = static_cast<int>(kSunCentre + kSunDisc + 2);
+  for (int y = from; y <= to; ++y) {
+    for (int x = from; x <= to; ++x) {
+      const double dx = (x + 0.5 - kSunCentre) / kSunDisc;
+      const double dy = (y + 0.5 - kSunCentre) / kSunDisc;
+      const double d2 = dx * dx + dy * dy;
+      const double d = std::sqrt(d2);
+      const double coverage = Clamp01((1.0 - d) * kSunDisc + 0.5);
+      if (coverage <= 0.0) continue;
+      const Vec3 p{dx, -dy, std::sqrt(std::max(0.0, 1.0 - d2))};
+      px.Over(x, y, WithAlpha(PhotosphereColour(PhotosphereIntensity(p, d, noise, grain)), coverage));
     }
   }
+}
+
+void Sun(const std::filesystem::path& root) {
+  const Canvas canvas(kSunSize, kSunSize);
+  const Noise noise(1101);
+  const Noise grain(1102);
+  Corona(canvas, noise);
+  Prominences(canvas);
+  Photosphere(canvas, noise, grain);
   SavePng(canvas, root, "背景/sun.png");
 }
 

@@ -101,7 +101,7 @@ struct SphereLook {
   double tilt = 0.0;     // axis lean on the screen, radians, positive leans the north pole right
   double incline = 0.0;  // north pole turned towards the viewer
   double spin = 0.0;     // longitude turned towards the viewer
-  ShadowFn shadow;
+  ShadowFn shadow{};
 };
 void RenderSphere(const Canvas& canvas, double cx, double cy, double radius, const SphereLook& look,
                   const SurfaceFn& surface);
