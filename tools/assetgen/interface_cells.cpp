@@ -152,11 +152,8 @@ void DrawRivet(cairo_t* cr, double x, double y, double light) {
 
 // Hard blocks: brushed steel plates. `wear` runs from 0 (untouched) to 1
 // (about to break): darker, rust-tinted, more and deeper cracks, chipped corners.
-void WriteHardBlock(const std::filesystem::path& root, const char* path, double wear) {
-  Canvas cell(CellWidth, CellHeight);
-  cairo_t* cr = cell.cr();
-  const Colour steel = Mix({0.66, 0.72, 0.82}, {0.36, 0.28, 0.26}, wear);
-
+// The steel plate of a hard block: a dark outline and a polished face.
+void SteelPlate(cairo_t* cr, Colour steel, double wear) {
   RoundedRect(cr, 1, 1, 38, 20, 2);
   SetSource(cr, Times(steel, 0.30));
   cairo_fill(cr);
@@ -166,11 +163,11 @@ void WriteHardBlock(const std::filesystem::path& root, const char* path, double 
   AddStop(body, 0.5, steel);
   AddStop(body, 0.52, Times(steel, 0.82));
   AddStop(body, 1.0, Times(steel, 0.55));
-  cairo_set_source(cr, body);
-  cairo_fill(cr);
-  cairo_pattern_destroy(body);
+  FillWith(cr, body);
+}
 
-  // Brushed grain: faint horizontal streaks, the same on every plate.
+// Brushed grain: faint horizontal streaks, the same on every plate.
+void BrushedGrain(cairo_t* cr) {
   Rng grain(0x5EED0001);
   cairo_save(cr);
   cairo_rectangle(cr, 2, 2, 36, 18);
@@ -186,7 +183,10 @@ void WriteHardBlock(const std::filesystem::path& root, const char* path, double 
     }
   }
   cairo_restore(cr);
+}
 
+// Lit and shaded edges, the raised centre plate and the four rivets.
+void PlateBevel(cairo_t* cr, double wear) {
   cairo_set_line_width(cr, 1.0);
   cairo_move_to(cr, 2.5, 19.5);
   cairo_line_to(cr, 2.5, 2.5);
@@ -198,7 +198,6 @@ void WriteHardBlock(const std::filesystem::path& root, const char* path, double 
   cairo_line_to(cr, 2.5, 19.5);
   SetSource(cr, Black, 0.40);
   cairo_stroke(cr);
-  // Raised centre plate.
   cairo_rectangle(cr, 8.5, 6.5, 23, 9);
   SetSource(cr, Black, 0.20);
   cairo_stroke(cr);
@@ -206,74 +205,86 @@ void WriteHardBlock(const std::filesystem::path& root, const char* path, double 
   cairo_line_to(cr, 31, 7.5);
   SetSource(cr, White, 0.25 * (1 - wear));
   cairo_stroke(cr);
-
   const double light = 1 - wear;
   DrawRivet(cr, 5, 5, light);
   DrawRivet(cr, 35, 5, light);
   DrawRivet(cr, 5, 17, light);
   DrawRivet(cr, 35, 17, light);
+}
 
+// Rust blooms creep in from the edges.
+void RustBlooms(cairo_t* cr, double wear) {
+  Rng rust(0x5EED0002);
+  const int blooms = static_cast<int>(wear * 10);
+  for (int i = 0; i < blooms; ++i) {
+    const double x = rust.Range(3, 37);
+    const double y = rust.Below(2) == 0 ? rust.Range(3, 7) : rust.Range(15, 19);
+    cairo_pattern_t* spot = cairo_pattern_create_radial(x, y, 0, x, y, 4);
+    AddStop(spot, 0.0, {0.55, 0.26, 0.10}, 0.55 * wear);
+    AddStop(spot, 1.0, {0.55, 0.26, 0.10}, 0.0);
+    cairo_arc(cr, x, y, 4, 0, 2 * kPi);
+    FillWith(cr, spot);
+  }
+}
+
+// The cracks of a weaker stage include those of every stronger one, and
+// deepen as the plate wears; nearly through, they glow from inside.
+void PlateCracks(cairo_t* cr, double wear) {
+  Rng crackSource(0x5EED0003);
+  const std::vector<Crack> cracks = MakeCracks(crackSource, 7);
+  const int shown = static_cast<int>(std::lround(wear * 7));
+  const double width = 0.5 + 1.1 * wear;
+  for (int i = 0; i < shown; ++i) {
+    StrokeCrack(cr, cracks[i], width, White, 0.30, 0.7, 0.7);
+    StrokeCrack(cr, cracks[i], width, Black, 0.55 + 0.35 * wear, 0, 0);
+  }
+  if (wear <= 0.9) return;
+  Canvas ember(CellWidth, CellHeight);
+  for (int i = 0; i < shown; ++i) StrokeCrack(ember.cr(), cracks[i], 1.6, {1.0, 0.45, 0.10}, 1.0, 0, 0);
+  PaintBlurred(cr, ember, 2, 0.9);
+  for (int i = 0; i < shown; ++i) StrokeCrack(cr, cracks[i], 0.6, {1.0, 0.75, 0.35}, 0.9, 0, 0);
+}
+
+// Chipped corners: bites out of the plate.
+void ChippedCorners(cairo_t* cr, double wear) {
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_move_to(cr, 0, 0);
+  cairo_line_to(cr, 7, 0);
+  cairo_line_to(cr, 4, 2.5);
+  cairo_line_to(cr, 0, 5);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+  if (wear > 0.9) {
+    cairo_move_to(cr, 40, 22);
+    cairo_line_to(cr, 31, 22);
+    cairo_line_to(cr, 35, 19);
+    cairo_line_to(cr, 40, 15);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_move_to(cr, 19, 0);
+    cairo_line_to(cr, 25, 0);
+    cairo_line_to(cr, 22, 3);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+  }
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+}
+
+void WriteHardBlock(const std::filesystem::path& root, const char* path, double wear) {
+  Canvas cell(CellWidth, CellHeight);
+  cairo_t* cr = cell.cr();
+  SteelPlate(cr, Mix({0.66, 0.72, 0.82}, {0.36, 0.28, 0.26}, wear), wear);
+  BrushedGrain(cr);
+  PlateBevel(cr, wear);
   if (wear > 0) {
     cairo_save(cr);
     cairo_rectangle(cr, 2, 2, 36, 18);
     cairo_clip(cr);
-    // Rust blooms creep in from the edges.
-    Rng rust(0x5EED0002);
-    const int blooms = static_cast<int>(wear * 10);
-    for (int i = 0; i < blooms; ++i) {
-      const double x = rust.Range(3, 37);
-      const double y = rust.Below(2) == 0 ? rust.Range(3, 7) : rust.Range(15, 19);
-      cairo_pattern_t* spot = cairo_pattern_create_radial(x, y, 0, x, y, 4);
-      AddStop(spot, 0.0, {0.55, 0.26, 0.10}, 0.55 * wear);
-      AddStop(spot, 1.0, {0.55, 0.26, 0.10}, 0.0);
-      cairo_set_source(cr, spot);
-      cairo_arc(cr, x, y, 4, 0, 2 * kPi);
-      cairo_fill(cr);
-      cairo_pattern_destroy(spot);
-    }
-    // The cracks of a weaker stage include those of every stronger one, and
-    // deepen as the plate wears.
-    Rng crackSource(0x5EED0003);
-    const std::vector<Crack> cracks = MakeCracks(crackSource, 7);
-    const int shown = static_cast<int>(std::lround(wear * 7));
-    const double width = 0.5 + 1.1 * wear;
-    for (int i = 0; i < shown; ++i) {
-      StrokeCrack(cr, cracks[i], width, White, 0.30, 0.7, 0.7);
-      StrokeCrack(cr, cracks[i], width, Black, 0.55 + 0.35 * wear, 0, 0);
-    }
-    if (wear > 0.9) {
-      // Nearly through: the cracks glow from inside.
-      Canvas ember(CellWidth, CellHeight);
-      for (int i = 0; i < shown; ++i) StrokeCrack(ember.cr(), cracks[i], 1.6, {1.0, 0.45, 0.10}, 1.0, 0, 0);
-      PaintBlurred(cr, ember, 2, 0.9);
-      for (int i = 0; i < shown; ++i) StrokeCrack(cr, cracks[i], 0.6, {1.0, 0.75, 0.35}, 0.9, 0, 0);
-    }
+    RustBlooms(cr, wear);
+    PlateCracks(cr, wear);
     cairo_restore(cr);
   }
-  if (wear > 0.7) {
-    // Chipped corners: bites out of the plate.
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_move_to(cr, 0, 0);
-    cairo_line_to(cr, 7, 0);
-    cairo_line_to(cr, 4, 2.5);
-    cairo_line_to(cr, 0, 5);
-    cairo_close_path(cr);
-    cairo_fill(cr);
-    if (wear > 0.9) {
-      cairo_move_to(cr, 40, 22);
-      cairo_line_to(cr, 31, 22);
-      cairo_line_to(cr, 35, 19);
-      cairo_line_to(cr, 40, 15);
-      cairo_close_path(cr);
-      cairo_fill(cr);
-      cairo_move_to(cr, 19, 0);
-      cairo_line_to(cr, 25, 0);
-      cairo_line_to(cr, 22, 3);
-      cairo_close_path(cr);
-      cairo_fill(cr);
-    }
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  }
+  if (wear > 0.7) ChippedCorners(cr, wear);
   SavePng(cell, root, path);
 }
 

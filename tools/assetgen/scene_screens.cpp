@@ -138,29 +138,117 @@ void TitlePicture(const std::filesystem::path& root, bool dawn) {
 }
 
 // The game's name: on the first title unlit metal, on the second lit and glowing.
-void TitleLetters(const std::filesystem::path& root, bool lit) {
-  constexpr int kLetterWidth = 640;
-  constexpr int kLetterHeight = 176;
-  constexpr double kBaseline = 104.0;
-  constexpr double kSize = 92.0;
-  constexpr double kTracking = 16.0;
-  const Canvas canvas(kLetterWidth, kLetterHeight);
-  cairo_font_face_t* face = LoadFontFace(kTitleFont);
-  cairo_font_face_t* thin = LoadFontFace(kSubtitleFont);
-  auto letters = [&](cairo_t* cr) {
-    cairo_set_font_face(cr, face);
-    cairo_set_font_size(cr, kSize);
-    TrackedTextPath(cr, "TALVERA", kLetterWidth / 2.0, kBaseline, kTracking);
-  };
-  auto subtitle = [&](cairo_t* cr) {
-    cairo_set_font_face(cr, thin);
-    cairo_set_font_size(cr, 13.0);
-    TrackedTextPath(cr, "A  VOYAGE  TO  THE  SUN", kLetterWidth / 2.0, kBaseline + 42.0, 5.0);
-  };
+constexpr int kLetterWidth = 640;
+constexpr int kLetterHeight = 176;
+constexpr double kBaseline = 104.0;
+constexpr double kLetterSize = 92.0;
+constexpr double kTracking = 16.0;
+constexpr double kLetterTop = kBaseline - kLetterSize * 0.73;
 
+// The name as the current path.
+void NamePath(cairo_t* cr) {
+  cairo_set_font_face(cr, LoadFontFace(kTitleFont));
+  cairo_set_font_size(cr, kLetterSize);
+  TrackedTextPath(cr, "TALVERA", kLetterWidth / 2.0, kBaseline, kTracking);
+}
+
+void SubtitlePath(cairo_t* cr) {
+  cairo_set_font_face(cr, LoadFontFace(kSubtitleFont));
+  cairo_set_font_size(cr, 13.0);
+  TrackedTextPath(cr, "A  VOYAGE  TO  THE  SUN", kLetterWidth / 2.0, kBaseline + 42.0, 5.0);
+}
+
+// Paints a fill through the current path, keeping the path, and outlines it.
+void FillAndOutline(cairo_t* cr, cairo_pattern_t* fill, Colour outline) {
+  FillWith(cr, fill, true);
+  SetSource(cr, outline);
+  cairo_set_line_width(cr, 1.0);
+  cairo_stroke(cr);
+}
+
+// Streak of light through the middle of the name.
+void NameStreak(cairo_t* cr) {
+  const double mid = kBaseline - kLetterSize * 0.36;
+  cairo_save(cr);
+  cairo_translate(cr, kLetterWidth / 2.0, mid);
+  cairo_scale(cr, 320.0, 10.0);
+  cairo_pattern_t* streak = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1.0);
+  AddStop(streak, 0.0, {0.75, 0.88, 1.0, 0.55});
+  AddStop(streak, 1.0, {0.3, 0.5, 1.0, 0.0});
+  cairo_arc(cr, 0, 0, 1.0, 0, 2 * kPi);
+  FillWith(cr, streak);
+  cairo_restore(cr);
+}
+
+// Polished face: bright above the middle, a cooler reflected band below.
+void PolishedName(cairo_t* cr) {
+  NamePath(cr);
+  cairo_pattern_t* face = cairo_pattern_create_linear(0, kLetterTop, 0, kBaseline);
+  AddStop(face, 0.0, {1.0, 1.0, 1.0, 1.0});
+  AddStop(face, 0.5, {0.82, 0.9, 1.0, 1.0});
+  AddStop(face, 0.54, {0.55, 0.7, 0.98, 1.0});
+  AddStop(face, 1.0, {0.92, 0.96, 1.0, 1.0});
+  FillAndOutline(cr, face, {1.0, 1.0, 1.0, 0.6});
+}
+
+// A glint on the first letter's shoulder.
+void NameGlint(cairo_t* cr) {
+  cairo_set_font_face(cr, LoadFontFace(kTitleFont));
+  cairo_set_font_size(cr, kLetterSize);
+  const double startX = kLetterWidth / 2.0 - TrackedTextWidth(cr, "TALVERA", kTracking) / 2.0;
+  const double gx = startX + 12.0;
+  const double gy = kLetterTop + 2.0;
+  cairo_pattern_t* glint = cairo_pattern_create_radial(gx, gy, 0, gx, gy, 14.0);
+  AddStop(glint, 0.0, {1.0, 1.0, 1.0, 0.95});
+  AddStop(glint, 1.0, {0.6, 0.8, 1.0, 0.0});
+  cairo_arc(cr, gx, gy, 14.0, 0, 2 * kPi);
+  FillWith(cr, glint);
+  cairo_set_line_width(cr, 1.0);
+  cairo_move_to(cr, gx - 26.0, gy);
+  cairo_line_to(cr, gx + 26.0, gy);
+  cairo_move_to(cr, gx, gy - 16.0);
+  cairo_line_to(cr, gx, gy + 16.0);
+  cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 0.6);
+  cairo_stroke(cr);
+}
+
+// The subtitle, small and softly lit, with fine rules either side.
+void LitSubtitle(cairo_t* cr) {
+  SubtitlePath(cr);
+  cairo_set_source_rgba(cr, 0.85, 0.92, 1.0, 0.92);
+  cairo_fill(cr);
+  for (int side = -1; side <= 1; side += 2) {
+    const double x0 = kLetterWidth / 2.0 + side * 150.0;
+    const double x1 = kLetterWidth / 2.0 + side * 250.0;
+    cairo_pattern_t* rule = cairo_pattern_create_linear(x0, 0, x1, 0);
+    AddStop(rule, 0.0, {0.7, 0.85, 1.0, 0.7});
+    AddStop(rule, 1.0, {0.7, 0.85, 1.0, 0.0});
+    cairo_set_source(cr, rule);
+    cairo_move_to(cr, x0, kBaseline + 36.5);
+    cairo_line_to(cr, x1, kBaseline + 36.5);
+    cairo_stroke(cr);
+    cairo_pattern_destroy(rule);
+  }
+}
+
+// The name unlit: dark metal with a faint blue edge.
+void DarkName(cairo_t* cr, const Canvas& near) {
+  cairo_set_source_rgba(cr, 0.2, 0.3, 0.6, 0.3);
+  cairo_mask_surface(cr, near.surface(), 0, 0);
+  NamePath(cr);
+  cairo_pattern_t* face = cairo_pattern_create_linear(0, kLetterTop, 0, kBaseline);
+  AddStop(face, 0.0, Rgb(52, 60, 82));
+  AddStop(face, 1.0, Rgb(22, 26, 40));
+  FillAndOutline(cr, face, {0.5, 0.62, 0.85, 0.5});
+  SubtitlePath(cr);
+  cairo_set_source_rgba(cr, 0.45, 0.52, 0.68, 0.6);
+  cairo_fill(cr);
+}
+
+void TitleLetters(const std::filesystem::path& root, bool lit) {
   // The glow comes from blurred copies of the letters.
   Canvas shape(kLetterWidth, kLetterHeight);
-  letters(shape.cr());
+  NamePath(shape.cr());
   cairo_set_source_rgb(shape.cr(), 1, 1, 1);
   cairo_fill(shape.cr());
   Canvas wide(kLetterWidth, kLetterHeight);
@@ -170,92 +258,19 @@ void TitleLetters(const std::filesystem::path& root, bool lit) {
   PaintCanvas(near, shape, 0, 0, 1.0);
   BoxBlur(near, 3, 3);
 
+  const Canvas canvas(kLetterWidth, kLetterHeight);
   cairo_t* cr = canvas.cr();
-  const double top = kBaseline - kSize * 0.73;
   if (lit) {
-    // Streak of light through the middle of the name.
-    const double mid = kBaseline - kSize * 0.36;
-    cairo_save(cr);
-    cairo_translate(cr, kLetterWidth / 2.0, mid);
-    cairo_scale(cr, 320.0, 10.0);
-    cairo_pattern_t* streak = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1.0);
-    AddStop(streak, 0.0, {0.75, 0.88, 1.0, 0.55});
-    AddStop(streak, 1.0, {0.3, 0.5, 1.0, 0.0});
-    cairo_set_source(cr, streak);
-    cairo_arc(cr, 0, 0, 1.0, 0, 2 * kPi);
-    cairo_fill(cr);
-    cairo_pattern_destroy(streak);
-    cairo_restore(cr);
+    NameStreak(cr);
     cairo_set_source_rgba(cr, 0.25, 0.45, 1.0, 0.7);
     cairo_mask_surface(cr, wide.surface(), 0, 0);
     cairo_set_source_rgba(cr, 0.55, 0.8, 1.0, 0.85);
     cairo_mask_surface(cr, near.surface(), 0, 0);
-    // Polished face: bright above the middle, a cooler reflected band below.
-    letters(cr);
-    cairo_pattern_t* face_fill = cairo_pattern_create_linear(0, top, 0, kBaseline);
-    AddStop(face_fill, 0.0, {1.0, 1.0, 1.0, 1.0});
-    AddStop(face_fill, 0.5, {0.82, 0.9, 1.0, 1.0});
-    AddStop(face_fill, 0.54, {0.55, 0.7, 0.98, 1.0});
-    AddStop(face_fill, 1.0, {0.92, 0.96, 1.0, 1.0});
-    cairo_set_source(cr, face_fill);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(face_fill);
-    cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 0.6);
-    cairo_set_line_width(cr, 1.0);
-    cairo_stroke(cr);
-    // A glint on the first letter's shoulder.
-    cairo_set_font_face(cr, face);
-    cairo_set_font_size(cr, kSize);
-    const double startX = kLetterWidth / 2.0 - TrackedTextWidth(cr, "TALVERA", kTracking) / 2.0;
-    const double gx = startX + 12.0;
-    const double gy = top + 2.0;
-    cairo_pattern_t* glint = cairo_pattern_create_radial(gx, gy, 0, gx, gy, 14.0);
-    AddStop(glint, 0.0, {1.0, 1.0, 1.0, 0.95});
-    AddStop(glint, 1.0, {0.6, 0.8, 1.0, 0.0});
-    cairo_set_source(cr, glint);
-    cairo_arc(cr, gx, gy, 14.0, 0, 2 * kPi);
-    cairo_fill(cr);
-    cairo_pattern_destroy(glint);
-    cairo_set_line_width(cr, 1.0);
-    cairo_move_to(cr, gx - 26.0, gy);
-    cairo_line_to(cr, gx + 26.0, gy);
-    cairo_move_to(cr, gx, gy - 16.0);
-    cairo_line_to(cr, gx, gy + 16.0);
-    cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 0.6);
-    cairo_stroke(cr);
-    // The subtitle, small and softly lit.
-    subtitle(cr);
-    cairo_set_source_rgba(cr, 0.85, 0.92, 1.0, 0.92);
-    cairo_fill(cr);
-    // Fine rules either side of the subtitle.
-    for (int side = -1; side <= 1; side += 2) {
-      const double x0 = kLetterWidth / 2.0 + side * 150.0;
-      const double x1 = kLetterWidth / 2.0 + side * 250.0;
-      cairo_pattern_t* rule = cairo_pattern_create_linear(x0, 0, x1, 0);
-      AddStop(rule, 0.0, {0.7, 0.85, 1.0, 0.7});
-      AddStop(rule, 1.0, {0.7, 0.85, 1.0, 0.0});
-      cairo_set_source(cr, rule);
-      cairo_move_to(cr, x0, kBaseline + 36.5);
-      cairo_line_to(cr, x1, kBaseline + 36.5);
-      cairo_stroke(cr);
-      cairo_pattern_destroy(rule);
-    }
+    PolishedName(cr);
+    NameGlint(cr);
+    LitSubtitle(cr);
   } else {
-    cairo_set_source_rgba(cr, 0.2, 0.3, 0.6, 0.3);
-    cairo_mask_surface(cr, near.surface(), 0, 0);
-    letters(cr);
-    cairo_pattern_t* face_fill = cairo_pattern_create_linear(0, top, 0, kBaseline);
-    AddStop(face_fill, 0.0, Rgb(52, 60, 82));
-    AddStop(face_fill, 1.0, Rgb(22, 26, 40));
-    cairo_set_source(cr, face_fill);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(face_fill);
-    cairo_set_source_rgba(cr, 0.5, 0.62, 0.85, 0.5);
-    cairo_set_line_width(cr, 1.0);
-    cairo_stroke(cr);
-    subtitle(cr);
-    cairo_set_source_rgba(cr, 0.45, 0.52, 0.68, 0.6);
-    cairo_fill(cr);
+    DarkName(cr, near);
   }
   SavePng(canvas, root, lit ? "背景/title_letters_true.png" : "背景/title_letters_false.png");
 }
