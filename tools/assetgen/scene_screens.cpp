@@ -449,106 +449,103 @@ void CongratulationPair(const std::filesystem::path& root) {
 }
 
 // A blueprint over deep space: a grid, a wire globe with an orbit, dial arcs.
-void SettingsPair(const std::filesystem::path& root) {
-  const Canvas canvas(kWidth, kHeight);
-  FillVertical(canvas, Rgb(5, 12, 26), Rgb(4, 18, 34));
-  Nebula haze;
-  haze.inner = Rgb(40, 150, 190);
-  haze.outer = Rgb(20, 60, 120);
-  haze.scale = 260.0;
-  haze.threshold = 0.05;
-  haze.strength = 0.28;
-  AddNebula(canvas, 1710, haze);
-  AddStars(canvas, 1711, {0, 0, kWidth, kHeight, 500, 0.8});
-  cairo_t* cr = canvas.cr();
-  const Colour ink = Rgb(110, 200, 255);
+// A blueprint grid: fine lines every 20 pixels, stronger every 100.
+void BlueprintGrid(cairo_t* cr, Colour ink) {
   cairo_set_line_width(cr, 1.0);
-  for (int x = 0; x <= kWidth; x += 20) {
-    cairo_move_to(cr, x + 0.5, 0);
-    cairo_line_to(cr, x + 0.5, kHeight);
+  const double alphas[] = {0.05, 0.09};
+  const int steps[] = {20, 100};
+  for (int level = 0; level < 2; ++level) {
+    for (int x = 0; x <= kWidth; x += steps[level]) {
+      cairo_move_to(cr, x + 0.5, 0);
+      cairo_line_to(cr, x + 0.5, kHeight);
+    }
+    for (int y = 0; y <= kHeight; y += steps[level]) {
+      cairo_move_to(cr, 0, y + 0.5);
+      cairo_line_to(cr, kWidth, y + 0.5);
+    }
+    SetSource(cr, WithAlpha(ink, alphas[level]));
+    cairo_stroke(cr);
   }
-  for (int y = 0; y <= kHeight; y += 20) {
-    cairo_move_to(cr, 0, y + 0.5);
-    cairo_line_to(cr, kWidth, y + 0.5);
-  }
-  SetSource(cr, WithAlpha(ink, 0.05));
-  cairo_stroke(cr);
-  for (int x = 0; x <= kWidth; x += 100) {
-    cairo_move_to(cr, x + 0.5, 0);
-    cairo_line_to(cr, x + 0.5, kHeight);
-  }
-  for (int y = 0; y <= kHeight; y += 100) {
-    cairo_move_to(cr, 0, y + 0.5);
-    cairo_line_to(cr, kWidth, y + 0.5);
-  }
-  SetSource(cr, WithAlpha(ink, 0.09));
-  cairo_stroke(cr);
+}
 
-  // The wire globe, drawn as its meridians and parallels projected.
-  const double gx = 500.0;
-  const double gy = 300.0;
-  const double gr = 130.0;
-  const double tilt = 0.35;
-  auto project = [&](double lat, double lon, double& x, double& y, double& z) {
+// The wire globe of the settings picture, drawn as its meridians and parallels projected.
+struct WireGlobe {
+  double x = 500.0;
+  double y = 300.0;
+  double r = 130.0;
+  double tilt = 0.35;
+
+  // Screen position and depth (towards the viewer) of a point at lat, lon.
+  void Project(double lat, double lon, double& sx, double& sy, double& z) const {
     const double px = std::cos(lat) * std::sin(lon);
     const double py = std::sin(lat);
     const double pz = std::cos(lat) * std::cos(lon);
     const double ry = py * std::cos(tilt) - pz * std::sin(tilt);
     z = py * std::sin(tilt) + pz * std::cos(tilt);
-    x = gx + gr * px;
-    y = gy - gr * ry;
-  };
-  cairo_arc(cr, gx, gy, gr, 0, 2 * kPi);
-  cairo_pattern_t* body = cairo_pattern_create_radial(gx - 40, gy - 50, 10, gx, gy, gr);
+    sx = x + r * px;
+    sy = y - r * ry;
+  }
+
+  // Adds the segment between two points to the path when it lies on the wanted side.
+  void Segment(cairo_t* cr, double lat0, double lon0, double lat1, double lon1, bool front) const {
+    double x0, y0, z0, x1, y1, z1;
+    Project(lat0, lon0, x0, y0, z0);
+    Project(lat1, lon1, x1, y1, z1);
+    if ((z0 + z1 > 0.0) != front) return;
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+  }
+};
+
+void GlobeBody(cairo_t* cr, const WireGlobe& globe, Colour ink) {
+  cairo_arc(cr, globe.x, globe.y, globe.r, 0, 2 * kPi);
+  cairo_pattern_t* body = cairo_pattern_create_radial(globe.x - 40, globe.y - 50, 10, globe.x, globe.y, globe.r);
   AddStop(body, 0.0, WithAlpha(ink, 0.14));
   AddStop(body, 1.0, WithAlpha(ink, 0.03));
-  cairo_set_source(cr, body);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(body);
+  FillWith(cr, body, true);
   SetSource(cr, WithAlpha(ink, 0.5));
   cairo_set_line_width(cr, 1.2);
   cairo_stroke(cr);
+}
+
+// Meridians and parallels: the far half faint, then the near half.
+void GlobeWires(cairo_t* cr, const WireGlobe& globe, Colour ink) {
   cairo_set_line_width(cr, 0.8);
   for (int pass = 0; pass < 2; ++pass) {
     const bool front = pass == 1;
     for (int k = 0; k < 12; ++k) {
-      // Meridians.
       const double lon = kPi * k / 6.0;
       for (int s = 0; s < 60; ++s) {
-        double x0, y0, z0, x1, y1, z1;
-        project(-kPi / 2 + kPi * s / 60.0, lon, x0, y0, z0);
-        project(-kPi / 2 + kPi * (s + 1) / 60.0, lon, x1, y1, z1);
-        if ((z0 + z1 > 0.0) != front) continue;
-        cairo_move_to(cr, x0, y0);
-        cairo_line_to(cr, x1, y1);
+        globe.Segment(cr, -kPi / 2 + kPi * s / 60.0, lon, -kPi / 2 + kPi * (s + 1) / 60.0, lon, front);
       }
     }
     for (int k = -2; k <= 2; ++k) {
       const double lat = kPi * k / 6.0;
-      for (int s = 0; s < 90; ++s) {
-        double x0, y0, z0, x1, y1, z1;
-        project(lat, 2 * kPi * s / 90.0, x0, y0, z0);
-        project(lat, 2 * kPi * (s + 1) / 90.0, x1, y1, z1);
-        if ((z0 + z1 > 0.0) != front) continue;
-        cairo_move_to(cr, x0, y0);
-        cairo_line_to(cr, x1, y1);
-      }
+      for (int s = 0; s < 90; ++s) globe.Segment(cr, lat, 2 * kPi * s / 90.0, lat, 2 * kPi * (s + 1) / 90.0, front);
     }
     SetSource(cr, WithAlpha(ink, front ? 0.38 : 0.1));
     cairo_stroke(cr);
   }
-  // Its orbit ring and a small moon.
+}
+
+// The globe's orbit ring and a small moon.
+void GlobeOrbit(const Canvas& canvas, const WireGlobe& globe, Colour ink) {
+  cairo_t* cr = canvas.cr();
   cairo_save(cr);
-  cairo_translate(cr, gx, gy);
+  cairo_translate(cr, globe.x, globe.y);
   cairo_rotate(cr, -0.3);
   cairo_scale(cr, 1.0, 0.28);
-  cairo_arc(cr, 0, 0, gr * 1.55, 0, 2 * kPi);
+  cairo_arc(cr, 0, 0, globe.r * 1.55, 0, 2 * kPi);
   cairo_restore(cr);
   SetSource(cr, WithAlpha(ink, 0.35));
   cairo_set_line_width(cr, 1.0);
   cairo_stroke(cr);
-  RadialGlow(canvas, gx - gr * 1.45, gy + 55.0, 16.0, Rgb(200, 240, 255, 0.8), Rgb(80, 160, 255, 0.3));
-  // Dial arcs with ticks in the upper left.
+  RadialGlow(canvas, globe.x - globe.r * 1.45, globe.y + 55.0, 16.0, Rgb(200, 240, 255, 0.8),
+             Rgb(80, 160, 255, 0.3));
+}
+
+// Dial arcs with ticks in the upper left.
+void Dial(cairo_t* cr, Colour ink) {
   const double dx = 120.0;
   const double dy = 120.0;
   for (int i = 0; i < 3; ++i) {
@@ -565,6 +562,27 @@ void SettingsPair(const std::filesystem::path& root) {
   }
   SetSource(cr, WithAlpha(ink, 0.3));
   cairo_stroke(cr);
+}
+
+void SettingsPair(const std::filesystem::path& root) {
+  const Canvas canvas(kWidth, kHeight);
+  FillVertical(canvas, Rgb(5, 12, 26), Rgb(4, 18, 34));
+  Nebula haze;
+  haze.inner = Rgb(40, 150, 190);
+  haze.outer = Rgb(20, 60, 120);
+  haze.scale = 260.0;
+  haze.threshold = 0.05;
+  haze.strength = 0.28;
+  AddNebula(canvas, 1710, haze);
+  AddStars(canvas, 1711, {0, 0, kWidth, kHeight, 500, 0.8});
+  cairo_t* cr = canvas.cr();
+  const Colour ink = Rgb(110, 200, 255);
+  BlueprintGrid(cr, ink);
+  const WireGlobe globe;
+  GlobeBody(cr, globe, ink);
+  GlobeWires(cr, globe, ink);
+  GlobeOrbit(canvas, globe, ink);
+  Dial(cr, ink);
   LiftBlacks(canvas, Rgb(3, 5, 9));
   SaveJpeg(canvas, root, "背景/config.jpg", 92);
   Calm(canvas, Rgb(3, 8, 18));
