@@ -276,25 +276,26 @@ void LeftColumn(cairo_t* cr) {
   Screw(cr, 8.0, 364.0);
 }
 
-void RightColumn(cairo_t* cr) {
-  // A scope at the top: rings, cross hairs, tick marks and a faint sweep.
-  const double cx = 562.0;
-  const double cy = 118.0;
-  const double r = 62.0;
+// The scope at the top of the right column.
+constexpr double kScopeX = 562.0;
+constexpr double kScopeY = 118.0;
+constexpr double kScopeR = 62.0;
+
+// The scope's bezel, glass, rings, cross hairs and tick marks.
+void ScopeFace(cairo_t* cr) {
+  const double cx = kScopeX;
+  const double cy = kScopeY;
+  const double r = kScopeR;
   cairo_arc(cr, cx, cy, r + 6.0, 0, 2 * kPi);
   cairo_pattern_t* bezel = cairo_pattern_create_linear(cx, cy - r, cx, cy + r);
   AddStop(bezel, 0.0, Rgb(46, 58, 82));
   AddStop(bezel, 1.0, Rgb(14, 18, 30));
-  cairo_set_source(cr, bezel);
-  cairo_fill(cr);
-  cairo_pattern_destroy(bezel);
+  FillWith(cr, bezel);
   cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
   cairo_pattern_t* glass = cairo_pattern_create_radial(cx, cy, 0.0, cx, cy, r);
   AddStop(glass, 0.0, Rgb(10, 20, 34));
   AddStop(glass, 1.0, Rgb(3, 6, 12));
-  cairo_set_source(cr, glass);
-  cairo_fill(cr);
-  cairo_pattern_destroy(glass);
+  FillWith(cr, glass);
   cairo_set_line_width(cr, 0.8);
   for (int i = 1; i <= 3; ++i) {
     cairo_arc(cr, cx, cy, r * i / 3.5, 0, 2 * kPi);
@@ -315,7 +316,14 @@ void RightColumn(cairo_t* cr) {
   }
   cairo_set_source_rgba(cr, kAccent.r, kAccent.g, kAccent.b, 0.3);
   cairo_stroke(cr);
-  // The sweep: a wedge fading behind its leading edge.
+}
+
+// The sweep, a wedge fading behind its leading edge, the blips it has found
+// and a glass highlight across the scope.
+void ScopeSweep(cairo_t* cr) {
+  const double cx = kScopeX;
+  const double cy = kScopeY;
+  const double r = kScopeR;
   for (int i = 0; i < 24; ++i) {
     const double a0 = -0.9 - 0.05 * (i + 1);
     const double a1 = -0.9 - 0.05 * i;
@@ -331,23 +339,20 @@ void RightColumn(cairo_t* cr) {
     AddStop(blip, 0.0, Rgb(200, 240, 255, 0.9));
     AddStop(blip, 1.0, WithAlpha(kAccent, 0.0));
     cairo_arc(cr, b[0], b[1], 4.0, 0, 2 * kPi);
-    cairo_set_source(cr, blip);
-    cairo_fill(cr);
-    cairo_pattern_destroy(blip);
+    FillWith(cr, blip);
   }
-  // A glass highlight across the scope.
   cairo_save(cr);
   cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
   cairo_clip(cr);
   cairo_pattern_t* sheen = cairo_pattern_create_linear(cx - r, cy - r, cx, cy);
   AddStop(sheen, 0.0, {1.0, 1.0, 1.0, 0.1});
   AddStop(sheen, 1.0, {1.0, 1.0, 1.0, 0.0});
-  cairo_set_source(cr, sheen);
-  cairo_paint(cr);
-  cairo_pattern_destroy(sheen);
+  PaintWith(cr, sheen);
   cairo_restore(cr);
+}
 
-  // Three slim gauges under the scope.
+// Three slim gauges under the scope, over a ruler.
+void Gauges(cairo_t* cr) {
   for (int i = 0; i < 3; ++i) {
     const double y = 206.0 + 20.0 * i;
     RecessedWindow(cr, {500.0, y, 126.0, 9.0}, 3.0, 0.12);
@@ -356,13 +361,13 @@ void RightColumn(cairo_t* cr) {
     AddStop(bar, 0.0, WithAlpha(kAccent, 0.1));
     AddStop(bar, 1.0, WithAlpha(kAccent, 0.45));
     cairo_rectangle(cr, 502.0, y + 3.0, 122.0 * fill, 3.0);
-    cairo_set_source(cr, bar);
-    cairo_fill(cr);
-    cairo_pattern_destroy(bar);
+    FillWith(cr, bar);
   }
   Ruler(cr, 500.0, 626.0, 270.0);
+}
 
-  // The facts plate, and a lamp ladder to its left.
+// The facts plate, and a lamp ladder to its left.
+void FactsPanel(cairo_t* cr) {
   RecessedWindow(cr, FactsPlate(), 7.0, 0.3);
   cairo_move_to(cr, kPlateX + 7.0, 318.5);
   cairo_line_to(cr, kPlateX + kPlateW - 7.0, 318.5);
@@ -381,6 +386,13 @@ void RightColumn(cairo_t* cr) {
     }
     cairo_fill(cr);
   }
+}
+
+void RightColumn(cairo_t* cr) {
+  ScopeFace(cr);
+  ScopeSweep(cr);
+  Gauges(cr);
+  FactsPanel(cr);
   Screw(cr, 632.0, 8.0);
   Screw(cr, 632.0, 472.0);
   Screw(cr, 500.0, 472.0);
