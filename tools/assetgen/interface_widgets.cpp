@@ -172,17 +172,14 @@ double TickX(const SliderLook& look, int index) {
 
 // The game draws a slider without its alpha channel, so the picture is a
 // whole opaque plate: dark glass in a thin bevelled frame.
-void WriteSlider(const std::filesystem::path& root, const SliderLook& look) {
-  Canvas canvas(SliderWidth, SliderHeight);
-  cairo_t* cr = canvas.cr();
+// The slider's dark plate with a lit and a shaded edge.
+void SliderPlate(cairo_t* cr, const SliderLook& look) {
   cairo_pattern_t* plate = cairo_pattern_create_linear(0, 0, 0, SliderHeight);
   AddStop(plate, 0.0, {0.10, 0.14, 0.26});
   AddStop(plate, 0.5, {0.05, 0.07, 0.15});
   AddStop(plate, 1.0, {0.03, 0.04, 0.10});
   cairo_rectangle(cr, 0, 0, SliderWidth, SliderHeight);
-  cairo_set_source(cr, plate);
-  cairo_fill(cr);
-  cairo_pattern_destroy(plate);
+  FillWith(cr, plate);
   cairo_set_line_width(cr, 1.0);
   cairo_move_to(cr, 0.5, SliderHeight);
   cairo_line_to(cr, 0.5, 0.5);
@@ -197,9 +194,11 @@ void WriteSlider(const std::filesystem::path& root, const SliderLook& look) {
   cairo_rectangle(cr, 1.5, 1.5, SliderWidth - 3, SliderHeight - 3);
   SetSource(cr, Black, 0.5);
   cairo_stroke(cr);
+}
 
-  // Pattern behind the track: a rising wedge for the volumes, chevrons for
-  // the speed, growing blocks for the inertia.
+// Pattern behind the track: a rising wedge for the volumes, chevrons for the
+// speed, growing blocks for the inertia.
+void SliderMarks(cairo_t* cr, const SliderLook& look) {
   const double ramp0 = TrackY - 2;
   switch (look.mark) {
     case SliderMark::Wedge: {
@@ -210,9 +209,7 @@ void WriteSlider(const std::filesystem::path& root, const SliderLook& look) {
       cairo_pattern_t* fill = cairo_pattern_create_linear(TrackLeft, 0, TrackRight, 0);
       AddStop(fill, 0.0, look.accent, 0.05);
       AddStop(fill, 1.0, look.accent, 0.45);
-      cairo_set_source(cr, fill);
-      cairo_fill(cr);
-      cairo_pattern_destroy(fill);
+      FillWith(cr, fill);
       break;
     }
     case SliderMark::Chevrons:
@@ -237,8 +234,10 @@ void WriteSlider(const std::filesystem::path& root, const SliderLook& look) {
       }
       break;
   }
+}
 
-  // Ticks on the knob positions, the ends taller.
+// Ticks on the knob positions, the ends taller.
+void SliderTicks(cairo_t* cr, const SliderLook& look) {
   for (int i = 0; i < look.levels; ++i) {
     const bool end = i == 0 || i == look.levels - 1;
     const double x = TickX(look, i);
@@ -248,8 +247,10 @@ void WriteSlider(const std::filesystem::path& root, const SliderLook& look) {
     SetSource(cr, Mix(look.accent, White, end ? 0.5 : 0.2), end ? 1.0 : 0.8);
     cairo_stroke(cr);
   }
+}
 
-  // Track: a groove with a lit lower lip and a faint accent glow along it.
+// Track: a groove with a lit lower lip and a faint accent glow along it.
+void SliderTrack(cairo_t* cr, const SliderLook& look) {
   {
     Canvas glow(SliderWidth, SliderHeight);
     cairo_rectangle(glow.cr(), TrackLeft, TrackY - 1, TrackRight - TrackLeft, 2);
@@ -273,7 +274,15 @@ void WriteSlider(const std::filesystem::path& root, const SliderLook& look) {
   cairo_set_source(cr, line);
   cairo_stroke(cr);
   cairo_pattern_destroy(line);
+}
 
+void WriteSlider(const std::filesystem::path& root, const SliderLook& look) {
+  Canvas canvas(SliderWidth, SliderHeight);
+  cairo_t* cr = canvas.cr();
+  SliderPlate(cr, look);
+  SliderMarks(cr, look);
+  SliderTicks(cr, look);
+  SliderTrack(cr, look);
   // No pixel may stay transparent: the game ignores the alpha channel.
   cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OVER);
   SetSource(cr, {0.03, 0.04, 0.10});
