@@ -156,6 +156,7 @@ void ReplayTakeKeys(GameState& game, std::uint8_t state[256]) {
   if (!session.recordingOn) return;
   if (session.recording) {
     session.frame += 1;
+    if (session.clearGridAid) session.current.clearGrid = true;
     std::uint8_t before[256];
     for (size_t k = 0; k < 256; ++k) before[k] = game.KeyCounters[k] > 0 ? 1 : 0;
     NoteChanges(session.current.keys, session.frame, before, state);

@@ -28,7 +28,9 @@ struct ReplaySession {
   // Recording: on unless a replay is being played.
   bool recordingOn = true;
   bool recording = false;
-  bool clearGridAid = false;  // the headless runner empties the grid (--clear-grid)
+  // The headless runner empties the grid before this turn (--clear-grid, or
+  // a monkey's game played through): the replay must do the same.
+  bool clearGridAid = false;
   Replay current;
   std::optional<Replay> finished;  // the last game of this run that ended
   int rankPlace = -1;              // where its score entered the ranking, until stored

@@ -2,7 +2,8 @@
 # One soak: the runner's monkey plays TURNS turns from SEED in a run folder of
 # its own, with the invariants checked every turn. Passes when no invariant
 # broke, every scene was reached, at least one game went through to its end,
-# and no handle was added after the first game.
+# no handle was added after the first game, and the last game's replay plays
+# again to the score it claims.
 # usage: soak.sh RUNNER GAME_DIR WORK_DIR SEED TURNS
 set -euo pipefail
 runner=$1 game=$2 work=$3 seed=$4 turns=$5
@@ -22,3 +23,6 @@ for i in "${!scenes[@]}"; do
 done
 [[ $report =~ \"wholeGames\":([0-9]+) ]] && [ "${BASH_REMATCH[1]}" -gt 0 ] || { echo "soak: no whole game"; exit 1; }
 [[ $report =~ \"turns\":([0-9]+) ]] && [ "${BASH_REMATCH[1]}" -eq "$turns" ] || { echo "soak: stopped early"; exit 1; }
+verdict=$("$runner" --dir "$work" --replay "$work/replays/last.replay" --verify | tail -n 1) || {
+  echo "soak: the last game's replay: $verdict"; exit 1; }
+echo "replay of the last game: $verdict"

@@ -245,7 +245,9 @@ MonkeyReport RunMonkey(GameState& game, std::uint32_t seed, long turns) {
   Monkey monkey(seed);
   std::int32_t previous = game.Scene;
   for (long turn = 1; turn <= turns; ++turn) {
-    if (monkey.ChooseKeys(game)) game.StageGrid.fill(0);
+    // A game played through with the grid emptied says so in its replay.
+    game.Replay.clearGridAid = monkey.ChooseKeys(game);
+    if (game.Replay.clearGridAid) game.StageGrid.fill(0);
     const bool goOn = RunTurn(game);
     TakeSoundCalls();  // nobody reads them here; they must not pile up
     report.turns = turn;
