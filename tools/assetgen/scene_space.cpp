@@ -279,112 +279,161 @@ Vec3 ToBody(const SphereLook& look, const Vec3& view) {
   return {b.x * cs + b.z * ss, b.y, -b.x * ss + b.z * cs};
 }
 
-void RenderSphere(const Canvas& canvas, double cx, double cy, double radius, const SphereLook& look,
-                  const SurfaceFn& surface) {
-  const double halo = look.haloStrength > 0.0 ? look.haloWidth * radius : 0.0;
-  const int x0 = std::max(0, static_cast<int>(std::floor(cx - radius - halo - 2)));
-  const int x1 = std::min(canvas.width() - 1, static_cast<int>(std::ceil(cx + radius + halo + 2)));
-  const int y0 = std::max(0, static_cast<int>(std::floor(cy - radius - halo - 2)));
-  const int y1 = std::min(canvas.height() - 1, static_cast<int>(std::ceil(cy + radius + halo + 2)));
-  if (x1 < x0 || y1 < y0) return;
-  const int bw = x1 - x0 + 1;
-  const int bh = y1 - y0 + 1;
-  const size_t count = static_cast<size_t>(bw) * bh;
-  std::vector<SurfacePoint> samples(count);
-  std::vector<unsigned char> inside(count, 0);
-  const double edge = 1.0 + 1.5 / radius;
+namespace {
 
-  // Pass 1: the surface under every pixel of the disc (and its antialiased rim).
-  for (int y = y0; y <= y1; ++y) {
-    for (int x = x0; x <= x1; ++x) {
+// The pixels a sphere and its halo may touch, with the surface under each
+// pixel of the disc (and its antialiased rim).
+struct SphereGrid {
+  int x0 = 0;
+  int x1 = -1;
+  int y0 = 0;
+  int y1 = -1;
+  int width = 0;
+  std::vector<SurfacePoint> samples;
+  std::vector<unsigned char> inside;
+
+  size_t Index(int x, int y) const { return static_cast<size_t>(y - y0) * width + (x - x0); }
+  bool Holds(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+
+// The light as the shading wants it: its direction, the half-way vector for
+// highlights and its length across the screen for the halo's lit side.
+struct SphereLight {
+  Vec3 light;
+  Vec3 halfway;
+  double flat = 0.0;
+};
+
+SphereGrid GridAround(const Canvas& canvas, double cx, double cy, double radius, double halo) {
+  SphereGrid grid;
+  grid.x0 = std::max(0, static_cast<int>(std::floor(cx - radius - halo - 2)));
+  grid.x1 = std::min(canvas.width() - 1, static_cast<int>(std::ceil(cx + radius + halo + 2)));
+  grid.y0 = std::max(0, static_cast<int>(std::floor(cy - radius - halo - 2)));
+  grid.y1 = std::min(canvas.height() - 1, static_cast<int>(std::ceil(cy + radius + halo + 2)));
+  return grid;
+}
+
+void SampleSurface(SphereGrid& grid, double cx, double cy, double radius, const SphereLook& look,
+                   const SurfaceFn& surface) {
+  grid.width = grid.x1 - grid.x0 + 1;
+  const size_t count = static_cast<size_t>(grid.width) * (grid.y1 - grid.y0 + 1);
+  grid.samples.assign(count, SurfacePoint{});
+  grid.inside.assign(count, 0);
+  const double edge = 1.0 + 1.5 / radius;
+  for (int y = grid.y0; y <= grid.y1; ++y) {
+    for (int x = grid.x0; x <= grid.x1; ++x) {
       const double dx = (x + 0.5 - cx) / radius;
       const double dy = -(y + 0.5 - cy) / radius;
       const double d2 = dx * dx + dy * dy;
       if (d2 >= edge * edge) continue;
       Vec3 n{dx, dy, std::sqrt(std::max(0.0, 1.0 - d2))};
       if (d2 >= 1.0) n = Normalize({dx, dy, 0.0});
-      const size_t i = static_cast<size_t>(y - y0) * bw + (x - x0);
-      samples[i] = surface(ToBody(look, n));
-      inside[i] = 1;
+      const size_t i = grid.Index(x, y);
+      grid.samples[i] = surface(ToBody(look, n));
+      grid.inside[i] = 1;
     }
   }
+}
 
-  // Pass 2: light, relief, rim and halo.
-  const Vec3 light = Normalize(look.light);
-  const Vec3 halfway = Normalize({light.x, light.y, light.z + 1.0});
-  const double lightFlat = std::sqrt(light.x * light.x + light.y * light.y);
+// The normal tilted by the slope of the relief around the pixel.
+Vec3 BumpedNormal(const SphereGrid& grid, const SphereLook& look, int x, int y, const Vec3& n, double radius) {
+  const SurfacePoint& s = grid.samples[grid.Index(x, y)];
+  auto height = [&](int ox, int oy) {
+    const int sx = x + ox;
+    const int sy = y + oy;
+    if (!grid.Holds(sx, sy)) return s.height;
+    const size_t j = grid.Index(sx, sy);
+    return grid.inside[j] != 0 ? grid.samples[j].height : s.height;
+  };
+  const double gx = (height(1, 0) - height(-1, 0)) * 0.5 * radius;
+  const double gy = -(height(0, 1) - height(0, -1)) * 0.5 * radius;
+  return Normalize({n.x - look.bump * gx, n.y - look.bump * gy, n.z});
+}
+
+// The lit colour of one disc pixel before clamping: albedo under light and
+// relief, highlight, self-glow and the atmosphere's rim.
+Colour ShadeDisc(const SphereGrid& grid, const SphereLook& look, const SphereLight& lighting, int x, int y,
+                 double dx, double dy, double d, double radius) {
+  const double z = std::sqrt(std::max(0.0, 1.0 - d * d));
+  const Vec3 n = d < 1.0 ? Vec3{dx, dy, z} : Normalize({dx, dy, 0.0});
+  const SurfacePoint& s = grid.samples[grid.Index(x, y)];
+  const Vec3 bumped = look.bump != 0.0 ? BumpedNormal(grid, look, x, y, n, radius) : n;
+  const Vec3& light = lighting.light;
+  const double facing = Dot(n, light);
+  const double lit = Clamp01((Dot(bumped, light) + look.wrap) / (1.0 + look.wrap)) * Smoothstep(-0.25, 0.08, facing);
+  const double shadow = look.shadow ? look.shadow(n) : 1.0;
+  const double limb = 1.0 - look.limbDarkening * (1.0 - std::sqrt(z));
+  const double brightness = (look.ambient + (1.0 - look.ambient) * lit * shadow) * limb;
+  Colour disc{s.albedo.r * brightness, s.albedo.g * brightness, s.albedo.b * brightness, 1.0};
+  if (s.specular > 0.0) {
+    const double shine =
+        s.specular * std::pow(std::max(0.0, Dot(bumped, lighting.halfway)), look.shininess) * lit * shadow;
+    disc.r += shine * 0.95;
+    disc.g += shine * 0.92;
+    disc.b += shine * 0.85;
+  }
+  disc.r += s.glow.r * s.glow.a;
+  disc.g += s.glow.g * s.glow.a;
+  disc.b += s.glow.b * s.glow.a;
+  if (look.atmosphere.a > 0.0) {
+    const double rim = std::pow(1.0 - z, look.rimPower) * look.atmosphere.a *
+                       (0.12 + 0.88 * Smoothstep(-0.35, 0.6, facing)) * (0.4 + 0.6 * shadow);
+    disc.r += look.atmosphere.r * rim;
+    disc.g += look.atmosphere.g * rim;
+    disc.b += look.atmosphere.b * rim;
+  }
+  return disc;
+}
+
+// The glow just outside the disc, strongest on the side towards the light.
+double HaloAlpha(const SphereLook& look, const SphereLight& lighting, double dx, double dy, double d) {
+  const double t = (d - 1.0) / look.haloWidth;
+  if (t >= 1.0) return 0.0;
+  const double fall = t <= 0.0 ? 1.0 : std::exp(-t * 3.2) * (1.0 - t);
+  const Vec3& light = lighting.light;
+  const double toward = lighting.flat > 0.0 ? (dx * light.x + dy * light.y) / (d * lighting.flat) : 0.0;
+  const double side = 0.12 + 0.88 * Smoothstep(-0.45, 0.7, toward);
+  return Clamp01(look.haloStrength * fall * side);
+}
+
+// The disc over its own halo, then the whole over what the canvas holds.
+void PutSpherePixel(Pixels& px, int x, int y, const Colour& disc, double coverage, const Colour& atm, double haloA) {
+  const double outA = coverage + haloA * (1.0 - coverage);
+  if (outA <= 0.0) return;
+  const double r = (Clamp01(disc.r) * coverage + atm.r * haloA * (1.0 - coverage)) / outA;
+  const double g = (Clamp01(disc.g) * coverage + atm.g * haloA * (1.0 - coverage)) / outA;
+  const double b = (Clamp01(disc.b) * coverage + atm.b * haloA * (1.0 - coverage)) / outA;
+  px.Over(x, y, {r, g, b, outA});
+}
+
+}  // namespace
+
+void RenderSphere(const Canvas& canvas, double cx, double cy, double radius, const SphereLook& look,
+                  const SurfaceFn& surface) {
+  const double halo = look.haloStrength > 0.0 ? look.haloWidth * radius : 0.0;
+  SphereGrid grid = GridAround(canvas, cx, cy, radius, halo);
+  if (grid.x1 < grid.x0 || grid.y1 < grid.y0) return;
+  SampleSurface(grid, cx, cy, radius, look, surface);
+
+  SphereLight lighting;
+  lighting.light = Normalize(look.light);
+  lighting.halfway = Normalize({lighting.light.x, lighting.light.y, lighting.light.z + 1.0});
+  lighting.flat = std::sqrt(lighting.light.x * lighting.light.x + lighting.light.y * lighting.light.y);
   Pixels px(canvas);
-  for (int y = y0; y <= y1; ++y) {
-    for (int x = x0; x <= x1; ++x) {
+  for (int y = grid.y0; y <= grid.y1; ++y) {
+    for (int x = grid.x0; x <= grid.x1; ++x) {
       const double dx = (x + 0.5 - cx) / radius;
       const double dy = -(y + 0.5 - cy) / radius;
       const double d = std::sqrt(dx * dx + dy * dy);
-      const size_t i = static_cast<size_t>(y - y0) * bw + (x - x0);
-      double discR = 0.0, discG = 0.0, discB = 0.0, coverage = 0.0;
-      if (inside[i] != 0) {
+      Colour disc{0.0, 0.0, 0.0, 0.0};
+      double coverage = 0.0;
+      if (grid.inside[grid.Index(x, y)] != 0) {
         coverage = Clamp01((1.0 - d) * radius + 0.5);
-        const double z = std::sqrt(std::max(0.0, 1.0 - d * d));
-        const Vec3 n = d < 1.0 ? Vec3{dx, dy, z} : Normalize({dx, dy, 0.0});
-        const SurfacePoint& s = samples[i];
-        Vec3 bumped = n;
-        if (look.bump != 0.0) {
-          auto height = [&](int ox, int oy) {
-            const int sx = x + ox;
-            const int sy = y + oy;
-            if (sx < x0 || sx > x1 || sy < y0 || sy > y1) return s.height;
-            const size_t j = static_cast<size_t>(sy - y0) * bw + (sx - x0);
-            return inside[j] != 0 ? samples[j].height : s.height;
-          };
-          const double gx = (height(1, 0) - height(-1, 0)) * 0.5 * radius;
-          const double gy = -(height(0, 1) - height(0, -1)) * 0.5 * radius;
-          bumped = Normalize({n.x - look.bump * gx, n.y - look.bump * gy, n.z});
-        }
-        const double facing = Dot(n, light);
-        const double lit =
-            Clamp01((Dot(bumped, light) + look.wrap) / (1.0 + look.wrap)) * Smoothstep(-0.25, 0.08, facing);
-        const double shadow = look.shadow ? look.shadow(n) : 1.0;
-        const double limb = 1.0 - look.limbDarkening * (1.0 - std::sqrt(z));
-        const double brightness = (look.ambient + (1.0 - look.ambient) * lit * shadow) * limb;
-        discR = s.albedo.r * brightness;
-        discG = s.albedo.g * brightness;
-        discB = s.albedo.b * brightness;
-        if (s.specular > 0.0) {
-          const double shine =
-              s.specular * std::pow(std::max(0.0, Dot(bumped, halfway)), look.shininess) * lit * shadow;
-          discR += shine * 0.95;
-          discG += shine * 0.92;
-          discB += shine * 0.85;
-        }
-        discR += s.glow.r * s.glow.a;
-        discG += s.glow.g * s.glow.a;
-        discB += s.glow.b * s.glow.a;
-        if (look.atmosphere.a > 0.0) {
-          const double rim = std::pow(1.0 - z, look.rimPower) * look.atmosphere.a *
-                             (0.12 + 0.88 * Smoothstep(-0.35, 0.6, facing)) * (0.4 + 0.6 * shadow);
-          discR += look.atmosphere.r * rim;
-          discG += look.atmosphere.g * rim;
-          discB += look.atmosphere.b * rim;
-        }
+        disc = ShadeDisc(grid, look, lighting, x, y, dx, dy, d, radius);
       }
-      double haloA = 0.0;
-      if (halo > 0.0 && d > 0.98) {
-        const double t = (d - 1.0) / look.haloWidth;
-        if (t < 1.0) {
-          const double fall = t <= 0.0 ? 1.0 : std::exp(-t * 3.2) * (1.0 - t);
-          const double toward = lightFlat > 0.0 ? (dx * light.x + dy * light.y) / (d * lightFlat) : 0.0;
-          const double side = 0.12 + 0.88 * Smoothstep(-0.45, 0.7, toward);
-          haloA = Clamp01(look.haloStrength * fall * side);
-        }
-      }
+      const double haloA = halo > 0.0 && d > 0.98 ? HaloAlpha(look, lighting, dx, dy, d) : 0.0;
       if (coverage <= 0.0 && haloA <= 0.0) continue;
-      // The disc over its own halo, then the whole over what the canvas holds.
-      const double outA = coverage + haloA * (1.0 - coverage);
-      if (outA <= 0.0) continue;
-      const Colour& atm = look.atmosphere;
-      const double r = (Clamp01(discR) * coverage + atm.r * haloA * (1.0 - coverage)) / outA;
-      const double g = (Clamp01(discG) * coverage + atm.g * haloA * (1.0 - coverage)) / outA;
-      const double b = (Clamp01(discB) * coverage + atm.b * haloA * (1.0 - coverage)) / outA;
-      px.Over(x, y, {r, g, b, outA});
+      PutSpherePixel(px, x, y, disc, coverage, look.atmosphere, haloA);
     }
   }
 }
