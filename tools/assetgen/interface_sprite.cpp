@@ -3,6 +3,7 @@
 // seed. Drawn as pixel art: hard-edged shapes, a one-pixel outline and a faint
 // green aura behind.
 #include <cmath>
+#include <cstddef>
 
 #include "tools/assetgen/interface_draw.h"
 
@@ -57,12 +58,35 @@ void Fill(cairo_t* cr, Colour colour) {
   cairo_fill(cr);
 }
 
-void DrawFigure(cairo_t* cr) {
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_translate(cr, Left, Top);
+// A filled rectangle and a filled leaf, as rows of a part's table.
+struct Block {
+  double x, y, w, h;
+  Colour colour;
+};
+struct LeafRow {
+  double x0, y0, x1, y1, width;
+  Colour colour;
+};
 
-  // Sprout on the crown: a stem and two seed leaves opening in a V, drawn
-  // run by run (row, first column, last column, colour).
+template <std::size_t N>
+void FillBlocks(cairo_t* cr, const Block (&blocks)[N]) {
+  for (const Block& block : blocks) {
+    cairo_rectangle(cr, block.x, block.y, block.w, block.h);
+    Fill(cr, block.colour);
+  }
+}
+
+template <std::size_t N>
+void FillLeaves(cairo_t* cr, const LeafRow (&leaves)[N]) {
+  for (const LeafRow& leaf : leaves) {
+    LeafShape(cr, leaf.x0, leaf.y0, leaf.x1, leaf.y1, leaf.width);
+    Fill(cr, leaf.colour);
+  }
+}
+
+// Sprout on the crown: a stem and two seed leaves opening in a V, drawn run by
+// run (row, first column, last column, colour).
+void Sprout(cairo_t* cr) {
   cairo_rectangle(cr, 12, 0, 1, 6);
   Fill(cr, Stem);
   struct Run {
@@ -78,14 +102,13 @@ void DrawFigure(cairo_t* cr) {
     cairo_rectangle(cr, run.x0, run.y, run.x1 - run.x0 + 1, 1);
     Fill(cr, run.colour);
   }
+}
 
-  // Hair strands falling beside the face, leaf-pointed.
-  LeafShape(cr, 6, 10, 3.5, 24, 5);
-  Fill(cr, LeafDark);
-  LeafShape(cr, 20, 10, 22.5, 24, 5);
-  Fill(cr, LeafDark);
-
-  // Leaf hood: lit from the upper left.
+// Hair strands falling beside the face, leaf-pointed, under a leaf hood lit
+// from the upper left.
+void HairAndHood(cairo_t* cr) {
+  constexpr LeafRow hair[] = {{6, 10, 3.5, 24, 5, LeafDark}, {20, 10, 22.5, 24, 5, LeafDark}};
+  FillLeaves(cr, hair);
   Ellipse(cr, 13, 12.5, 9.5, 8.5);
   Fill(cr, Leaf);
   cairo_save(cr);
@@ -94,63 +117,58 @@ void DrawFigure(cairo_t* cr) {
   Ellipse(cr, 11, 9.5, 7.5, 5.5);
   Fill(cr, LeafLight);
   cairo_restore(cr);
-  cairo_rectangle(cr, 8, 6, 3, 1);
-  Fill(cr, LeafShine);
-  cairo_rectangle(cr, 7, 7, 1, 2);
-  Fill(cr, LeafShine);
+  constexpr Block shine[] = {{8, 6, 3, 1, LeafShine}, {7, 7, 1, 2, LeafShine}};
+  FillBlocks(cr, shine);
+}
 
-  // Face with the fringe over its top.
+// Face with the fringe over its top.
+void Face(cairo_t* cr) {
   Ellipse(cr, 13, 16, 6.5, 5.5);
   Fill(cr, Skin);
   cairo_rectangle(cr, 8, 19, 10, 2);
   Fill(cr, SkinShade);
   Ellipse(cr, 13, 17.5, 6.5, 3.5);
   Fill(cr, Skin);
+  constexpr double fringe[][2] = {{9, 11.5}, {11, 13}, {13, 11.5}, {15, 13}, {17, 11.5}, {20, 14}, {20, 9}, {6, 9}};
   cairo_move_to(cr, 6, 14);
-  cairo_line_to(cr, 9, 11.5);
-  cairo_line_to(cr, 11, 13);
-  cairo_line_to(cr, 13, 11.5);
-  cairo_line_to(cr, 15, 13);
-  cairo_line_to(cr, 17, 11.5);
-  cairo_line_to(cr, 20, 14);
-  cairo_line_to(cr, 20, 9);
-  cairo_line_to(cr, 6, 9);
+  for (const auto& point : fringe) cairo_line_to(cr, point[0], point[1]);
   cairo_close_path(cr);
   Fill(cr, LeafLight);
+}
 
-  // Dress of overlapping leaves, wider to the hem.
+// Dress of overlapping leaves, wider to the hem.
+void Dress(cairo_t* cr) {
   cairo_move_to(cr, 9, 22);
   cairo_line_to(cr, 17, 22);
   cairo_line_to(cr, 22, 35);
   cairo_line_to(cr, 4, 35);
   cairo_close_path(cr);
   Fill(cr, Leaf);
-  LeafShape(cr, 10, 24, 4, 36, 6);
-  Fill(cr, LeafDark);
-  LeafShape(cr, 16, 24, 22, 36, 6);
-  Fill(cr, LeafDark);
-  LeafShape(cr, 13, 25, 13, 37, 7);
-  Fill(cr, LeafLight);
+  constexpr LeafRow leaves[] = {
+      {10, 24, 4, 36, 6, LeafDark}, {16, 24, 22, 36, 6, LeafDark}, {13, 25, 13, 37, 7, LeafLight}};
+  FillLeaves(cr, leaves);
   cairo_rectangle(cr, 13, 27, 1, 8);
   Fill(cr, Leaf);
+}
 
-  // Arms meeting at the chest around the seed.
-  cairo_rectangle(cr, 8, 23, 2, 5);
-  Fill(cr, Skin);
-  cairo_rectangle(cr, 16, 23, 2, 5);
-  Fill(cr, Skin);
-  cairo_rectangle(cr, 10, 27, 6, 2);
-  Fill(cr, Skin);
+// Arms meeting at the chest around the seed; legs and little brown shoes.
+void Limbs(cairo_t* cr) {
+  constexpr Block limbs[] = {
+      {8, 23, 2, 5, Skin},  {16, 23, 2, 5, Skin},  {10, 27, 6, 2, Skin},  // arms
+      {10, 37, 2, 3, Skin}, {14, 37, 2, 3, Skin},                         // legs
+      {9, 40, 3, 2, Stem},  {14, 40, 3, 2, Stem},                         // shoes
+  };
+  FillBlocks(cr, limbs);
+}
 
-  // Legs and little brown shoes.
-  cairo_rectangle(cr, 10, 37, 2, 3);
-  Fill(cr, Skin);
-  cairo_rectangle(cr, 14, 37, 2, 3);
-  Fill(cr, Skin);
-  cairo_rectangle(cr, 9, 40, 3, 2);
-  Fill(cr, Stem);
-  cairo_rectangle(cr, 14, 40, 3, 2);
-  Fill(cr, Stem);
+void DrawFigure(cairo_t* cr) {
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_translate(cr, Left, Top);
+  Sprout(cr);
+  HairAndHood(cr);
+  Face(cr);
+  Dress(cr);
+  Limbs(cr);
 }
 
 // Details placed pixel by pixel, in figure coordinates.
