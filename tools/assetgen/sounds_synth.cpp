@@ -208,6 +208,56 @@ constexpr std::array<VoiceBlockFunction, sizeof...(Masks)> VoiceBlockTable(std::
   return {&VoiceBlock<Masks>...};
 }
 
+// The unison voices of a subtractive patch: each detuned and panned by its
+// place in the spread, starting at a random phase.
+struct Unison {
+  int voices = 1;
+  bool stereo = false;
+  std::array<float, 8> phase{}, ratio{}, gainLeft{}, gainRight{};
+};
+
+Unison SpreadVoices(const Patch& p, Noise& noise) {
+  Unison u;
+  u.voices = std::clamp(p.unison, 1, 8);
+  const int voices = u.voices;
+  const float norm = 1.0f / std::sqrt(static_cast<float>(voices));
+  u.stereo = p.width > 0.0f && voices > 1;
+  for (int v = 0; v < voices; ++v) {
+    const float position = voices == 1 ? 0.0f : static_cast<float>(v) / static_cast<float>(voices - 1) - 0.5f;
+    u.ratio[v] = std::exp2(p.detune * position / 1200.0f);
+    const float pan = p.width * 2.0f * position;
+    u.gainLeft[v] = norm * (u.stereo ? std::sqrt(0.5f * (1.0f - pan)) : 1.0f);
+    u.gainRight[v] = norm * (u.stereo ? std::sqrt(0.5f * (1.0f + pan)) : 0.0f);
+    u.phase[v] = noise.Unit();
+  }
+  return u;
+}
+
+// The oscillator phase step per sample at time t, vibrato included.
+float PitchStep(const Patch& p, const float* table, float frequency, float t) {
+  float vibratoCents = 0.0f;
+  if (p.vibrato > 0.0f) {
+    const float fade = std::clamp((t - p.vibratoDelay) * 2.0f, 0.0f, 1.0f);
+    vibratoCents = p.vibrato * fade * Sine(table, p.vibratoRate * t);
+  }
+  return frequency * std::exp2(vibratoCents / 1200.0f) * kInverseRate;
+}
+
+// Sub-octave sine and noise, shared by both sides, added into the block sums.
+void AddSubAndNoise(const Patch& p, const float* table, Noise& noise, float& subPhase, float base, float* sumLeft,
+                    float* sumRight, int count) {
+  for (int j = 0; j < count; ++j) {
+    float shared = 0.0f;
+    if (p.sub != 0.0f) {
+      shared += p.sub * Sine(table, subPhase);
+      subPhase = Wrap(subPhase + 0.5f * base);
+    }
+    if (p.noise != 0.0f) shared += p.noise * noise.Next();
+    sumLeft[j] += shared * 0.7071f;
+    sumRight[j] += shared * 0.7071f;
+  }
+}
+
 void RenderSubtractive(const Patch& p, float frequency, float gate, float velocity,
                        std::uint32_t seed, std::vector<float>& left, std::vector<float>& right) {
   static constexpr auto kVoiceBlocks = VoiceBlockTable(std::make_integer_sequence<int, 16>{});
@@ -217,19 +267,8 @@ void RenderSubtractive(const Patch& p, float frequency, float gate, float veloci
   right.resize(n);
   Noise noise(seed);
   Envelope envelope(p, gate, false);
-
-  const int voices = std::clamp(p.unison, 1, 8);
-  std::array<float, 8> phase{}, ratio{}, gainLeft{}, gainRight{};
-  const float norm = 1.0f / std::sqrt(static_cast<float>(voices));
-  const bool stereo = p.width > 0.0f && voices > 1;
-  for (int v = 0; v < voices; ++v) {
-    const float position = voices == 1 ? 0.0f : static_cast<float>(v) / static_cast<float>(voices - 1) - 0.5f;
-    ratio[v] = std::exp2(p.detune * position / 1200.0f);
-    const float pan = p.width * 2.0f * position;
-    gainLeft[v] = norm * (stereo ? std::sqrt(0.5f * (1.0f - pan)) : 1.0f);
-    gainRight[v] = norm * (stereo ? std::sqrt(0.5f * (1.0f + pan)) : 0.0f);
-    phase[v] = noise.Unit();
-  }
+  Unison u = SpreadVoices(p, noise);
+  const bool stereo = u.stereo;
   const int mask = (p.saw != 0.0f ? kSaw : 0) | (p.square != 0.0f ? kSquare : 0) |
                    (p.triangle != 0.0f ? kTriangle : 0) | (p.sine != 0.0f ? kSine : 0);
   const VoiceBlockFunction voiceBlock = kVoiceBlocks[mask];
@@ -244,12 +283,7 @@ void RenderSubtractive(const Patch& p, float frequency, float gate, float veloci
 
   for (std::size_t start = 0; start < n; start += kBlock) {
     const float t = static_cast<float>(start) * kInverseRate;
-    float vibratoCents = 0.0f;
-    if (p.vibrato > 0.0f) {
-      const float fade = std::clamp((t - p.vibratoDelay) * 2.0f, 0.0f, 1.0f);
-      vibratoCents = p.vibrato * fade * Sine(table, p.vibratoRate * t);
-    }
-    const float base = frequency * std::exp2(vibratoCents / 1200.0f) * kInverseRate;
+    const float base = PitchStep(p, table, frequency, t);
     float octaves = p.filterEnv * std::exp(-t / filterTau);
     if (p.lfoDepth > 0.0f) octaves += p.lfoDepth * Sine(table, lfoPhase + p.lfoRate * t);
     const float cutoff = keyed * std::exp2(octaves);
@@ -260,22 +294,13 @@ void RenderSubtractive(const Patch& p, float frequency, float gate, float veloci
     sumLeft.fill(0.0f);
     sumRight.fill(0.0f);
     if (mask != 0) {
-      for (int v = 0; v < voices; ++v) {
-        voiceBlock(table, levels, phase[v], base * ratio[v], gainLeft[v], gainRight[v], sumLeft.data(),
+      for (int v = 0; v < u.voices; ++v) {
+        voiceBlock(table, levels, u.phase[v], base * u.ratio[v], u.gainLeft[v], u.gainRight[v], sumLeft.data(),
                    sumRight.data(), count);
       }
     }
     if (p.sub != 0.0f || p.noise != 0.0f) {
-      for (int j = 0; j < count; ++j) {
-        float shared = 0.0f;
-        if (p.sub != 0.0f) {
-          shared += p.sub * Sine(table, subPhase);
-          subPhase = Wrap(subPhase + 0.5f * base);
-        }
-        if (p.noise != 0.0f) shared += p.noise * noise.Next();
-        sumLeft[j] += shared * 0.7071f;
-        sumRight[j] += shared * 0.7071f;
-      }
+      AddSubAndNoise(p, table, noise, subPhase, base, sumLeft.data(), sumRight.data(), count);
     }
     for (int j = 0; j < count; ++j) {
       const float amp = envelope.Next() * velocity;
