@@ -395,10 +395,15 @@ void RingHalf(cairo_t* cr, double x, double y, double r, const RingLook& rings, 
   cairo_restore(cr);
 }
 
+// A disc's body colour: brightest a little towards the light, darkest beyond the rim.
+cairo_pattern_t* LitGradient(double x, double y, double r, double lightAngle) {
+  return cairo_pattern_create_radial(x + std::cos(lightAngle) * r * 0.4, y + std::sin(lightAngle) * r * 0.4, 0, x, y,
+                                     r * 1.2);
+}
+
 // The face of the disc: gradient, bands, marks and craters; the caller clips to it.
 void PlanetFace(cairo_t* cr, Body body, const PlanetLook& look, double x, double y, double r, double lightAngle) {
-  cairo_pattern_t* base = cairo_pattern_create_radial(x + std::cos(lightAngle) * r * 0.4,
-                                                      y + std::sin(lightAngle) * r * 0.4, 0, x, y, r * 1.2);
+  cairo_pattern_t* base = LitGradient(x, y, r, lightAngle);
   AddStop(base, 0.0, Hex(look.light), 1);
   AddStop(base, 1.0, Hex(look.dark), 1);
   PaintWith(cr, base);
@@ -439,24 +444,20 @@ void Planet(cairo_t* cr, Body body, double x, double y, double r, double lightAn
   if (look.rings.colour != 0) RingHalf(cr, x, y, r, look.rings, true);
 }
 
-void Earth(cairo_t* cr, double x, double y, double r, double lightAngle, double green) {
-  const Colour vivid = Hex(0x46E85E);
-  // Air first: a blue halo that the disc then covers in its middle.
-  Glow(cr, x, y, r * 1.5, Mix(Hex(0x5AA8FF), vivid, green), 0.42);
-  cairo_save(cr);
-  Disc(cr, x, y, r);
-  cairo_clip(cr);
-  {
-    cairo_pattern_t* p = cairo_pattern_create_radial(x + std::cos(lightAngle) * r * 0.4,
-                                                     y + std::sin(lightAngle) * r * 0.4, 0, x, y, r * 1.2);
-    AddStop(p, 0.0, Mix(Hex(0x4FB2FF), Hex(0x6FE08A), green * 0.7), 1);
-    AddStop(p, 0.6, Mix(Hex(0x1E6CD0), Hex(0x2FA85A), green * 0.7), 1);
-    AddStop(p, 1.0, Mix(Hex(0x0C3480), Hex(0x17603A), green * 0.7), 1);
-    PaintWith(cr, p);
-  }
-  // Always the same continents, whatever the page: chains of lumps, so the
-  // coasts come out ragged.
-  Rng land(20120115);
+namespace {
+
+// Oceans, greener as life returns.
+void EarthSeas(cairo_t* cr, double x, double y, double r, double lightAngle, double green) {
+  cairo_pattern_t* p = LitGradient(x, y, r, lightAngle);
+  AddStop(p, 0.0, Mix(Hex(0x4FB2FF), Hex(0x6FE08A), green * 0.7), 1);
+  AddStop(p, 0.6, Mix(Hex(0x1E6CD0), Hex(0x2FA85A), green * 0.7), 1);
+  AddStop(p, 1.0, Mix(Hex(0x0C3480), Hex(0x17603A), green * 0.7), 1);
+  PaintWith(cr, p);
+}
+
+// Always the same continents, whatever the page: chains of lumps, so the
+// coasts come out ragged; shallow seas glowing around the coasts.
+void EarthLand(cairo_t* cr, Rng& land, double x, double y, double r, double green, const Colour& vivid) {
   struct Lump {
     double u, v, w, h;
   };
@@ -471,26 +472,28 @@ void Earth(cairo_t* cr, double x, double y, double r, double lightAngle, double 
     BlobPath(cr, land, x + m.u * r, y + m.v * r, m.w * r * spread, m.h * r * spread, 11, 0.3);
   }
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-  // Shallow seas glowing around the coasts.
   SetSource(cr, Mix(Hex(0x7FD8FF), vivid, green), 0.35);
   cairo_set_line_width(cr, r * 0.05);
   cairo_stroke_preserve(cr);
-  {
-    cairo_pattern_t* p = cairo_pattern_create_linear(x, y - r, x, y + r);
-    AddStop(p, 0.0, Mix(Hex(0x7CC464), vivid, green), 1);
-    AddStop(p, 0.45, Mix(Hex(0x4E9A46), vivid, green), 1);
-    AddStop(p, 0.7, Mix(Hex(0xB8A064), Hex(0x3CD456), green), 1);
-    AddStop(p, 1.0, Mix(Hex(0x6FA852), vivid, green), 1);
-    FillWith(cr, p);
-  }
-  // Forests and deserts.
+  cairo_pattern_t* p = cairo_pattern_create_linear(x, y - r, x, y + r);
+  AddStop(p, 0.0, Mix(Hex(0x7CC464), vivid, green), 1);
+  AddStop(p, 0.45, Mix(Hex(0x4E9A46), vivid, green), 1);
+  AddStop(p, 0.7, Mix(Hex(0xB8A064), Hex(0x3CD456), green), 1);
+  AddStop(p, 1.0, Mix(Hex(0x6FA852), vivid, green), 1);
+  FillWith(cr, p);
+}
+
+// Forests and deserts, then the ice caps, shrinking as the world greens.
+void EarthPatches(cairo_t* cr, double x, double y, double r, double green, const Colour& vivid) {
   GlowEllipse(cr, x - r * 0.44, y - r * 0.3, r * 0.14, r * 0.1, Mix(Hex(0x2E7A36), vivid, green), 0.7);
   GlowEllipse(cr, x + r * 0.26, y - r * 0.02, r * 0.12, r * 0.1, Mix(Hex(0xE0C080), vivid, green), 0.7);
   GlowEllipse(cr, x + r * 0.42, y - r * 0.34, r * 0.12, r * 0.06, Mix(Hex(0xC8B078), vivid, green), 0.5);
-  // Ice caps.
   GlowEllipse(cr, x, y - r * 0.98, r * 0.55, r * 0.14, Colour{1, 1, 1}, 0.9 * (1 - green * 0.8));
   GlowEllipse(cr, x, y + r * 0.98, r * 0.45, r * 0.1, Colour{1, 1, 1}, 0.8 * (1 - green * 0.8));
-  // Clouds: thin white wisps along the latitudes.
+}
+
+// Clouds: thin white wisps along the latitudes.
+void EarthClouds(cairo_t* cr, Rng& land, double x, double y, double r, double green) {
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   for (int i = 0; i < 14; ++i) {
     const double v = land.Range(-0.85, 0.85);
@@ -506,18 +509,34 @@ void Earth(cairo_t* cr, double x, double y, double r, double lightAngle, double 
       cairo_stroke(cr);
     }
   }
-  if (green > 0) {
-    // Living green spreading in a soft veil over everything.
-    Glow(cr, x - r * 0.2, y + r * 0.1, r * 1.6, vivid, 0.4 * green);
-  }
-  // The air seen edge-on whitens the limb.
-  {
-    cairo_pattern_t* p = cairo_pattern_create_radial(x, y, r * 0.7, x, y, r);
-    const Colour haze = Mix(Hex(0xA8D8FF), Hex(0xB8FFB0), green);
-    AddStop(p, 0.0, haze, 0);
-    AddStop(p, 1.0, haze, 0.55);
-    PaintWith(cr, p);
-  }
+}
+
+// Living green spreading in a soft veil over everything, and the air seen
+// edge-on whitening the limb.
+void EarthAir(cairo_t* cr, double x, double y, double r, double green, const Colour& vivid) {
+  if (green > 0) Glow(cr, x - r * 0.2, y + r * 0.1, r * 1.6, vivid, 0.4 * green);
+  cairo_pattern_t* p = cairo_pattern_create_radial(x, y, r * 0.7, x, y, r);
+  const Colour haze = Mix(Hex(0xA8D8FF), Hex(0xB8FFB0), green);
+  AddStop(p, 0.0, haze, 0);
+  AddStop(p, 1.0, haze, 0.55);
+  PaintWith(cr, p);
+}
+
+}  // namespace
+
+void Earth(cairo_t* cr, double x, double y, double r, double lightAngle, double green) {
+  const Colour vivid = Hex(0x46E85E);
+  // Air first: a blue halo that the disc then covers in its middle.
+  Glow(cr, x, y, r * 1.5, Mix(Hex(0x5AA8FF), vivid, green), 0.42);
+  cairo_save(cr);
+  Disc(cr, x, y, r);
+  cairo_clip(cr);
+  EarthSeas(cr, x, y, r, lightAngle, green);
+  Rng land(20120115);
+  EarthLand(cr, land, x, y, r, green, vivid);
+  EarthPatches(cr, x, y, r, green, vivid);
+  EarthClouds(cr, land, x, y, r, green);
+  EarthAir(cr, x, y, r, green, vivid);
   Shade(cr, x, y, r, lightAngle, 0.95);
   cairo_restore(cr);
   LitHalo(cr, x, y, r, Mix(Hex(0x8CCBFF), Hex(0x9CFFA8), green), 0.8, lightAngle);
