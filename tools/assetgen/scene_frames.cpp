@@ -413,21 +413,8 @@ void PaintColumns(const Canvas& canvas) {
 
 void DeepSpace(const Canvas& canvas, std::uint64_t seed) {
   FillVertical(canvas, Rgb(4, 6, 15), Rgb(7, 8, 20));
-  Nebula violet;
-  violet.inner = Rgb(90, 60, 150);
-  violet.outer = Rgb(30, 40, 110);
-  violet.scale = 260.0;
-  violet.threshold = 0.05;
-  violet.strength = 0.22;
-  violet.warp = 1.4;
-  AddNebula(canvas, seed, violet);
-  Nebula teal;
-  teal.inner = Rgb(40, 120, 150);
-  teal.outer = Rgb(20, 50, 90);
-  teal.scale = 180.0;
-  teal.threshold = 0.2;
-  teal.strength = 0.14;
-  AddNebula(canvas, seed + 1, teal);
+  AddNebula(canvas, seed, Cloud(Rgb(90, 60, 150), Rgb(30, 40, 110), 260.0, 0.05, 0.22, 1.4));
+  AddNebula(canvas, seed + 1, Cloud(Rgb(40, 120, 150), Rgb(20, 50, 90), 180.0, 0.2, 0.14));
   AddStars(canvas, seed + 2, {0, 0, kWidth, kHeight, 900, 0.9});
 }
 

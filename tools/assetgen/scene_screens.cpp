@@ -114,22 +114,10 @@ void TitlePicture(const std::filesystem::path& root, bool dawn) {
     FillVertical(canvas, Rgb(3, 4, 10), Rgb(8, 10, 24));
   }
   const double level = dawn ? 1.0 : 0.45;
-  Nebula veil;
-  veil.inner = Rgb(170, 80, 170);
-  veil.outer = Rgb(50, 60, 150);
-  veil.scale = 240.0;
-  veil.threshold = -0.3;
-  veil.strength = 0.3 * level;
-  veil.warp = 1.5;
+  Nebula veil = Cloud(Rgb(170, 80, 170), Rgb(50, 60, 150), 240.0, -0.3, 0.3 * level, 1.5);
   veil.region = [](double, double y) { return 1.0 - Smoothstep(120.0, 260.0, y) * 0.7; };
   AddNebula(canvas, 1410, veil);
-  Nebula glow;
-  glow.inner = Rgb(90, 180, 220);
-  glow.outer = Rgb(40, 70, 140);
-  glow.scale = 150.0;
-  glow.threshold = 0.05;
-  glow.strength = 0.22 * level;
-  AddNebula(canvas, 1411, glow);
+  AddNebula(canvas, 1411, Cloud(Rgb(90, 180, 220), Rgb(40, 70, 140), 150.0, 0.05, 0.22 * level));
   AddStars(canvas, 1412, {0, 0, kWidth, 300, 650, dawn ? 1.0 : 0.75});
   TitlePlanet(canvas, dawn ? 1.0 : 0.15);
   if (dawn) TitleSunrise(canvas);
@@ -285,6 +273,17 @@ void Calm(const Canvas& canvas, const Colour& tint) {
   DarkenRect(canvas, 20, 130, kWidth - 40, 292, 30, tint, 0.6);
 }
 
+// Saves the first picture of a pair with its blacks lifted to `floor`, then
+// its calmer copy under the name of the second.
+void SavePair(const Canvas& canvas, const std::filesystem::path& root, const Colour& floor, const char* first,
+              const Colour& calm, const char* second) {
+  LiftBlacks(canvas, floor);
+  SaveJpeg(canvas, root, first, 92);
+  Calm(canvas, calm);
+  LiftBlacks(canvas, kBlackFloor);
+  SaveJpeg(canvas, root, second, 92);
+}
+
 // Concentric tilted orbits around a small sun: the chart of the voyage.
 void OrbitChart(const Canvas& canvas, double cx, double cy, double scale, const Colour& line, double alpha) {
   cairo_t* cr = canvas.cr();
@@ -338,114 +337,85 @@ void RadialGlow(const Canvas& canvas, double x, double y, double radius, const C
 void ResultPair(const std::filesystem::path& root) {
   const Canvas canvas(kWidth, kHeight);
   FillVertical(canvas, Rgb(5, 8, 22), Rgb(10, 12, 30));
-  Nebula blue;
-  blue.inner = Rgb(70, 140, 230);
-  blue.outer = Rgb(40, 50, 140);
-  blue.scale = 230.0;
-  blue.threshold = -0.05;
-  blue.strength = 0.38;
-  blue.warp = 1.6;
-  AddNebula(canvas, 1510, blue);
-  Nebula violet;
-  violet.inner = Rgb(170, 90, 200);
-  violet.outer = Rgb(60, 40, 120);
-  violet.scale = 160.0;
-  violet.threshold = 0.25;
-  violet.strength = 0.3;
-  AddNebula(canvas, 1511, violet);
+  AddNebula(canvas, 1510, Cloud(Rgb(70, 140, 230), Rgb(40, 50, 140), 230.0, -0.05, 0.38, 1.6));
+  AddNebula(canvas, 1511, Cloud(Rgb(170, 90, 200), Rgb(60, 40, 120), 160.0, 0.25, 0.3));
   AddStars(canvas, 1512, {0, 0, kWidth, kHeight, 900, 1.0});
   OrbitChart(canvas, 430.0, 300.0, 1.0, Rgb(120, 190, 255), 0.3);
   RadialGlow(canvas, 430.0, 300.0, 120.0, Rgb(255, 230, 170, 0.9), Rgb(255, 150, 60, 0.5));
-  LiftBlacks(canvas, Rgb(3, 4, 9));
-  SaveJpeg(canvas, root, "背景/result.jpg", 92);
-  Calm(canvas, Rgb(4, 6, 16));
-  LiftBlacks(canvas, kBlackFloor);
-  SaveJpeg(canvas, root, "背景/result2.jpg", 92);
+  SavePair(canvas, root, Rgb(3, 4, 9), "背景/result.jpg", Rgb(4, 6, 16), "背景/result2.jpg");
+}
+
+// Rays from the Sun below the right corner, added as light.
+void SunRays(const Canvas& canvas, double sx, double sy) {
+  Pixels px(canvas);
+  const Noise noise(1612);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const double dx = x + 0.5 - sx;
+      const double dy = y + 0.5 - sy;
+      const double r = std::sqrt(dx * dx + dy * dy);
+      const double a = std::atan2(dy, dx);
+      const double beams = Smoothstep(0.15, 0.75, 0.5 + noise.Fbm(std::cos(a) * 5.0, std::sin(a) * 5.0, 0.5, 3));
+      const double light = beams * 0.42 * std::exp(-r / 400.0) + 0.38 * std::exp(-r / 200.0);
+      px.Add(x, y, WithAlpha(Mix(Rgb(255, 150, 70), Rgb(255, 230, 170), Clamp01(light)), light));
+    }
+  }
+}
+
+// Golden sparkles drifting up from the Sun.
+void GoldenSparkles(const Canvas& canvas) {
+  cairo_t* cr = canvas.cr();
+  Rng rng(1614);
+  for (int i = 0; i < 70; ++i) {
+    const double x = rng.Range(0.0, kWidth);
+    const double y = rng.Range(0.0, kHeight);
+    const double size = 1.0 + 3.0 * std::pow(rng.Uniform(), 3.0);
+    cairo_pattern_t* spark = cairo_pattern_create_radial(x, y, 0, x, y, size * 3.0);
+    AddStop(spark, 0.0, Rgb(255, 240, 190, 0.9));
+    AddStop(spark, 1.0, Rgb(255, 160, 60, 0.0));
+    cairo_set_source(cr, spark);
+    cairo_arc(cr, x, y, size * 3.0, 0, 2 * kPi);
+    cairo_fill(cr);
+    cairo_pattern_destroy(spark);
+  }
+}
+
+// The Sun itself rising into view: a granulated disc, darker towards its limb.
+void RisingSun(const Canvas& canvas, double sx, double sy) {
+  Pixels px(canvas);
+  const double disc = 170.0;
+  const Noise grain(1615);
+  for (int y = static_cast<int>(sy - disc - 2); y < kHeight; ++y) {
+    for (int x = static_cast<int>(sx - disc - 2); x < std::min(kWidth, static_cast<int>(sx + disc + 2)); ++x) {
+      const double dx = (x + 0.5 - sx) / disc;
+      const double dy = (y + 0.5 - sy) / disc;
+      const double d = std::sqrt(dx * dx + dy * dy);
+      const double coverage = Clamp01((1.0 - d) * disc + 0.5);
+      if (coverage <= 0.0) continue;
+      const double mu = std::sqrt(std::max(0.0, 1.0 - d * d));
+      const double cells = 1.0 - std::abs(grain.At(dx * 30.0, dy * 30.0, mu * 30.0));
+      const double intensity =
+          Clamp01((1.0 - 0.6 * (1.0 - mu) - 0.2 * (1.0 - mu) * (1.0 - mu)) * (0.9 + 0.1 * cells));
+      const Colour c = intensity < 0.7 ? Mix(Rgb(200, 60, 12), Rgb(255, 160, 50), intensity / 0.7)
+                                      : Mix(Rgb(255, 160, 50), Rgb(255, 236, 170), (intensity - 0.7) / 0.3);
+      px.Over(x, y, WithAlpha(c, coverage));
+    }
+  }
 }
 
 void CongratulationPair(const std::filesystem::path& root) {
   const Canvas canvas(kWidth, kHeight);
   FillVertical(canvas, Rgb(20, 8, 16), Rgb(44, 16, 12));
-  Nebula rose;
-  rose.inner = Rgb(255, 150, 90);
-  rose.outer = Rgb(150, 40, 90);
-  rose.scale = 220.0;
-  rose.threshold = -0.1;
-  rose.strength = 0.45;
-  rose.warp = 1.7;
-  AddNebula(canvas, 1610, rose);
-  Nebula gold;
-  gold.inner = Rgb(255, 220, 130);
-  gold.outer = Rgb(200, 100, 40);
-  gold.scale = 140.0;
-  gold.threshold = 0.2;
-  gold.strength = 0.35;
-  AddNebula(canvas, 1611, gold);
-  // Rays from the Sun below the right corner, then the Sun itself rising into view.
+  AddNebula(canvas, 1610, Cloud(Rgb(255, 150, 90), Rgb(150, 40, 90), 220.0, -0.1, 0.45, 1.7));
+  AddNebula(canvas, 1611, Cloud(Rgb(255, 220, 130), Rgb(200, 100, 40), 140.0, 0.2, 0.35));
   const double sx = 520.0;
   const double sy = 600.0;
-  {
-    Pixels px(canvas);
-    const Noise noise(1612);
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        const double dx = x + 0.5 - sx;
-        const double dy = y + 0.5 - sy;
-        const double r = std::sqrt(dx * dx + dy * dy);
-        const double a = std::atan2(dy, dx);
-        const double beams =
-            Smoothstep(0.15, 0.75, 0.5 + noise.Fbm(std::cos(a) * 5.0, std::sin(a) * 5.0, 0.5, 3));
-        const double light = beams * 0.42 * std::exp(-r / 400.0) + 0.38 * std::exp(-r / 200.0);
-        px.Add(x, y, WithAlpha(Mix(Rgb(255, 150, 70), Rgb(255, 230, 170), Clamp01(light)), light));
-      }
-    }
-  }
+  SunRays(canvas, sx, sy);
   AddStars(canvas, 1613, {0, 0, kWidth, kHeight, 500, 1.0});
-  {
-    // Golden sparkles drifting up from the Sun.
-    cairo_t* cr = canvas.cr();
-    Rng rng(1614);
-    for (int i = 0; i < 70; ++i) {
-      const double x = rng.Range(0.0, kWidth);
-      const double y = rng.Range(0.0, kHeight);
-      const double size = 1.0 + 3.0 * std::pow(rng.Uniform(), 3.0);
-      cairo_pattern_t* spark = cairo_pattern_create_radial(x, y, 0, x, y, size * 3.0);
-      AddStop(spark, 0.0, Rgb(255, 240, 190, 0.9));
-      AddStop(spark, 1.0, Rgb(255, 160, 60, 0.0));
-      cairo_set_source(cr, spark);
-      cairo_arc(cr, x, y, size * 3.0, 0, 2 * kPi);
-      cairo_fill(cr);
-      cairo_pattern_destroy(spark);
-    }
-  }
-  {
-    Pixels px(canvas);
-    const double disc = 170.0;
-    const Noise grain(1615);
-    for (int y = static_cast<int>(sy - disc - 2); y < kHeight; ++y) {
-      for (int x = static_cast<int>(sx - disc - 2); x < std::min(kWidth, static_cast<int>(sx + disc + 2));
-           ++x) {
-        const double dx = (x + 0.5 - sx) / disc;
-        const double dy = (y + 0.5 - sy) / disc;
-        const double d = std::sqrt(dx * dx + dy * dy);
-        const double coverage = Clamp01((1.0 - d) * disc + 0.5);
-        if (coverage <= 0.0) continue;
-        const double mu = std::sqrt(std::max(0.0, 1.0 - d * d));
-        const double cells = 1.0 - std::abs(grain.At(dx * 30.0, dy * 30.0, mu * 30.0));
-        const double intensity =
-            Clamp01((1.0 - 0.6 * (1.0 - mu) - 0.2 * (1.0 - mu) * (1.0 - mu)) * (0.9 + 0.1 * cells));
-        const Colour c = intensity < 0.7 ? Mix(Rgb(200, 60, 12), Rgb(255, 160, 50), intensity / 0.7)
-                                        : Mix(Rgb(255, 160, 50), Rgb(255, 236, 170), (intensity - 0.7) / 0.3);
-        px.Over(x, y, WithAlpha(c, coverage));
-      }
-    }
-  }
+  GoldenSparkles(canvas);
+  RisingSun(canvas, sx, sy);
   RadialGlow(canvas, sx, sy, 330.0, Rgb(255, 210, 130, 0.75), Rgb(255, 130, 50, 0.45));
-  LiftBlacks(canvas, Rgb(4, 3, 4));
-  SaveJpeg(canvas, root, "背景/cong.jpg", 92);
-  Calm(canvas, Rgb(18, 8, 8));
-  LiftBlacks(canvas, kBlackFloor);
-  SaveJpeg(canvas, root, "背景/cong2.jpg", 92);
+  SavePair(canvas, root, Rgb(4, 3, 4), "背景/cong.jpg", Rgb(18, 8, 8), "背景/cong2.jpg");
 }
 
 // A blueprint over deep space: a grid, a wire globe with an orbit, dial arcs.
@@ -567,13 +537,7 @@ void Dial(cairo_t* cr, Colour ink) {
 void SettingsPair(const std::filesystem::path& root) {
   const Canvas canvas(kWidth, kHeight);
   FillVertical(canvas, Rgb(5, 12, 26), Rgb(4, 18, 34));
-  Nebula haze;
-  haze.inner = Rgb(40, 150, 190);
-  haze.outer = Rgb(20, 60, 120);
-  haze.scale = 260.0;
-  haze.threshold = 0.05;
-  haze.strength = 0.28;
-  AddNebula(canvas, 1710, haze);
+  AddNebula(canvas, 1710, Cloud(Rgb(40, 150, 190), Rgb(20, 60, 120), 260.0, 0.05, 0.28));
   AddStars(canvas, 1711, {0, 0, kWidth, kHeight, 500, 0.8});
   cairo_t* cr = canvas.cr();
   const Colour ink = Rgb(110, 200, 255);
@@ -583,11 +547,7 @@ void SettingsPair(const std::filesystem::path& root) {
   GlobeWires(cr, globe, ink);
   GlobeOrbit(canvas, globe, ink);
   Dial(cr, ink);
-  LiftBlacks(canvas, Rgb(3, 5, 9));
-  SaveJpeg(canvas, root, "背景/config.jpg", 92);
-  Calm(canvas, Rgb(3, 8, 18));
-  LiftBlacks(canvas, kBlackFloor);
-  SaveJpeg(canvas, root, "背景/config2.jpg", 92);
+  SavePair(canvas, root, Rgb(3, 5, 9), "背景/config.jpg", Rgb(3, 8, 18), "背景/config2.jpg");
 }
 
 }  // namespace

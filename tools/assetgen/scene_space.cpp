@@ -157,6 +157,18 @@ void AddStars(const Canvas& canvas, std::uint64_t seed, const StarField& field) 
   }
 }
 
+Nebula Cloud(const Colour& inner, const Colour& outer, double scale, double threshold, double strength,
+             double warp) {
+  Nebula nebula;
+  nebula.inner = inner;
+  nebula.outer = outer;
+  nebula.scale = scale;
+  nebula.threshold = threshold;
+  nebula.strength = strength;
+  nebula.warp = warp;
+  return nebula;
+}
+
 void AddNebula(const Canvas& canvas, std::uint64_t seed, const Nebula& nebula) {
   const Noise noise(seed);
   const int w = canvas.width();

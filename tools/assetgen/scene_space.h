@@ -64,6 +64,9 @@ struct Nebula {
   std::function<double(double x, double y)> region;  // 0..1 weight; none = everywhere
 };
 void AddNebula(const Canvas& canvas, std::uint64_t seed, const Nebula& nebula);
+// A cloud over the whole canvas, the look most pictures want.
+Nebula Cloud(const Colour& inner, const Colour& outer, double scale, double threshold, double strength,
+             double warp = 1.0);
 
 // Fills the canvas with a vertical gradient of opaque colours (top to bottom).
 void FillVertical(const Canvas& canvas, const Colour& top, const Colour& bottom);
