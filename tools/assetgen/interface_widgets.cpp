@@ -52,17 +52,14 @@ void WriteBall(const std::filesystem::path& root) {
   SavePng(strip, root, "画像/ball.png");
 }
 
-// The highlight bar: a luminous band with bright edges. The game slides it in
-// from the left and blends it at alpha 120 to 160, drawn opaque, so its
-// darkest parts are deep blue rather than black; its leading end carries a
-// flare that shows while it slides and stays off screen once it rests.
-void WriteLine(const std::filesystem::path& root) {
-  constexpr int Width = 960;
-  constexpr int Height = 29;
-  Canvas canvas(Width, Height);
-  cairo_t* cr = canvas.cr();
+// The highlight bar's size.
+constexpr int LineWidth = 960;
+constexpr int LineHeight = 29;
 
-  cairo_pattern_t* band = cairo_pattern_create_linear(0, 0, 0, Height);
+// The band with bright edges, and a horizontal swell a little brighter
+// towards the leading end.
+void LineBand(cairo_t* cr) {
+  cairo_pattern_t* band = cairo_pattern_create_linear(0, 0, 0, LineHeight);
   AddStop(band, 0.00, {0.10, 0.20, 0.45});
   AddStop(band, 0.06, {0.45, 0.75, 1.00});
   AddStop(band, 0.14, {0.12, 0.28, 0.58});
@@ -70,67 +67,69 @@ void WriteLine(const std::filesystem::path& root) {
   AddStop(band, 0.86, {0.12, 0.28, 0.58});
   AddStop(band, 0.94, {0.45, 0.75, 1.00});
   AddStop(band, 1.00, {0.10, 0.20, 0.45});
-  cairo_rectangle(cr, 0, 0, Width, Height);
-  cairo_set_source(cr, band);
-  cairo_fill(cr);
-  cairo_pattern_destroy(band);
-
-  // Horizontal swell: a little brighter towards the leading end.
-  cairo_pattern_t* swell = cairo_pattern_create_linear(0, 0, Width, 0);
+  cairo_rectangle(cr, 0, 0, LineWidth, LineHeight);
+  FillWith(cr, band);
+  cairo_pattern_t* swell = cairo_pattern_create_linear(0, 0, LineWidth, 0);
   AddStop(swell, 0.0, Black, 0.35);
   AddStop(swell, 0.45, Black, 0.10);
   AddStop(swell, 0.85, White, 0.06);
   AddStop(swell, 1.0, White, 0.0);
-  cairo_rectangle(cr, 0, 0, Width, Height);
-  cairo_set_source(cr, swell);
-  cairo_fill(cr);
-  cairo_pattern_destroy(swell);
+  cairo_rectangle(cr, 0, 0, LineWidth, LineHeight);
+  FillWith(cr, swell);
+}
 
-  // Soft streaks of light drifting along the band.
-  {
-    Canvas streaks(Width, Height);
-    Rng rng(0x11E0001);
-    for (int i = 0; i < 26; ++i) {
-      const double x = rng.Range(0, Width - 40);
-      const double y = rng.Range(8, Height - 8);
-      const double length = rng.Range(30, 120);
-      cairo_t* s = streaks.cr();
-      cairo_save(s);
-      cairo_translate(s, x + length / 2, y);
-      cairo_scale(s, length / 2, 1.2);
-      cairo_arc(s, 0, 0, 1, 0, 2 * kPi);
-      cairo_restore(s);
-      SetSource(s, {0.65, 0.88, 1.0}, rng.Range(0.25, 0.6));
-      cairo_fill(s);
-    }
-    PaintBlurred(cr, streaks, 2, 0.8);
+// Soft streaks of light drifting along the band.
+void LineStreaks(cairo_t* cr) {
+  Canvas streaks(LineWidth, LineHeight);
+  Rng rng(0x11E0001);
+  for (int i = 0; i < 26; ++i) {
+    const double x = rng.Range(0, LineWidth - 40);
+    const double y = rng.Range(8, LineHeight - 8);
+    const double length = rng.Range(30, 120);
+    cairo_t* s = streaks.cr();
+    cairo_save(s);
+    cairo_translate(s, x + length / 2, y);
+    cairo_scale(s, length / 2, 1.2);
+    cairo_arc(s, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(s);
+    SetSource(s, {0.65, 0.88, 1.0}, rng.Range(0.25, 0.6));
+    cairo_fill(s);
   }
+  PaintBlurred(cr, streaks, 2, 0.8);
+}
 
-  // The flare at the leading end, fading out to the tip.
-  {
-    Canvas flare(Width, Height);
-    cairo_t* f = flare.cr();
-    cairo_save(f);
-    cairo_translate(f, Width - 70, Height / 2.0);
-    cairo_scale(f, 60, 9);
-    cairo_pattern_t* light = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
-    AddStop(light, 0.0, White, 1.0);
-    AddStop(light, 0.3, {0.6, 0.9, 1.0}, 0.7);
-    AddStop(light, 1.0, {0.3, 0.6, 1.0}, 0.0);
-    cairo_arc(f, 0, 0, 1, 0, 2 * kPi);
-    cairo_set_source(f, light);
-    cairo_fill(f);
-    cairo_pattern_destroy(light);
-    cairo_restore(f);
-    PaintBlurred(cr, flare, 2, 1.0);
-  }
-  cairo_pattern_t* tip = cairo_pattern_create_linear(Width - 40, 0, Width, 0);
+// The flare at the leading end, fading out to the tip.
+void LineFlare(cairo_t* cr) {
+  Canvas flare(LineWidth, LineHeight);
+  cairo_t* f = flare.cr();
+  cairo_save(f);
+  cairo_translate(f, LineWidth - 70, LineHeight / 2.0);
+  cairo_scale(f, 60, 9);
+  cairo_pattern_t* light = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
+  AddStop(light, 0.0, White, 1.0);
+  AddStop(light, 0.3, {0.6, 0.9, 1.0}, 0.7);
+  AddStop(light, 1.0, {0.3, 0.6, 1.0}, 0.0);
+  cairo_arc(f, 0, 0, 1, 0, 2 * kPi);
+  FillWith(f, light);
+  cairo_restore(f);
+  PaintBlurred(cr, flare, 2, 1.0);
+  cairo_pattern_t* tip = cairo_pattern_create_linear(LineWidth - 40, 0, LineWidth, 0);
   AddStop(tip, 0.0, Black, 0.0);
   AddStop(tip, 1.0, Black, 0.9);
-  cairo_rectangle(cr, Width - 40, 0, 40, Height);
-  cairo_set_source(cr, tip);
-  cairo_fill(cr);
-  cairo_pattern_destroy(tip);
+  cairo_rectangle(cr, LineWidth - 40, 0, 40, LineHeight);
+  FillWith(cr, tip);
+}
+
+// The highlight bar: a luminous band with bright edges. The game slides it in
+// from the left and blends it at alpha 120 to 160, drawn opaque, so its
+// darkest parts are deep blue rather than black; its leading end carries a
+// flare that shows while it slides and stays off screen once it rests.
+void WriteLine(const std::filesystem::path& root) {
+  Canvas canvas(LineWidth, LineHeight);
+  cairo_t* cr = canvas.cr();
+  LineBand(cr);
+  LineStreaks(cr);
+  LineFlare(cr);
   SaveJpeg(canvas, root, "画像/line.jpg", 92);
 }
 
