@@ -731,6 +731,57 @@ int SnapToChord(const Degrees& degrees, int degree, const Chord& chord, int dire
   return degree;
 }
 
+// The motif a phrase plays: the form's letter names it, made on first use; a
+// lower-case letter is a varied repeat, the same rhythm with a new turn in its
+// second half.
+std::vector<MotifNote> PhraseMotif(Song& song, const MelodyStyle& style,
+                                   std::map<char, std::vector<MotifNote>>& motifs, char letter, double phraseBeats) {
+  const char upper = static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter);
+  if (motifs.find(upper) == motifs.end()) motifs[upper] = MakeMotif(song, style, phraseBeats);
+  std::vector<MotifNote> motif = motifs[upper];
+  if (letter != upper) {
+    for (MotifNote& note : motif) {
+      if (note.offset >= 0.5 * phraseBeats && !note.rest) note.move = RandomMove(song, style, false);
+    }
+  }
+  return motif;
+}
+
+int IntoRange(const Degrees& degrees, int degree, const MelodyStyle& style) {
+  while (degrees.Pitch(degree) > style.high) --degree;
+  while (degrees.Pitch(degree) < style.low) ++degree;
+  return degree;
+}
+
+// A note is strong on the bar's even beats, when long, or after a leap.
+bool StrongNote(const Song& song, Bars bars, double beat, const MotifNote& note) {
+  const double inBar = std::fmod(beat - static_cast<double>(bars.from * song.BeatsPerBar()),
+                                 static_cast<double>(song.BeatsPerBar()));
+  const bool onBeat = std::fabs(inBar - std::round(inBar)) < 1e-6;
+  return (onBeat && std::lround(inBar) % 2 == 0) || note.length >= 0.74 || std::abs(note.move) >= 2;
+}
+
+// Home: the tonic when the chord allows it, else the chord's root.
+int Home(const Degrees& degrees, int degree, const Chord& chord, const MelodyStyle& style) {
+  const int size = degrees.Size();
+  int home = degree - Mod(degree, size);
+  if (std::abs(home + size - degree) < std::abs(home - degree)) home += size;
+  if (HasPitchClass(chord, degrees.Pitch(home)) && degrees.Pitch(home) >= style.low &&
+      degrees.Pitch(home) <= style.high) {
+    return home;
+  }
+  return degree;
+}
+
+// A chord borrowed from outside the scale bends the scale note beside its foreign tone.
+int BendToChord(const Song& song, const Chord& chord, int pitch) {
+  if (HasPitchClass(chord, pitch)) return pitch;
+  for (int bend : {-1, 1}) {
+    if (HasPitchClass(chord, pitch + bend) && !InScale(song, pitch + bend)) return pitch + bend;
+  }
+  return pitch;
+}
+
 }  // namespace
 
 void Melody(Song& song, int part, const MelodyStyle& style, Bars bars) {
@@ -743,15 +794,7 @@ void Melody(Song& song, int part, const MelodyStyle& style, Bars bars) {
   for (int phrase = 0; phrase < phrases; ++phrase) {
     const char letter = style.form[phrase % style.form.size()];
     if (letter == '-') continue;
-    const char upper = static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter);
-    if (motifs.find(upper) == motifs.end()) motifs[upper] = MakeMotif(song, style, phraseBeats);
-    std::vector<MotifNote> motif = motifs[upper];
-    if (letter != upper) {
-      // A varied repeat: the same rhythm, a new turn in its second half.
-      for (MotifNote& note : motif) {
-        if (note.offset >= 0.5 * phraseBeats && !note.rest) note.move = RandomMove(song, style, false);
-      }
-    }
+    const std::vector<MotifNote> motif = PhraseMotif(song, style, motifs, letter, phraseBeats);
     const double start = static_cast<double>(bars.from * song.BeatsPerBar()) + phrase * phraseBeats;
     const bool finalPhrase = phrase == phrases - 1 || (phrase + 1) % static_cast<int>(style.form.size()) == 0;
     bool first = true;
@@ -769,37 +812,11 @@ void Melody(Song& song, int part, const MelodyStyle& style, Bars bars) {
       }
       // At the edge of the range the line turns back instead.
       if (degrees.Pitch(degree) > style.high || degrees.Pitch(degree) < style.low) degree = before - note.move;
-      while (degrees.Pitch(degree) > style.high) --degree;
-      while (degrees.Pitch(degree) < style.low) ++degree;
-      const double inBar = std::fmod(beat - static_cast<double>(bars.from * song.BeatsPerBar()),
-                                     static_cast<double>(song.BeatsPerBar()));
-      const bool onBeat = std::fabs(inBar - std::round(inBar)) < 1e-6;
-      const bool strong = (onBeat && std::lround(inBar) % 2 == 0) || note.length >= 0.74 ||
-                          std::abs(note.move) >= 2;
-      degree = Land(degrees, degree, chord, strong, previousPitch);
-      while (degrees.Pitch(degree) > style.high) --degree;
-      while (degrees.Pitch(degree) < style.low) ++degree;
-      const bool last = n + 1 == motif.size();
-      if (last && finalPhrase) {
-        // Home: the tonic when the chord allows it, else the chord's root.
-        const int size = degrees.Size();
-        int home = degree - Mod(degree, size);
-        if (std::abs(home + size - degree) < std::abs(home - degree)) home += size;
-        if (HasPitchClass(chord, degrees.Pitch(home)) && degrees.Pitch(home) >= style.low &&
-            degrees.Pitch(home) <= style.high) {
-          degree = home;
-        }
-      }
-      int pitch = degrees.Pitch(degree);
-      // A chord borrowed from outside the scale bends the scale note beside its foreign tone.
-      if (!HasPitchClass(chord, pitch)) {
-        for (int bend : {-1, 1}) {
-          if (HasPitchClass(chord, pitch + bend) && !InScale(song, pitch + bend)) {
-            pitch += bend;
-            break;
-          }
-        }
-      }
+      degree = IntoRange(degrees, degree, style);
+      const bool strong = StrongNote(song, bars, beat, note);
+      degree = IntoRange(degrees, Land(degrees, degree, chord, strong, previousPitch), style);
+      if (n + 1 == motif.size() && finalPhrase) degree = Home(degrees, degree, chord, style);
+      const int pitch = BendToChord(song, chord, degrees.Pitch(degree));
       const float level = style.velocity * (strong ? 1.0f : 0.84f);
       song.AddNote(part, beat, note.length * style.legato, pitch, level);
       previousPitch = pitch;
