@@ -79,78 +79,109 @@ void WriteWave(const std::filesystem::path& root, std::string_view relative,
   std::fclose(file);
 }
 
-void WriteOggVorbis(const std::filesystem::path& root, std::string_view relative,
-                    const std::vector<float>& left, const std::vector<float>& right,
-                    float quality, unsigned serial) {
+namespace {
+
+void WritePage(std::FILE* file, const ogg_page& page) {
+  WriteAll(file, page.header, static_cast<std::size_t>(page.header_len));
+  WriteAll(file, page.body, static_cast<std::size_t>(page.body_len));
+}
+
+// One Vorbis encoder writing one Ogg stream, from set-up to clean-up.
+struct VorbisStream {
   vorbis_info info;
-  vorbis_info_init(&info);
-  if (vorbis_encode_init_vbr(&info, 2, kSampleRate, quality) != 0) {
+  vorbis_comment comment;
+  vorbis_dsp_state dsp;
+  vorbis_block block;
+  ogg_stream_state stream;
+};
+
+void StartVorbis(VorbisStream& v, float quality, unsigned serial) {
+  vorbis_info_init(&v.info);
+  if (vorbis_encode_init_vbr(&v.info, 2, kSampleRate, quality) != 0) {
     std::fprintf(stderr, "assetgen: vorbis encoder refused quality %.2f\n", double(quality));
     std::exit(1);
   }
-  vorbis_comment comment;
-  vorbis_comment_init(&comment);
-  vorbis_comment_add_tag(&comment, "ENCODER", "talvera-assetgen");
+  vorbis_comment_init(&v.comment);
+  vorbis_comment_add_tag(&v.comment, "ENCODER", "talvera-assetgen");
+  vorbis_analysis_init(&v.dsp, &v.info);
+  vorbis_block_init(&v.dsp, &v.block);
+  ogg_stream_init(&v.stream, static_cast<int>(serial));
+}
 
-  vorbis_dsp_state dsp;
-  vorbis_block block;
-  vorbis_analysis_init(&dsp, &info);
-  vorbis_block_init(&dsp, &block);
-  ogg_stream_state stream;
-  ogg_stream_init(&stream, static_cast<int>(serial));
-
-  std::FILE* file = OpenOrDie(PrepareOutput(root, relative));
+// The headers stand on pages of their own so that audio starts on a fresh page.
+void WriteVorbisHeaders(VorbisStream& v, std::FILE* file) {
+  ogg_packet header, headerComment, headerCode;
+  vorbis_analysis_headerout(&v.dsp, &v.comment, &header, &headerComment, &headerCode);
+  ogg_stream_packetin(&v.stream, &header);
+  ogg_stream_packetin(&v.stream, &headerComment);
+  ogg_stream_packetin(&v.stream, &headerCode);
   ogg_page page;
-  {
-    ogg_packet header, headerComment, headerCode;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &headerComment);
-    ogg_stream_packetin(&stream, &headerCode);
-    // The headers stand on pages of their own so that audio starts on a fresh page.
-    while (ogg_stream_flush(&stream, &page) != 0) {
-      WriteAll(file, page.header, static_cast<std::size_t>(page.header_len));
-      WriteAll(file, page.body, static_cast<std::size_t>(page.body_len));
-    }
-  }
+  while (ogg_stream_flush(&v.stream, &page) != 0) WritePage(file, page);
+}
 
+// Hands the encoder the next chunk of samples, or the end of the stream once
+// all are in: the last page's granule position then trims the decoded length
+// to exactly the samples written.
+void FeedVorbis(VorbisStream& v, const std::vector<float>& left, const std::vector<float>& right,
+                std::size_t& position) {
   constexpr std::size_t kChunk = 4096;
   const std::size_t frames = left.size();
-  std::size_t position = 0;
+  if (position >= frames) {
+    vorbis_analysis_wrote(&v.dsp, 0);
+    return;
+  }
+  const std::size_t count = std::min(kChunk, frames - position);
+  float** buffer = vorbis_analysis_buffer(&v.dsp, static_cast<int>(count));
+  std::copy_n(left.data() + position, count, buffer[0]);
+  std::copy_n(right.data() + position, count, buffer[1]);
+  vorbis_analysis_wrote(&v.dsp, static_cast<int>(count));
+  position += count;
+}
+
+// Writes every page the encoder has ready; true once the last one is out.
+bool DrainVorbis(VorbisStream& v, std::FILE* file) {
   bool finished = false;
-  while (!finished) {
-    if (position < frames) {
-      const std::size_t count = std::min(kChunk, frames - position);
-      float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
-      std::copy_n(left.data() + position, count, buffer[0]);
-      std::copy_n(right.data() + position, count, buffer[1]);
-      vorbis_analysis_wrote(&dsp, static_cast<int>(count));
-      position += count;
-    } else {
-      // End of stream: the last page's granule position trims the decoded
-      // length to exactly the samples written.
-      vorbis_analysis_wrote(&dsp, 0);
-    }
-    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-      vorbis_analysis(&block, nullptr);
-      vorbis_bitrate_addblock(&block);
-      ogg_packet packet;
-      while (vorbis_bitrate_flushpacket(&dsp, &packet) != 0) {
-        ogg_stream_packetin(&stream, &packet);
-        while (ogg_stream_pageout(&stream, &page) != 0) {
-          WriteAll(file, page.header, static_cast<std::size_t>(page.header_len));
-          WriteAll(file, page.body, static_cast<std::size_t>(page.body_len));
-          if (ogg_page_eos(&page) != 0) finished = true;
-        }
+  while (vorbis_analysis_blockout(&v.dsp, &v.block) == 1) {
+    vorbis_analysis(&v.block, nullptr);
+    vorbis_bitrate_addblock(&v.block);
+    ogg_packet packet;
+    while (vorbis_bitrate_flushpacket(&v.dsp, &packet) != 0) {
+      ogg_stream_packetin(&v.stream, &packet);
+      ogg_page page;
+      while (ogg_stream_pageout(&v.stream, &page) != 0) {
+        WritePage(file, page);
+        if (ogg_page_eos(&page) != 0) finished = true;
       }
     }
   }
+  return finished;
+}
+
+void EndVorbis(VorbisStream& v) {
+  ogg_stream_clear(&v.stream);
+  vorbis_block_clear(&v.block);
+  vorbis_dsp_clear(&v.dsp);
+  vorbis_comment_clear(&v.comment);
+  vorbis_info_clear(&v.info);
+}
+
+}  // namespace
+
+void WriteOggVorbis(const std::filesystem::path& root, std::string_view relative,
+                    const std::vector<float>& left, const std::vector<float>& right,
+                    float quality, unsigned serial) {
+  VorbisStream v;
+  StartVorbis(v, quality, serial);
+  std::FILE* file = OpenOrDie(PrepareOutput(root, relative));
+  WriteVorbisHeaders(v, file);
+  std::size_t position = 0;
+  bool finished = false;
+  while (!finished) {
+    FeedVorbis(v, left, right, position);
+    finished = DrainVorbis(v, file);
+  }
   std::fclose(file);
-  ogg_stream_clear(&stream);
-  vorbis_block_clear(&block);
-  vorbis_dsp_clear(&dsp);
-  vorbis_comment_clear(&comment);
-  vorbis_info_clear(&info);
+  EndVorbis(v);
 }
 
 }  // namespace assetgen
