@@ -288,10 +288,13 @@ void WriteHardBlock(const std::filesystem::path& root, const char* path, double 
   SavePng(cell, root, path);
 }
 
+// A rock's corners in cell pixels.
+using RockPoints = std::vector<std::pair<double, double>>;
+
 // A closed outline around the centre of the cell: `corners` points on an
 // ellipse whose radii wander by `jitter`.
-std::vector<std::pair<double, double>> RockOutline(Rng& rng, int corners, double rx, double ry, double jitter) {
-  std::vector<std::pair<double, double>> points;
+RockPoints RockOutline(Rng& rng, int corners, double rx, double ry, double jitter) {
+  RockPoints points;
   const double start = rng.Range(0, 2 * kPi);
   for (int i = 0; i < corners; ++i) {
     const double angle = start + 2 * kPi * (i + rng.Range(-0.25, 0.25)) / corners;
@@ -301,7 +304,7 @@ std::vector<std::pair<double, double>> RockOutline(Rng& rng, int corners, double
   return points;
 }
 
-void OutlinePath(cairo_t* cr, const std::vector<std::pair<double, double>>& points, bool smooth) {
+void OutlinePath(cairo_t* cr, const RockPoints& points, bool smooth) {
   cairo_new_path(cr);
   if (!smooth) {
     for (const auto& [x, y] : points) cairo_line_to(cr, x, y);
@@ -424,23 +427,10 @@ void WriteStone(const std::filesystem::path& root, const char* path, int strengt
   SavePng(cell, root, path);
 }
 
-// Asteroid debris: angular shards with facets lit from the upper left and
-// pocked with craters; bigger and darker the more hits they take.
-void WriteDebris(const std::filesystem::path& root, const char* path, int strength) {
-  constexpr std::array<Colour, 4> tones = {
-      {{0.62, 0.58, 0.54}, {0.54, 0.48, 0.44}, {0.46, 0.40, 0.38}, {0.42, 0.32, 0.30}}};
-  const Colour base = tones[strength - 1];
-  const double rx = 12.0 + 2.3 * strength;
-  const double ry = 6.5 + 1.1 * strength;
-  Canvas cell(CellWidth, CellHeight);
-  cairo_t* cr = cell.cr();
-  Rng rng(0xDEB715u + static_cast<std::uint64_t>(strength) * 977u);
-  const auto outline = RockOutline(rng, 8 + strength, rx, ry, 0.38);
-
-  // Facets: triangles fanned from an off-centre apex, each lit by the angle
-  // of its outer edge.
-  const double apexX = 20 + rng.Range(-3, 3);
-  const double apexY = 11 + rng.Range(-2, 2);
+// Facets: triangles fanned from an off-centre apex, each lit by the angle of
+// its outer edge; then the shard's dark outline and its facet ridges.
+void DebrisFacets(cairo_t* cr, Rng& rng, const RockPoints& outline, double apexX, double apexY,
+                  const Colour& base) {
   const size_t n = outline.size();
   for (size_t i = 0; i < n; ++i) {
     const auto& a = outline[i];
@@ -465,7 +455,6 @@ void WriteDebris(const std::filesystem::path& root, const char* path, int streng
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
   SetSource(cr, Times(base, 0.22));
   cairo_stroke(cr);
-  // Facet ridges.
   for (size_t i = 0; i < n; i += 2) {
     cairo_move_to(cr, apexX, apexY);
     cairo_line_to(cr, outline[i].first, outline[i].second);
@@ -473,12 +462,15 @@ void WriteDebris(const std::filesystem::path& root, const char* path, int streng
     cairo_set_line_width(cr, 0.7);
     cairo_stroke(cr);
   }
-  Grain(cell, rng, 0.22);
-  // Craters, clipped to the shard.
+}
+
+// Craters, clipped to the shard, around the apex.
+void DebrisCraters(cairo_t* cr, Rng& rng, const RockPoints& outline, double apexX, double apexY, double rx,
+                   double ry, int count) {
   cairo_save(cr);
   OutlinePath(cr, outline, false);
   cairo_clip(cr);
-  for (int i = 0; i < strength + 1; ++i) {
+  for (int i = 0; i < count; ++i) {
     const double x = apexX + rng.Range(-rx * 0.6, rx * 0.6);
     const double y = apexY + rng.Range(-ry * 0.5, ry * 0.5);
     const double r = rng.Range(1.2, 2.4);
@@ -495,6 +487,25 @@ void WriteDebris(const std::filesystem::path& root, const char* path, int streng
     cairo_restore(cr);
   }
   cairo_restore(cr);
+}
+
+// Asteroid debris: angular shards with facets lit from the upper left and
+// pocked with craters; bigger and darker the more hits they take.
+void WriteDebris(const std::filesystem::path& root, const char* path, int strength) {
+  constexpr std::array<Colour, 4> tones = {
+      {{0.62, 0.58, 0.54}, {0.54, 0.48, 0.44}, {0.46, 0.40, 0.38}, {0.42, 0.32, 0.30}}};
+  const Colour base = tones[strength - 1];
+  const double rx = 12.0 + 2.3 * strength;
+  const double ry = 6.5 + 1.1 * strength;
+  Canvas cell(CellWidth, CellHeight);
+  cairo_t* cr = cell.cr();
+  Rng rng(0xDEB715u + static_cast<std::uint64_t>(strength) * 977u);
+  const RockPoints outline = RockOutline(rng, 8 + strength, rx, ry, 0.38);
+  const double apexX = 20 + rng.Range(-3, 3);
+  const double apexY = 11 + rng.Range(-2, 2);
+  DebrisFacets(cr, rng, outline, apexX, apexY, base);
+  Grain(cell, rng, 0.22);
+  DebrisCraters(cr, rng, outline, apexX, apexY, rx, ry, strength + 1);
   SavePng(cell, root, path);
 }
 
