@@ -12,12 +12,8 @@ namespace {
 
 const Colour kVivid = Hex(0x46E85E);
 
-// The Earth seen from just above it: the curve of its limb across the cell,
-// seas, land and cloud banks under a glowing band of air.
-void Horizon(cairo_t* cr, Rng& rng, double top, double r, double sunX, double green) {
-  const double cx = 160;
-  const double cy = top + r;
-  // The glow of the air above the limb.
+// The glow of the air above the limb.
+void HorizonAir(cairo_t* cr, double cx, double cy, double r) {
   cairo_save(cr);
   cairo_pattern_t* air = cairo_pattern_create_radial(cx, cy, r, cx, cy, r * 1.12);
   cairo_pattern_add_color_stop_rgba(air, 0, 0.6, 0.85, 1, 0.75);
@@ -27,10 +23,10 @@ void Horizon(cairo_t* cr, Rng& rng, double top, double r, double sunX, double gr
   cairo_paint(cr);
   cairo_pattern_destroy(air);
   cairo_restore(cr);
-  cairo_save(cr);
-  cairo_new_path(cr);
-  cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
-  cairo_clip(cr);
+}
+
+// Seas deepening away from the limb.
+void HorizonSea(cairo_t* cr, double cx, double cy, double r, double green) {
   cairo_pattern_t* sea = cairo_pattern_create_radial(cx, cy, r * 0.82, cx, cy, r);
   const Colour deep = Mix(Hex(0x12479E), Hex(0x1E8A4A), green);
   const Colour shallow = Mix(Hex(0x5AA8F0), Hex(0x6ADA7A), green);
@@ -39,7 +35,10 @@ void Horizon(cairo_t* cr, Rng& rng, double top, double r, double sunX, double gr
   cairo_set_source(cr, sea);
   cairo_paint(cr);
   cairo_pattern_destroy(sea);
-  // Land, flattened by the slant of the view.
+}
+
+// Land, flattened by the slant of the view, then cloud banks over it.
+void HorizonLand(cairo_t* cr, Rng& rng, double top, double green) {
   const Colour land = Mix(Hex(0x5E9E4A), kVivid, green);
   const Colour sand = Mix(Hex(0xB8A06A), kVivid, green);
   for (int i = 0; i < 11; ++i) {
@@ -60,29 +59,48 @@ void Horizon(cairo_t* cr, Rng& rng, double top, double r, double sunX, double gr
     cairo_fill(cr);
     cairo_pattern_destroy(fill);
   }
-  // Cloud banks.
   for (int i = 0; i < 16; ++i) {
     const double depth = rng.Range(0.0, 1.0);
     const double y = top + 6 + depth * depth * (240 - top);
     const double w = 14 + depth * 40;
     GlowEllipse(cr, rng.Range(-20, 340), y, w, w * (0.1 + depth * 0.2), Colour{1, 1, 1}, 0.75);
   }
-  // Haze toward the limb.
+}
+
+// Haze toward the limb.
+void HorizonHaze(cairo_t* cr, double cx, double cy, double r) {
   cairo_pattern_t* haze = cairo_pattern_create_radial(cx, cy, r * 0.9, cx, cy, r);
   cairo_pattern_add_color_stop_rgba(haze, 0, 0.7, 0.85, 1, 0);
   cairo_pattern_add_color_stop_rgba(haze, 1, 0.8, 0.92, 1, 0.7);
   cairo_set_source(cr, haze);
   cairo_paint(cr);
   cairo_pattern_destroy(haze);
+}
+
+// Sunrise on the limb: a golden arc and a bright burst.
+void LimbSunrise(cairo_t* cr, double cx, double cy, double r, double sunX) {
+  const double sy = cy - std::sqrt(std::max(0.0, r * r - (sunX - cx) * (sunX - cx)));
+  GlowEllipse(cr, sunX, sy, 160, 16, Hex(0xFFD890), 0.8);
+  Glow(cr, sunX, sy, 70, Hex(0xFFC870), 0.55);
+  Twinkle(cr, sunX, sy, 40, Hex(0xFFF6E0), 0.95);
+  Glow(cr, sunX, sy, 10, Colour{1, 1, 1}, 1.0);
+}
+
+// The Earth seen from just above it: the curve of its limb across the cell,
+// seas, land and cloud banks under a glowing band of air.
+void Horizon(cairo_t* cr, Rng& rng, double top, double r, double sunX, double green) {
+  const double cx = 160;
+  const double cy = top + r;
+  HorizonAir(cr, cx, cy, r);
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
+  cairo_clip(cr);
+  HorizonSea(cr, cx, cy, r, green);
+  HorizonLand(cr, rng, top, green);
+  HorizonHaze(cr, cx, cy, r);
   cairo_restore(cr);
-  if (sunX > -100) {
-    // Sunrise on the limb: a golden arc and a bright burst.
-    const double sy = cy - std::sqrt(std::max(0.0, r * r - (sunX - cx) * (sunX - cx)));
-    GlowEllipse(cr, sunX, sy, 160, 16, Hex(0xFFD890), 0.8);
-    Glow(cr, sunX, sy, 70, Hex(0xFFC870), 0.55);
-    Twinkle(cr, sunX, sy, 40, Hex(0xFFF6E0), 0.95);
-    Glow(cr, sunX, sy, 10, Colour{1, 1, 1}, 1.0);
-  }
+  if (sunX > -100) LimbSunrise(cr, cx, cy, r, sunX);
 }
 
 // A few of her seeds tumbling along with her, each with a faint green spark.
