@@ -10,9 +10,9 @@
 namespace {
 
 template <size_t N>
-void LoadStrip(const assets::Strip& strip, std::array<ImageHandle, N>& handles) {
-  LoadImageStrip(strip.path, strip.count, strip.columns, strip.rows, strip.cellWidth, strip.cellHeight,
-                 handles.data(), 0);
+void LoadStrip(const assets::Asset& strip, std::array<ImageHandle, N>& handles) {
+  const assets::Cut& cut = strip.cut;
+  LoadImageStrip(strip.path, cut.count, cut.columns, cut.rows, cut.cellWidth, cut.cellHeight, handles.data(), 0);
 }
 
 void SetMenuItems(GameState& game) {
@@ -57,46 +57,46 @@ void StartUp(GameState& game) {
   StartMedia();
   SelectDrawTarget(-2);
 
-  game.BackImage = LoadImageFile(assets::BackPicture, 0);
-  game.MaskImage = LoadImageFile(assets::MaskPicture, 0);
-  game.CoverImage = LoadImageFile(assets::CoverPicture, 0);
-  game.CoverBImage = LoadImageFile(assets::CoverBPicture, 0);
-  for (size_t i = 0; i < 5; ++i) game.PlanetTable[2 + i] = LoadImageFile(assets::OuterBodyPictures[i], 0);
-  for (size_t i = 0; i < 5; ++i) game.PlanetTable[8 + i] = LoadImageFile(assets::InnerBodyPictures[i], 0);
-  game.SandstormImage = LoadImageFile(assets::SandstormPicture, 0);
-  game.TitleImage = LoadImageFile(assets::TitlePicture, 0);
-  game.Title2Image = LoadImageFile(assets::Title2Picture, 0);
-  game.LineImage = LoadImageFile(assets::LinePicture, 0);
-  game.TitleLettersTrue = LoadImageFile(assets::TitleLettersTruePicture, 0);
-  game.TitleLettersFalse = LoadImageFile(assets::TitleLettersFalsePicture, 0);
-  game.CongImage = LoadImageFile(assets::CongPicture, 0);
-  game.Cong2Image = LoadImageFile(assets::Cong2Picture, 0);
-  game.ResultImage = LoadImageFile(assets::ResultPicture, 0);
-  game.Result2Image = LoadImageFile(assets::Result2Picture, 0);
-  game.ConfigImage = LoadImageFile(assets::ConfigPicture, 0);
-  game.Config2Image = LoadImageFile(assets::Config2Picture, 0);
-  for (size_t i = 0; i < 4; ++i) game.SliderImages[i] = LoadImageFile(assets::SliderPictures[i], 0);
-  game.SliderKnobImage = LoadImageFile(assets::SliderKnobPicture, 0);
-  game.PaddleImage = LoadImageFile(assets::FirstPaddlePicture, 0);
+  game.BackImage = LoadImageFile(assets::BackPicture.path, 0);
+  game.MaskImage = LoadImageFile(assets::MaskPicture.path, 0);
+  game.CoverImage = LoadImageFile(assets::CoverPicture.path, 0);
+  game.CoverBImage = LoadImageFile(assets::CoverBPicture.path, 0);
+  for (size_t i = 0; i < 5; ++i) game.PlanetTable[2 + i] = LoadImageFile(assets::OuterBodyPictures[i].path, 0);
+  for (size_t i = 0; i < 5; ++i) game.PlanetTable[8 + i] = LoadImageFile(assets::InnerBodyPictures[i].path, 0);
+  game.SandstormImage = LoadImageFile(assets::SandstormPicture.path, 0);
+  game.TitleImage = LoadImageFile(assets::TitlePicture.path, 0);
+  game.Title2Image = LoadImageFile(assets::Title2Picture.path, 0);
+  game.LineImage = LoadImageFile(assets::LinePicture.path, 0);
+  game.TitleLettersTrue = LoadImageFile(assets::TitleLettersTruePicture.path, 0);
+  game.TitleLettersFalse = LoadImageFile(assets::TitleLettersFalsePicture.path, 0);
+  game.CongImage = LoadImageFile(assets::CongPicture.path, 0);
+  game.Cong2Image = LoadImageFile(assets::Cong2Picture.path, 0);
+  game.ResultImage = LoadImageFile(assets::ResultPicture.path, 0);
+  game.Result2Image = LoadImageFile(assets::Result2Picture.path, 0);
+  game.ConfigImage = LoadImageFile(assets::ConfigPicture.path, 0);
+  game.Config2Image = LoadImageFile(assets::Config2Picture.path, 0);
+  for (size_t i = 0; i < 4; ++i) game.SliderImages[i] = LoadImageFile(assets::SliderPictures[i].path, 0);
+  game.SliderKnobImage = LoadImageFile(assets::SliderKnobPicture.path, 0);
+  game.PaddleImage = LoadImageFile(assets::FirstPaddlePicture.path, 0);
 
   LoadStrip(assets::BallStrip, game.BallImages);
 
   game.StageGrid.fill(0);
   for (size_t cell = 0; cell < GridCells; ++cell) {
     for (size_t picture = 0; picture < CellPictureCount; ++picture) {
-      game.CellImages[picture][cell] = LoadImageFile(assets::CellPictures[picture], 0);
+      game.CellImages[picture][cell] = LoadImageFile(assets::CellPictures[picture].path, 0);
     }
   }
 
-  game.BounceSound = LoadSoundFile(assets::BounceSound, 3, -1);
-  game.DamageSound = LoadSoundFile(assets::DamageSound, 3, -1);
-  game.BreakSound = LoadSoundFile(assets::BreakSound, 3, -1);
-  game.CursorSound = LoadSoundFile(assets::CursorSound, 3, -1);
-  game.BonusSound = LoadSoundFile(assets::BonusSound, 3, -1);
-  for (size_t i = 0; i < 11; ++i) game.StageMusic[i] = LoadSoundFile(assets::StageMusic[i], 3, -1);
-  game.ResultTrack = LoadSoundFile(assets::ResultTrack, 3, -1);
-  game.FinalResultTrack = LoadSoundFile(assets::FinalResultTrack, 3, -1);
-  game.SettingsTrack = LoadSoundFile(assets::SettingsTrack, 3, -1);
+  game.BounceSound = LoadSoundFile(assets::BounceSound.path, 3, -1);
+  game.DamageSound = LoadSoundFile(assets::DamageSound.path, 3, -1);
+  game.BreakSound = LoadSoundFile(assets::BreakSound.path, 3, -1);
+  game.CursorSound = LoadSoundFile(assets::CursorSound.path, 3, -1);
+  game.BonusSound = LoadSoundFile(assets::BonusSound.path, 3, -1);
+  for (size_t i = 0; i < 11; ++i) game.StageMusic[i] = LoadSoundFile(assets::StageMusic[i].path, 3, -1);
+  game.ResultTrack = LoadSoundFile(assets::ResultTrack.path, 3, -1);
+  game.FinalResultTrack = LoadSoundFile(assets::FinalResultTrack.path, 3, -1);
+  game.SettingsTrack = LoadSoundFile(assets::SettingsTrack.path, 3, -1);
 
   SetVolumeTables(game);
 
@@ -111,11 +111,11 @@ void StartUp(GameState& game) {
 
   game.StoryState = StoryStateRecord{StoryOpening, 0, 0, 0};
 
-  game.DryadSprite = LoadImageFile(assets::DryadPicture, 0);
-  game.CursorImage = LoadImageFile(assets::CursorPicture, 0);
+  game.DryadSprite = LoadImageFile(assets::DryadPicture.path, 0);
+  game.CursorImage = LoadImageFile(assets::CursorPicture.path, 0);
   // The paddle of each level, loaded once: game starts and retries pick from
   // these instead of making a new handle every time.
-  for (size_t i = 0; i < 11; ++i) game.PaddlePictures[i] = LoadImageFile(assets::PaddlePictures[i], 0);
+  for (size_t i = 0; i < 11; ++i) game.PaddlePictures[i] = LoadImageFile(assets::PaddlePictures[i].path, 0);
 
   game.NameEntryState = NameEntryStateRecord{0, 0, 0, 0};
 

@@ -7,10 +7,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "shell/asset_paths.h"
+#include "shell/game_state.h"
+#include "shell/startup.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -31,136 +36,10 @@ bool StartsWith(const std::vector<std::uint8_t>& bytes, std::string_view magic) 
   return true;
 }
 
-// A picture and the sizes the game accepts for it: exact where the game cuts
-// or places it by its size, a range where it only has to fit its place.
-struct PictureCase {
-  const char* path;
-  int minWidth, maxWidth;
-  int minHeight, maxHeight;
-};
+using assets::Asset;
+using assets::Kind;
 
-constexpr PictureCase Exact(const char* path, int width, int height) {
-  return {path, width, width, height, height};
-}
-
-constexpr int Screen = 640;
-constexpr int CellW = 40;
-constexpr int CellH = 22;
-
-const PictureCase Pictures[] = {
-    // Full-screen pictures and overlays.
-    Exact("背景/back.jpg", 640, 480),
-    Exact("背景/mask.png", 640, 480),
-    Exact("背景/cover.png", 320, 480),
-    Exact("背景/cover_b.png", 320, 480),
-    Exact("背景/sandstorm.png", 640, 480),
-    Exact("背景/title.jpg", 640, 480),
-    Exact("背景/title2.jpg", 640, 480),
-    Exact("背景/cong.jpg", 640, 480),
-    Exact("背景/cong2.jpg", 640, 480),
-    Exact("背景/result.jpg", 640, 480),
-    Exact("背景/result2.jpg", 640, 480),
-    Exact("背景/config.jpg", 640, 480),
-    Exact("背景/config2.jpg", 640, 480),
-    // The lettering stands at (0, 60) and may be any size that fits the screen.
-    {"背景/title_letters_true.png", 1, 640, 1, 480},
-    {"背景/title_letters_false.png", 1, 640, 1, 480},
-    // Bodies: drawn about their anchor (230, 396), Saturn (250, 396), the Sun (499, 499).
-    Exact("背景/pluto.png", 460, 792),
-    Exact("背景/neptune.png", 460, 792),
-    Exact("背景/uranus.png", 460, 792),
-    Exact("背景/saturn.png", 500, 792),
-    Exact("背景/jupiter.png", 460, 792),
-    Exact("背景/mars.png", 460, 792),
-    Exact("背景/earth.png", 460, 792),
-    Exact("背景/venus.png", 460, 792),
-    Exact("背景/mercury.png", 460, 792),
-    Exact("背景/sun.png", 998, 998),
-    // The bar slides in to x -160 and must reach the right edge from there;
-    // it marks a row of the large font.
-    {"画像/line.jpg", Screen + 160, 2000, 20, 40},
-    // Sliders stand at x 334 of a 60-pixel row; the knob runs 210 pixels along them.
-    {"画像/Slider_0.05_01BGM.png", 216, Screen - 334, 8, 60},
-    {"画像/Slider_0.05_02SE.png", 216, Screen - 334, 8, 60},
-    {"画像/Slider_0.05_03SPEED.png", 216, Screen - 334, 8, 60},
-    {"画像/Slider_0.05_04INERTIA.png", 216, Screen - 334, 8, 60},
-    {"画像/Slider_tumami_0.03.png", 3, 40, 3, 48},
-    // Paddles: their width is the collision box; the box is 20 pixels high.
-    {"画像/paddle.png", 50, 50, 4, 20},
-    {"画像/paddle/01.png", 50, 50, 4, 20},
-    {"画像/paddle/02.png", 50, 50, 4, 20},
-    {"画像/paddle/03.png", 50, 50, 4, 20},
-    {"画像/paddle/04.png", 50, 50, 4, 20},
-    {"画像/paddle/05.png", 50, 50, 4, 20},
-    {"画像/paddle/06.png", 50, 50, 4, 20},
-    {"画像/paddle/07.png", 50, 50, 4, 20},
-    {"画像/paddle/08.png", 68, 68, 4, 20},
-    {"画像/paddle/09.png", 68, 68, 4, 20},
-    {"画像/paddle/10.png", 68, 68, 4, 20},
-    {"画像/paddle/11.png", 86, 86, 4, 20},
-    // Grid cells.
-    Exact("画像/block1.png", CellW, CellH),
-    Exact("画像/block2.png", CellW, CellH),
-    Exact("画像/block3.png", CellW, CellH),
-    Exact("画像/block-1.png", CellW, CellH),
-    Exact("画像/block-25.png", CellW, CellH),
-    Exact("画像/block-50.png", CellW, CellH),
-    Exact("画像/block-75.png", CellW, CellH),
-    Exact("画像/block-99.png", CellW, CellH),
-    Exact("画像/stone1.png", CellW, CellH),
-    Exact("画像/stone2.png", CellW, CellH),
-    Exact("画像/stone3.png", CellW, CellH),
-    Exact("画像/debris1.png", CellW, CellH),
-    Exact("画像/debris2.png", CellW, CellH),
-    Exact("画像/debris3.png", CellW, CellH),
-    Exact("画像/debris4.png", CellW, CellH),
-    Exact("画像/bonus1.png", CellW, CellH),
-    // The figure at (118, 422) stays inside the left column and the screen.
-    {"画像/Dryad_dot_20120115.png", 4, 160 - 118, 4, 480 - 422},
-    // The name cursor frames one 27 x 29 cell from 6 pixels above it.
-    {"画像/cursor.png", 27, 30, 6 + 29, 60},
-    // Strips: columns x cell width by rows x cell height.
-    Exact("画像/ball.png", 3 * 13, 13),
-    Exact("画像/detail_num_mini.png", 10 * 7, 9),
-    Exact("画像/systemfont01.png", 5 * 27, 9 * 29),
-    Exact("画像/systemfont02.png", 5 * 27, 9 * 29),
-    Exact("画像/new_font_detail.png", 5 * 10, 10 * 12),
-    Exact("アニメ/opening_3.jpg", 3 * 320, 240),
-    Exact("アニメ/earth_bad_14.jpg", 14 * 320, 240),
-    Exact("アニメ/earth_true_5.jpg", 5 * 320, 240),
-    Exact("アニメ/sun_normal_8.jpg", 8 * 320, 240),
-};
-
-struct SoundCase {
-  const char* path;
-  double minSeconds;
-};
-
-// Effects only have to play; every music track loops, and a short loop wears thin.
-constexpr double AnyLength = 0.01;
-constexpr double TrackLength = 45.0;
-
-const SoundCase Sounds[] = {
-    {"効果音/pon.wav", AnyLength},
-    {"効果音/pin.wav", AnyLength},
-    {"効果音/gan.wav", AnyLength},
-    {"効果音/select.wav", AnyLength},
-    {"効果音/samp01.wav", AnyLength},
-    {"音楽/Pluto_16bit_121215_1750.ogg", TrackLength},
-    {"音楽/NEPTUNE (20120125_44.1_16).ogg", TrackLength},
-    {"音楽/Uranus_120123_2_16bit_Loop++++.ogg", TrackLength},
-    {"音楽/SATURN (20120125_44.1_16_plus).ogg", TrackLength},
-    {"音楽/Jupiter_16bit_111215_1846+.ogg", TrackLength},
-    {"音楽/ASTEROID (20120124_44.1_16).ogg", TrackLength},
-    {"音楽/MARS(20120125_44.1_16).ogg", TrackLength},
-    {"音楽/Earth_16bit_120117_1336.ogg", TrackLength},
-    {"音楽/VENUS (20120125_44.1_16_2).ogg", TrackLength},
-    {"音楽/Mercury_16bit_111214_1628.ogg", TrackLength},
-    {"音楽/SUN_VAE (201020126_44.1_16_plus).ogg", TrackLength},
-    {"音楽/result3.ogg", TrackLength},
-    {"音楽/result2_config.ogg", TrackLength},
-    {"音楽/config_result.ogg", TrackLength},
-};
+bool IsPicture(const Asset& a) { return a.kind == Kind::Picture || a.kind == Kind::Strip; }
 
 class RunFolderAssets : public ::testing::Test {
  protected:
@@ -168,7 +47,9 @@ class RunFolderAssets : public ::testing::Test {
 };
 
 TEST_F(RunFolderAssets, EveryPictureIsItsFormatAndDecodesAtItsSize) {
-  for (const PictureCase& c : Pictures) {
+  for (const Asset* row : assets::Manifest) {
+    if (!IsPicture(*row)) continue;
+    const Asset& c = *row;
     SCOPED_TRACE(c.path);
     const std::string path = InRunFolder(c.path);
     if (!std::filesystem::is_regular_file(path)) {
@@ -197,7 +78,9 @@ TEST_F(RunFolderAssets, EveryPictureIsItsFormatAndDecodesAtItsSize) {
 }
 
 TEST_F(RunFolderAssets, EverySoundIsItsFormatAndPlaysLongEnough) {
-  for (const SoundCase& c : Sounds) {
+  for (const Asset* row : assets::Manifest) {
+    if (IsPicture(*row)) continue;
+    const Asset& c = *row;
     SCOPED_TRACE(c.path);
     const std::string path = InRunFolder(c.path);
     if (!std::filesystem::is_regular_file(path)) {
@@ -205,12 +88,13 @@ TEST_F(RunFolderAssets, EverySoundIsItsFormatAndPlaysLongEnough) {
       continue;
     }
     const std::vector<std::uint8_t> bytes = ReadBytes(path);
-    if (EndsWith(c.path, ".wav")) {
+    if (c.kind == Kind::Effect) {
+      EXPECT_TRUE(EndsWith(c.path, ".wav"));
       EXPECT_TRUE(StartsWith(bytes, "RIFF") && bytes.size() > 12 && bytes[8] == 'W' && bytes[9] == 'A' &&
                   bytes[10] == 'V' && bytes[11] == 'E')
           << "not a RIFF WAVE file";
     } else {
-      EXPECT_TRUE(EndsWith(c.path, ".ogg"));
+      EXPECT_TRUE(EndsWith(c.path, ".ogg"));  // a looping track
       EXPECT_TRUE(StartsWith(bytes, "OggS")) << "not an Ogg file";
     }
     const SoundHandle sound = LoadSoundFile(path.c_str(), 3, -1);
@@ -225,31 +109,17 @@ TEST_F(RunFolderAssets, EverySoundIsItsFormatAndPlaysLongEnough) {
   }
 }
 
-// A strip cut as the game cuts it, and the cells that must stay empty: the
-// small font's cell 45 is drawn for every blank and unknown byte.
-struct StripCase {
-  const char* path;
-  int count, columns, rows, cellWidth, cellHeight;
-  std::uint64_t emptyCells;  // bit i set: cell i must draw nothing
-};
-
+// The cells of a strip that must stay empty: the small font's cell 45 is
+// drawn for every blank and unknown byte.
 constexpr std::uint64_t Cells(std::initializer_list<int> cells) {
   std::uint64_t mask = 0;
   for (int cell : cells) mask |= std::uint64_t{1} << cell;
   return mask;
 }
 
-const StripCase Strips[] = {
-    {"画像/ball.png", 3, 3, 1, 13, 13, 0},
-    {"画像/detail_num_mini.png", 10, 10, 1, 7, 9, 0},
-    {"画像/systemfont01.png", 50, 5, 9, 27, 29, 0},
-    {"画像/systemfont02.png", 50, 5, 9, 27, 29, 0},
-    {"画像/new_font_detail.png", 50, 5, 10, 10, 12, Cells({33, 34, 45, 46, 47, 48, 49})},
-    {"アニメ/opening_3.jpg", 3, 3, 1, 320, 240, 0},
-    {"アニメ/earth_bad_14.jpg", 14, 14, 1, 320, 240, 0},
-    {"アニメ/earth_true_5.jpg", 5, 5, 1, 320, 240, 0},
-    {"アニメ/sun_normal_8.jpg", 8, 8, 1, 320, 240, 0},
-};
+std::uint64_t EmptyCellsOf(const Asset& strip) {
+  return &strip == &assets::SmallFontStrip ? Cells({33, 34, 45, 46, 47, 48, 49}) : 0;
+}
 
 // Draws one cell alone at the top left and reports whether any pixel shows.
 bool CellShows(ImageHandle cell, int width, int height) {
@@ -265,17 +135,19 @@ bool CellShows(ImageHandle cell, int width, int height) {
 }
 
 TEST_F(RunFolderAssets, EveryGlyphAndFrameCellShowsAndTheBlanksStayEmpty) {
-  for (const StripCase& c : Strips) {
-    SCOPED_TRACE(c.path);
+  for (const Asset* row : assets::Manifest) {
+    if (row->kind != Kind::Strip) continue;
+    SCOPED_TRACE(row->path);
+    const assets::Cut& c = row->cut;
     std::vector<ImageHandle> handles(static_cast<size_t>(c.count), 0);
-    if (LoadImageStrip(InRunFolder(c.path).c_str(), c.count, c.columns, c.rows, c.cellWidth, c.cellHeight,
+    if (LoadImageStrip(InRunFolder(row->path).c_str(), c.count, c.columns, c.rows, c.cellWidth, c.cellHeight,
                        handles.data(), 0) != 0) {
       ADD_FAILURE() << "does not load";
       continue;
     }
     const int made = std::min(c.count, c.columns * c.rows);
     for (int i = 0; i < made; ++i) {
-      const bool empty = ((c.emptyCells >> i) & 1u) != 0;
+      const bool empty = ((EmptyCellsOf(*row) >> i) & 1u) != 0;
       EXPECT_EQ(CellShows(handles[static_cast<size_t>(i)], c.cellWidth, c.cellHeight), !empty) << "cell " << i;
     }
   }
@@ -284,19 +156,19 @@ TEST_F(RunFolderAssets, EveryGlyphAndFrameCellShowsAndTheBlanksStayEmpty) {
 // Pictures that stand for different things must not be the same file: a
 // generator that wrote one picture under two names would pass every size check.
 TEST_F(RunFolderAssets, PicturesOfDifferentThingsDiffer) {
+  auto paths = [](const auto& rows) {
+    std::vector<const char*> list;
+    for (const Asset& row : rows) list.push_back(row.path);
+    return list;
+  };
   const std::vector<std::vector<const char*>> groups = {
-      {"画像/block1.png", "画像/block2.png", "画像/block3.png", "画像/block-1.png", "画像/block-25.png",
-       "画像/block-50.png", "画像/block-75.png", "画像/block-99.png", "画像/stone1.png", "画像/stone2.png",
-       "画像/stone3.png", "画像/debris1.png", "画像/debris2.png", "画像/debris3.png", "画像/debris4.png",
-       "画像/bonus1.png"},
-      {"画像/paddle/01.png", "画像/paddle/02.png", "画像/paddle/03.png", "画像/paddle/04.png", "画像/paddle/05.png",
-       "画像/paddle/06.png", "画像/paddle/07.png", "画像/paddle/08.png", "画像/paddle/09.png", "画像/paddle/10.png",
-       "画像/paddle/11.png"},
-      {"画像/systemfont01.png", "画像/systemfont02.png"},
-      {"画像/Slider_0.05_01BGM.png", "画像/Slider_0.05_02SE.png", "画像/Slider_0.05_03SPEED.png",
-       "画像/Slider_0.05_04INERTIA.png"},
-      {"背景/title.jpg", "背景/title2.jpg", "背景/result.jpg", "背景/result2.jpg", "背景/cong.jpg", "背景/cong2.jpg",
-       "背景/config.jpg", "背景/config2.jpg", "背景/back.jpg"},
+      paths(assets::CellPictures),
+      paths(assets::PaddlePictures),
+      {assets::LargeFontAStrip.path, assets::LargeFontBStrip.path},
+      paths(assets::SliderPictures),
+      {assets::TitlePicture.path, assets::Title2Picture.path, assets::ResultPicture.path,
+       assets::Result2Picture.path, assets::CongPicture.path, assets::Cong2Picture.path, assets::ConfigPicture.path,
+       assets::Config2Picture.path, assets::BackPicture.path},
   };
   for (const auto& group : groups) {
     std::vector<std::vector<std::uint8_t>> contents;
@@ -309,6 +181,97 @@ TEST_F(RunFolderAssets, PicturesOfDifferentThingsDiffer) {
       }
     }
   }
+}
+
+// Each file is one row: two rows of one path would load one file for two
+// things and leave a generated file unchecked.
+TEST(AssetManifest, EveryPathIsOneRowInItsFolder) {
+  std::set<std::string_view> seen;
+  for (const Asset* row : assets::Manifest) {
+    const std::string_view path = row->path;
+    EXPECT_TRUE(seen.insert(path).second) << path << " is listed twice";
+    const std::string_view folder = path.substr(0, path.find('/'));
+    if (row->kind == Kind::Effect) {
+      EXPECT_EQ(folder, "効果音") << path;
+    } else if (row->kind == Kind::Track) {
+      EXPECT_EQ(folder, "音楽") << path;
+    } else {
+      EXPECT_TRUE(folder == "背景" || folder == "画像" || folder == "アニメ") << path;
+    }
+  }
+}
+
+// The generator writes exactly the rows: a file it writes that no row names
+// would never be loaded.
+TEST(AssetManifest, TheRunFolderHoldsExactlyTheRows) {
+  std::set<std::string> rows;
+  for (const Asset* row : assets::Manifest) rows.insert(row->path);
+  std::set<std::string> files;
+  const std::filesystem::path root = TALVERA_GAME_DIR;
+  for (const char* folder : {"背景", "画像", "効果音", "音楽", "アニメ"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+      if (entry.is_regular_file()) files.insert(entry.path().lexically_relative(root).generic_string());
+    }
+  }
+  EXPECT_EQ(files, rows);
+}
+
+// Start-up in the generated folder: every handle it makes names a loaded
+// picture or sound, so a path that misses the file cannot quietly draw nothing.
+TEST_F(RunFolderAssets, EveryHandleStartUpMakesIsValid) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(TALVERA_GAME_DIR);
+  auto game = std::make_unique<GameState>();
+  StartUp(*game);
+  std::filesystem::current_path(before);
+
+  std::vector<std::pair<std::string, std::int32_t>> handles;
+  auto add = [&handles](const std::string& name, const auto& values) {
+    for (size_t i = 0; i < values.size(); ++i) handles.emplace_back(name + "[" + std::to_string(i) + "]", values[i]);
+  };
+  const GameState& g = *game;
+  for (auto [name, handle] : {std::pair{"BackImage", g.BackImage}, {"MaskImage", g.MaskImage},
+                              {"CoverImage", g.CoverImage}, {"CoverBImage", g.CoverBImage},
+                              {"SandstormImage", g.SandstormImage}, {"TitleImage", g.TitleImage},
+                              {"Title2Image", g.Title2Image}, {"LineImage", g.LineImage},
+                              {"TitleLettersTrue", g.TitleLettersTrue}, {"TitleLettersFalse", g.TitleLettersFalse},
+                              {"CongImage", g.CongImage}, {"Cong2Image", g.Cong2Image},
+                              {"ResultImage", g.ResultImage}, {"Result2Image", g.Result2Image},
+                              {"ConfigImage", g.ConfigImage}, {"Config2Image", g.Config2Image},
+                              {"SliderKnobImage", g.SliderKnobImage}, {"PaddleImage", g.PaddleImage},
+                              {"DryadSprite", g.DryadSprite}, {"CursorImage", g.CursorImage},
+                              {"BounceSound", g.BounceSound}, {"DamageSound", g.DamageSound},
+                              {"BreakSound", g.BreakSound}, {"CursorSound", g.CursorSound},
+                              {"BonusSound", g.BonusSound}, {"ResultTrack", g.ResultTrack},
+                              {"FinalResultTrack", g.FinalResultTrack}, {"SettingsTrack", g.SettingsTrack}}) {
+    handles.emplace_back(name, handle);
+  }
+  // Planet table slots 0, 1 and 7 stand for no body (before Pluto, the belt).
+  for (size_t i : {2, 3, 4, 5, 6, 8, 9, 10, 11, 12}) {
+    handles.emplace_back("PlanetTable[" + std::to_string(i) + "]", g.PlanetTable[i]);
+  }
+  add("SliderImages", g.SliderImages);
+  add("PaddlePictures", g.PaddlePictures);
+  for (size_t p = 0; p < g.CellImages.size(); ++p) add("CellImages[" + std::to_string(p) + "]", g.CellImages[p]);
+  // A strip makes the cells it has: the large fonts ask 50 of 5 x 9.
+  auto addStrip = [&handles](const std::string& name, const auto& values, const Asset& strip) {
+    const size_t made = static_cast<size_t>(std::min(strip.cut.count, strip.cut.columns * strip.cut.rows));
+    EXPECT_EQ(values.size(), static_cast<size_t>(strip.cut.count)) << name;
+    for (size_t i = 0; i < made && i < values.size(); ++i) {
+      handles.emplace_back(name + "[" + std::to_string(i) + "]", values[i]);
+    }
+  };
+  addStrip("BallImages", g.BallImages, assets::BallStrip);
+  addStrip("MiniDigits", g.MiniDigits, assets::MiniDigitsStrip);
+  addStrip("LargeFontA", g.LargeFontA, assets::LargeFontAStrip);
+  addStrip("LargeFontB", g.LargeFontB, assets::LargeFontBStrip);
+  addStrip("SmallFont", g.SmallFont, assets::SmallFontStrip);
+  addStrip("OpeningPictures", g.OpeningPictures, assets::OpeningStrip);
+  addStrip("EarthBadPictures", g.EarthBadPictures, assets::EarthBadStrip);
+  addStrip("EarthTruePictures", g.EarthTruePictures, assets::EarthTrueStrip);
+  addStrip("SunNormalPictures", g.SunNormalPictures, assets::SunNormalStrip);
+  add("StageMusic", g.StageMusic);
+  for (const auto& [name, handle] : handles) EXPECT_GT(handle, 0) << name;
 }
 
 }  // namespace

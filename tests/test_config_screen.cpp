@@ -20,7 +20,8 @@ class ConfigScreen : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories("効果音");
     std::filesystem::create_directories("音楽");
-    for (const char* path : {assets::CursorSound, assets::BounceSound, assets::BreakSound, assets::SettingsTrack}) {
+    for (const char* path : {assets::CursorSound.path, assets::BounceSound.path, assets::BreakSound.path,
+                              assets::SettingsTrack.path}) {
       WriteConstantWave(path, 10, 0);
     }
     SetMediaOptions(MediaOptions{MediaBackend::Headless, false, 1});

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "shell/asset_paths.h"
 #include "tools/assetgen/interface_draw.h"
 
 namespace assetgen::interface_art {
@@ -93,9 +94,9 @@ void WriteBlocks(const std::filesystem::path& root) {
   };
   // Cool when nearly gone, warm when strong.
   constexpr std::array<Block, 3> blocks = {{
-      {"画像/block1.png", 1, {0.16, 0.70, 0.92}},
-      {"画像/block2.png", 2, {0.38, 0.40, 0.95}},
-      {"画像/block3.png", 3, {0.86, 0.26, 0.62}},
+      {assets::CellPictures[0].path, 1, {0.16, 0.70, 0.92}},
+      {assets::CellPictures[1].path, 2, {0.38, 0.40, 0.95}},
+      {assets::CellPictures[2].path, 3, {0.86, 0.26, 0.62}},
   }};
   for (const Block& block : blocks) {
     Canvas cell(CellWidth, CellHeight);
@@ -568,25 +569,25 @@ void WriteBonus(const std::filesystem::path& root) {
   star(20, 11, 7.5, 1.0);
   star(8.5, 7, 2.6, 0.9);
   star(32, 15, 2.2, 0.85);
-  SavePng(cell, root, "画像/bonus1.png");
+  SavePng(cell, root, assets::CellPictures[15].path);
 }
 
 }  // namespace
 
 void GenerateInterfaceCells(const std::filesystem::path& root) {
   WriteBlocks(root);
-  WriteHardBlock(root, "画像/block-1.png", 0.0);
-  WriteHardBlock(root, "画像/block-25.png", 0.3);
-  WriteHardBlock(root, "画像/block-50.png", 0.55);
-  WriteHardBlock(root, "画像/block-75.png", 0.8);
-  WriteHardBlock(root, "画像/block-99.png", 1.0);
-  WriteStone(root, "画像/stone1.png", 1);
-  WriteStone(root, "画像/stone2.png", 2);
-  WriteStone(root, "画像/stone3.png", 3);
-  WriteDebris(root, "画像/debris1.png", 1);
-  WriteDebris(root, "画像/debris2.png", 2);
-  WriteDebris(root, "画像/debris3.png", 3);
-  WriteDebris(root, "画像/debris4.png", 4);
+  WriteHardBlock(root, assets::CellPictures[3].path, 0.0);
+  WriteHardBlock(root, assets::CellPictures[4].path, 0.3);
+  WriteHardBlock(root, assets::CellPictures[5].path, 0.55);
+  WriteHardBlock(root, assets::CellPictures[6].path, 0.8);
+  WriteHardBlock(root, assets::CellPictures[7].path, 1.0);
+  WriteStone(root, assets::CellPictures[8].path, 1);
+  WriteStone(root, assets::CellPictures[9].path, 2);
+  WriteStone(root, assets::CellPictures[10].path, 3);
+  WriteDebris(root, assets::CellPictures[11].path, 1);
+  WriteDebris(root, assets::CellPictures[12].path, 2);
+  WriteDebris(root, assets::CellPictures[13].path, 3);
+  WriteDebris(root, assets::CellPictures[14].path, 4);
   WriteBonus(root);
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "shell/asset_paths.h"
 #include "tools/assetgen/interface_draw.h"
 
 namespace assetgen::interface_art {
@@ -184,7 +185,7 @@ void WriteSmallFont(const std::filesystem::path& root) {
     DrawSmallGlyph(cr, SmallGlyphs[i]);
     cairo_restore(cr);
   }
-  SavePng(strip, root, "画像/new_font_detail.png");
+  SavePng(strip, root, assets::SmallFontStrip.path);
 }
 
 // Five by seven pixel digits, one row of five bits per line, top row first.
@@ -218,14 +219,14 @@ void WriteMiniDigits(const std::filesystem::path& root) {
       }
     }
   }
-  SavePng(strip, root, "画像/detail_num_mini.png");
+  SavePng(strip, root, assets::MiniDigitsStrip.path);
 }
 
 }  // namespace
 
 void GenerateInterfaceFonts(const std::filesystem::path& root) {
-  WriteLargeFont(root, "画像/systemfont01.png", FontA);
-  WriteLargeFont(root, "画像/systemfont02.png", FontB);
+  WriteLargeFont(root, assets::LargeFontAStrip.path, FontA);
+  WriteLargeFont(root, assets::LargeFontBStrip.path, FontB);
   WriteSmallFont(root);
   WriteMiniDigits(root);
 }

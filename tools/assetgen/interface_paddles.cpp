@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "shell/asset_paths.h"
 #include "tools/assetgen/interface_draw.h"
 
 namespace assetgen::interface_art {
@@ -153,11 +154,11 @@ void GenerateInterfacePaddles(const std::filesystem::path& root) {
     const PaddleLook& look = Looks[level - 1];
     Canvas canvas(look.width, PaddleHeight);
     DrawPaddle(canvas, look, level == Looks.size());
-    const std::string path = std::string("画像/paddle/") + (level < 10 ? "0" : "") + std::to_string(level) + ".png";
+    const std::string path = assets::PaddlePictures[static_cast<size_t>(level - 1)].path;
     SavePng(canvas, root, path);
     // The start-up paddle is never seen in play (a game start loads level 1
     // over it), but it should still look like the first paddle.
-    if (level == 1) SavePng(canvas, root, "画像/paddle.png");
+    if (level == 1) SavePng(canvas, root, assets::FirstPaddlePicture.path);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "shell/asset_paths.h"
 #include "tools/assetgen/interface_draw.h"
 
 namespace assetgen::interface_art {
@@ -227,7 +228,7 @@ void GenerateInterfaceSprite(const std::filesystem::path& root) {
   cairo_paint(aura.cr());
   cairo_set_operator(canvas.cr(), CAIRO_OPERATOR_DEST_OVER);
   PaintBlurred(canvas.cr(), aura, 3, 0.45);
-  SavePng(canvas, root, "画像/Dryad_dot_20120115.png");
+  SavePng(canvas, root, assets::DryadPicture.path);
 }
 
 }  // namespace assetgen::interface_art

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "shell/asset_paths.h"
 #include "tools/assetgen/interface_draw.h"
 
 namespace assetgen::interface_art {
@@ -49,7 +50,7 @@ void WriteBall(const std::filesystem::path& root) {
     cairo_stroke(cr);
     PlaceCell(strip, cell, frame * Size, 0);
   }
-  SavePng(strip, root, "画像/ball.png");
+  SavePng(strip, root, assets::BallStrip.path);
 }
 
 // The highlight bar's size.
@@ -130,7 +131,7 @@ void WriteLine(const std::filesystem::path& root) {
   LineBand(cr);
   LineStreaks(cr);
   LineFlare(cr);
-  SaveJpeg(canvas, root, "画像/line.jpg", 92);
+  SaveJpeg(canvas, root, assets::LinePicture.path, 92);
 }
 
 // Slider geometry: the game draws a slider at the row's x and its knob from
@@ -157,10 +158,10 @@ struct SliderLook {
 };
 
 constexpr std::array<SliderLook, 4> Sliders = {{
-    {"画像/Slider_0.05_01BGM.png", 8, {0.78, 0.50, 1.00}, SliderMark::Wedge},
-    {"画像/Slider_0.05_02SE.png", 11, {0.30, 0.85, 1.00}, SliderMark::Wedge},
-    {"画像/Slider_0.05_03SPEED.png", 4, {1.00, 0.62, 0.22}, SliderMark::Chevrons},
-    {"画像/Slider_0.05_04INERTIA.png", 8, {0.42, 1.00, 0.58}, SliderMark::Segments},
+    {assets::SliderPictures[0].path, 8, {0.78, 0.50, 1.00}, SliderMark::Wedge},
+    {assets::SliderPictures[1].path, 11, {0.30, 0.85, 1.00}, SliderMark::Wedge},
+    {assets::SliderPictures[2].path, 4, {1.00, 0.62, 0.22}, SliderMark::Chevrons},
+    {assets::SliderPictures[3].path, 8, {0.42, 1.00, 0.58}, SliderMark::Segments},
 }};
 
 // Column of level `index` (0 = lowest): the knob positions the game uses.
@@ -318,7 +319,7 @@ void WriteKnob(const std::filesystem::path& root) {
   cairo_rectangle(cr, KnobCentre, 5, 1, KnobHeight - 10);
   SetSource(cr, White, 0.9);
   cairo_fill(cr);
-  SavePng(canvas, root, "画像/Slider_tumami_0.03.png");
+  SavePng(canvas, root, assets::SliderKnobPicture.path);
 }
 
 // Name cursor: drawn 6 pixels above the row, it frames one 27 x 29 character
@@ -367,7 +368,7 @@ void WriteCursor(const std::filesystem::path& root) {
   cairo_rectangle(cr, 3, 37, Width - 6, 1);
   SetSource(cr, White);
   cairo_fill(cr);
-  SavePng(canvas, root, "画像/cursor.png");
+  SavePng(canvas, root, assets::CursorPicture.path);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "shell/asset_paths.h"
 #include "tools/assetgen/scene_space.h"
 #include "tools/assetgen/scene_parts.h"
 
@@ -162,7 +163,7 @@ void Pluto(const std::filesystem::path& root) {
   // The great bright plain sits up and right on the face, behind the blocks rather
   // than where the ball flies.
   const Spot heart = MakeSpot(28.0, 24.0);
-  PaintPlanet(root, "背景/pluto.png", kPlutoLook, [&](const Vec3& p) {
+  PaintPlanet(root, assets::OuterBodyPictures[0].path, kPlutoLook, [&](const Vec3& p) {
     SurfacePoint s;
     const double lat = Latitude(p) * 180.0 / kPi;
     const double mottle = noise.Fbm(p.x * 2.2, p.y * 2.2, p.z * 2.2, 6);
@@ -202,7 +203,7 @@ void Neptune(const std::filesystem::path& root) {
       {-18, Rgb(36, 70, 178)}, {-5, Rgb(58, 104, 214)}, {10, Rgb(64, 112, 220)},  {28, Rgb(48, 88, 198)},
       {45, Rgb(72, 122, 226)}, {65, Rgb(50, 90, 196)},  {90, Rgb(40, 74, 172)}};
   const Spot darkSpot = MakeSpot(-20.0, 14.0);
-  PaintPlanet(root, "背景/neptune.png", kNeptuneLook, [&](const Vec3& p) {
+  PaintPlanet(root, assets::OuterBodyPictures[1].path, kNeptuneLook, [&](const Vec3& p) {
     SurfacePoint s;
     const double lat = Latitude(p) * 180.0 / kPi;
     const double drift = 3.0 * noise.Fbm(p.x * 2.5, p.y * 10.0, p.z * 2.5, 4);
@@ -335,7 +336,7 @@ void Uranus(const std::filesystem::path& root) {
     return s;
   });
   DrawRings(canvas, kCentreX, kCentreY, radius, normal, light, 1.98, rings, true);
-  SavePng(canvas, root, "背景/uranus.png");
+  SavePng(canvas, root, assets::OuterBodyPictures[2].path);
 }
 
 void Saturn(const std::filesystem::path& root) {
@@ -379,7 +380,7 @@ void Saturn(const std::filesystem::path& root) {
     return s;
   });
   DrawRings(canvas, cx, kCentreY, radius, normal, light, outer, rings, true);
-  SavePng(canvas, root, "背景/saturn.png");
+  SavePng(canvas, root, assets::OuterBodyPictures[3].path);
 }
 
 void Jupiter(const std::filesystem::path& root) {
@@ -394,7 +395,7 @@ void Jupiter(const std::filesystem::path& root) {
       {48, Rgb(176, 156, 130)},  {62, Rgb(150, 140, 124)},  {90, Rgb(126, 122, 118)}};
   const double spotLat = -22.0 * kPi / 180.0;
   const double spotLon = 0.35;
-  PaintPlanet(root, "背景/jupiter.png", kJupiterLook, [&](const Vec3& p) {
+  PaintPlanet(root, assets::OuterBodyPictures[4].path, kJupiterLook, [&](const Vec3& p) {
     SurfacePoint s;
     const double lat = Latitude(p);
     const double lon = Longitude(p);
@@ -427,7 +428,7 @@ void Mars(const std::filesystem::path& root) {
   const Noise noise(701);
   const Noise detail(702);
   const std::vector<Crater> craters = MakeCraters(703, 70, 0.02, 0.11, 0.0);
-  PaintPlanet(root, "背景/mars.png", kMarsLook, [&](const Vec3& p) {
+  PaintPlanet(root, assets::InnerBodyPictures[0].path, kMarsLook, [&](const Vec3& p) {
     SurfacePoint s;
     const double lat = Latitude(p) * 180.0 / kPi;
     const double large = noise.Fbm(p.x * 1.5, p.y * 1.5, p.z * 1.5, 6);
@@ -453,7 +454,7 @@ void Earth(const std::filesystem::path& root) {
   const Noise land(801);
   const Noise cloud(802);
   const Noise tone(803);
-  PaintPlanet(root, "背景/earth.png", kEarthLook, [&](const Vec3& p) {
+  PaintPlanet(root, assets::InnerBodyPictures[1].path, kEarthLook, [&](const Vec3& p) {
     SurfacePoint s;
     const double lat = Latitude(p) * 180.0 / kPi;
     const double absLat = std::abs(lat);
@@ -488,7 +489,7 @@ void Earth(const std::filesystem::path& root) {
 
 void Venus(const std::filesystem::path& root) {
   const Noise noise(901);
-  PaintPlanet(root, "背景/venus.png", kVenusLook, [&](const Vec3& p) {
+  PaintPlanet(root, assets::InnerBodyPictures[2].path, kVenusLook, [&](const Vec3& p) {
     SurfacePoint s;
     const double lat = Latitude(p);
     const double lon = Longitude(p);
@@ -508,7 +509,7 @@ void Mercury(const std::filesystem::path& root) {
   const Noise noise(1001);
   const Noise detail(1002);
   const std::vector<Crater> craters = MakeCraters(1003, 320, 0.012, 0.16, 0.05);
-  PaintPlanet(root, "背景/mercury.png", kMercuryLook, [&](const Vec3& p) {
+  PaintPlanet(root, assets::InnerBodyPictures[3].path, kMercuryLook, [&](const Vec3& p) {
     SurfacePoint s;
     const double large = noise.Fbm(p.x * 1.8, p.y * 1.8, p.z * 1.8, 6);
     const double fine = detail.Fbm(p.x * 10.0, p.y * 10.0, p.z * 10.0, 4);
@@ -660,7 +661,7 @@ void Sun(const std::filesystem::path& root) {
   Corona(canvas, noise);
   Prominences(canvas);
   Photosphere(canvas, noise, grain);
-  SavePng(canvas, root, "背景/sun.png");
+  SavePng(canvas, root, assets::InnerBodyPictures[4].path);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/asset_paths.h"
 #include "tools/assetgen/scene_space.h"
 #include "tools/assetgen/scene_parts.h"
 
@@ -422,7 +423,7 @@ void Backdrop(const std::filesystem::path& root, const Canvas& columns) {
   const Canvas canvas(kWidth, kHeight);
   DeepSpace(canvas, 1210);
   PaintCanvas(canvas, columns, 0, 0, 1.0);
-  SaveJpeg(canvas, root, "背景/back.jpg", 94);
+  SaveJpeg(canvas, root, assets::BackPicture.path, 94);
 }
 
 void Overlay(const std::filesystem::path& root, const Canvas& columns) {
@@ -459,7 +460,7 @@ void Overlay(const std::filesystem::path& root, const Canvas& columns) {
   cairo_rectangle(cr, kFieldLeft, 0, kFieldWidth, kHeight);
   cairo_fill(cr);
   cairo_restore(cr);
-  SavePng(canvas, root, "背景/mask.png");
+  SavePng(canvas, root, assets::MaskPicture.path);
 }
 
 // Tint of the field at alpha 60: deepens the edges and the top and bottom.
@@ -478,7 +479,7 @@ void FieldCover(const std::filesystem::path& root) {
       }
     }
   }
-  SavePng(canvas, root, "背景/cover.png");
+  SavePng(canvas, root, assets::CoverPicture.path);
 }
 
 // Dark glass over the field behind the retry prompt and "achieved".
@@ -541,7 +542,7 @@ void PromptCover(const std::filesystem::path& root) {
   cairo_line_to(cr, x1, y1);
   cairo_line_to(cr, x1, y1 - 12);
   cairo_stroke(cr);
-  SavePng(canvas, root, "背景/cover_b.png");
+  SavePng(canvas, root, assets::CoverBPicture.path);
 }
 
 // Heat haze of the Sun stage: thin warm veils drifting sideways.
@@ -566,7 +567,7 @@ void Sandstorm(const std::filesystem::path& root) {
       }
     }
   }
-  SavePng(canvas, root, "背景/sandstorm.png");
+  SavePng(canvas, root, assets::SandstormPicture.path);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/asset_paths.h"
 #include "tools/assetgen/scene_space.h"
 #include "tools/assetgen/scene_parts.h"
 
@@ -122,7 +123,7 @@ void TitlePicture(const std::filesystem::path& root, bool dawn) {
   TitlePlanet(canvas, dawn ? 1.0 : 0.15);
   if (dawn) TitleSunrise(canvas);
   LiftBlacks(canvas, dawn ? kBlackFloor : Rgb(2, 2, 5));
-  SaveJpeg(canvas, root, dawn ? "背景/title2.jpg" : "背景/title.jpg", 93);
+  SaveJpeg(canvas, root, dawn ? assets::Title2Picture.path : assets::TitlePicture.path, 93);
 }
 
 // The game's name: on the first title unlit metal, on the second lit and glowing.
@@ -260,7 +261,7 @@ void TitleLetters(const std::filesystem::path& root, bool lit) {
   } else {
     DarkName(cr, near);
   }
-  SavePng(canvas, root, lit ? "背景/title_letters_true.png" : "背景/title_letters_false.png");
+  SavePng(canvas, root, lit ? assets::TitleLettersTruePicture.path : assets::TitleLettersFalsePicture.path);
 }
 
 // ---------------------------------------------------------------- result, congratulation, settings
@@ -342,7 +343,7 @@ void ResultPair(const std::filesystem::path& root) {
   AddStars(canvas, 1512, {0, 0, kWidth, kHeight, 900, 1.0});
   OrbitChart(canvas, 430.0, 300.0, 1.0, Rgb(120, 190, 255), 0.3);
   RadialGlow(canvas, 430.0, 300.0, 120.0, Rgb(255, 230, 170, 0.9), Rgb(255, 150, 60, 0.5));
-  SavePair(canvas, root, Rgb(3, 4, 9), "背景/result.jpg", Rgb(4, 6, 16), "背景/result2.jpg");
+  SavePair(canvas, root, Rgb(3, 4, 9), assets::ResultPicture.path, Rgb(4, 6, 16), assets::Result2Picture.path);
 }
 
 // Rays from the Sun below the right corner, added as light.
@@ -415,7 +416,7 @@ void CongratulationPair(const std::filesystem::path& root) {
   GoldenSparkles(canvas);
   RisingSun(canvas, sx, sy);
   RadialGlow(canvas, sx, sy, 330.0, Rgb(255, 210, 130, 0.75), Rgb(255, 130, 50, 0.45));
-  SavePair(canvas, root, Rgb(4, 3, 4), "背景/cong.jpg", Rgb(18, 8, 8), "背景/cong2.jpg");
+  SavePair(canvas, root, Rgb(4, 3, 4), assets::CongPicture.path, Rgb(18, 8, 8), assets::Cong2Picture.path);
 }
 
 // A blueprint over deep space: a grid, a wire globe with an orbit, dial arcs.
@@ -547,7 +548,7 @@ void SettingsPair(const std::filesystem::path& root) {
   GlobeWires(cr, globe, ink);
   GlobeOrbit(canvas, globe, ink);
   Dial(cr, ink);
-  SavePair(canvas, root, Rgb(3, 5, 9), "背景/config.jpg", Rgb(3, 8, 18), "背景/config2.jpg");
+  SavePair(canvas, root, Rgb(3, 5, 9), assets::ConfigPicture.path, Rgb(3, 8, 18), assets::Config2Picture.path);
 }
 
 }  // namespace

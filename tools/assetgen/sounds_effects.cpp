@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "shell/asset_paths.h"
 #include "tools/assetgen/loudness.h"
 #include "tools/assetgen/sounds_audio_files.h"
 #include "tools/assetgen/sounds_music.h"
@@ -220,13 +221,13 @@ void WriteEffects(const std::filesystem::path& root) {
     std::printf("assetgen: %s\n", loudness::Describe(path, levels).c_str());
     WriteWave(root, path, left, right);
   };
-  write("効果音/pon.wav", Pon(), {});
-  write("効果音/pin.wav", Pin(), {});
-  write("効果音/gan.wav", Gan(), {});
-  write("効果音/select.wav", Select(), {});
+  write(assets::BounceSound.path, Pon(), {});
+  write(assets::DamageSound.path, Pin(), {});
+  write(assets::BreakSound.path, Gan(), {});
+  write(assets::CursorSound.path, Select(), {});
   std::vector<float> left, right;
   Samp01(left, right);
-  write("効果音/samp01.wav", std::move(left), std::move(right));
+  write(assets::BonusSound.path, std::move(left), std::move(right));
 }
 
 }  // namespace assetgen

@@ -3,6 +3,7 @@
 // sparse at Pluto through deep blues and storms to warm at the Earth, and on
 // to heat and fire at the Sun. Drum patterns are written one character per
 // step (see Drums in sounds_score.h); spaces only group them for the eye.
+#include "shell/asset_paths.h"
 #include "tools/assetgen/sounds_music.h"
 
 namespace assetgen::music {
@@ -658,20 +659,20 @@ Song Settings() {
 
 const std::vector<Track>& Tracks() {
   static const std::vector<Track> tracks = {
-      {"音楽/Pluto_16bit_121215_1750.ogg", Pluto},
-      {"音楽/NEPTUNE (20120125_44.1_16).ogg", Neptune},
-      {"音楽/Uranus_120123_2_16bit_Loop++++.ogg", Uranus},
-      {"音楽/SATURN (20120125_44.1_16_plus).ogg", Saturn},
-      {"音楽/Jupiter_16bit_111215_1846+.ogg", Jupiter},
-      {"音楽/ASTEROID (20120124_44.1_16).ogg", Asteroid},
-      {"音楽/MARS(20120125_44.1_16).ogg", Mars},
-      {"音楽/Earth_16bit_120117_1336.ogg", Earth},
-      {"音楽/VENUS (20120125_44.1_16_2).ogg", Venus},
-      {"音楽/Mercury_16bit_111214_1628.ogg", Mercury},
-      {"音楽/SUN_VAE (201020126_44.1_16_plus).ogg", Sun},
-      {"音楽/result3.ogg", Result},
-      {"音楽/result2_config.ogg", FinalResult},
-      {"音楽/config_result.ogg", Settings},
+      {assets::StageMusic[0].path, Pluto},
+      {assets::StageMusic[1].path, Neptune},
+      {assets::StageMusic[2].path, Uranus},
+      {assets::StageMusic[3].path, Saturn},
+      {assets::StageMusic[4].path, Jupiter},
+      {assets::StageMusic[5].path, Asteroid},
+      {assets::StageMusic[6].path, Mars},
+      {assets::StageMusic[7].path, Earth},
+      {assets::StageMusic[8].path, Venus},
+      {assets::StageMusic[9].path, Mercury},
+      {assets::StageMusic[10].path, Sun},
+      {assets::ResultTrack.path, Result},
+      {assets::FinalResultTrack.path, FinalResult},
+      {assets::SettingsTrack.path, Settings},
   };
   return tracks;
 }

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "shell/asset_paths.h"
 #include "tools/assetgen/canvas.h"
 #include "tools/assetgen/generators.h"
 #include "tools/assetgen/story_art.h"
@@ -50,10 +51,10 @@ void WriteStrip(const std::filesystem::path& root, const Strip& strip) {
 
 void GenerateStoryPictures(const std::filesystem::path& root) {
   const Strip strips[] = {
-      {"アニメ/opening_3.jpg", story::OpeningPages(), 3, 1},
-      {"アニメ/earth_bad_14.jpg", story::EarthBadPages(), 14, 2},
-      {"アニメ/earth_true_5.jpg", story::EarthTruePages(), 5, 3},
-      {"アニメ/sun_normal_8.jpg", story::SunNormalPages(), 8, 4},
+      {assets::OpeningStrip.path, story::OpeningPages(), 3, 1},
+      {assets::EarthBadStrip.path, story::EarthBadPages(), 14, 2},
+      {assets::EarthTrueStrip.path, story::EarthTruePages(), 5, 3},
+      {assets::SunNormalStrip.path, story::SunNormalPages(), 8, 4},
   };
   for (const Strip& strip : strips) WriteStrip(root, strip);
 }
