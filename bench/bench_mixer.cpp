@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/audio_mixer.h"
-#include "platform/limiter.h"
+#include "platform/internal/audio_mixer.h"
+#include "platform/internal/limiter.h"
 #include "shell/asset_paths.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/images.h"
+#include "platform/internal/images.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   EnterScratchFolder();

@@ -1,4 +1,4 @@
-#include "platform/audio_mixer.h"
+#include "platform/internal/audio_mixer.h"
 
 #include <SDL.h>
 #include <vorbis/vorbisfile.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/file_bytes.h"
-#include "platform/late_files.h"
+#include "platform/internal/late_files.h"
 
 namespace platform {
 

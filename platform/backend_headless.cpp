@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "platform/backend.h"
+#include "platform/internal/backend.h"
 #include "platform/inspect.h"
 
 namespace platform {

@@ -13,12 +13,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/audio_mixer.h"
-#include "platform/backend.h"
-#include "platform/controller.h"
-#include "platform/images.h"
-#include "platform/keyboard.h"
-#include "platform/late_files.h"
+#include "platform/internal/audio_mixer.h"
+#include "platform/internal/backend.h"
+#include "platform/internal/controller.h"
+#include "platform/internal/images.h"
+#include "platform/internal/keyboard.h"
+#include "platform/internal/late_files.h"
 #include "platform/media.h"
 
 // The time of the next animation frame of the display, in milliseconds.

@@ -19,15 +19,15 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio_mixer.h"
-#include "platform/backend.h"
-#include "platform/controller.h"
-#include "platform/keyboard.h"
+#include "platform/internal/audio_mixer.h"
+#include "platform/internal/backend.h"
+#include "platform/internal/controller.h"
+#include "platform/internal/keyboard.h"
 #include "platform/media.h"
 #include "platform/platform_options.h"
-#include "platform/window_icon.h"
-#include "platform/window_memory.h"
-#include "platform/window_scaling.h"
+#include "platform/internal/window_icon.h"
+#include "platform/internal/window_memory.h"
+#include "platform/internal/window_scaling.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/compositor.h"
+#include "platform/internal/compositor.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/images.h"
+#include "platform/internal/images.h"
 #include "platform/inspect.h"
 #include "platform/media.h"
 

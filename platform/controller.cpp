@@ -1,4 +1,4 @@
-#include "platform/controller.h"
+#include "platform/internal/controller.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "platform/images.h"
+#include "platform/internal/images.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -11,11 +11,11 @@
 #include <string>
 #include <thread>
 
-#include "platform/compositor.h"
+#include "platform/internal/compositor.h"
 #include "platform/file_bytes.h"
 #include "platform/inspect.h"
-#include "platform/late_files.h"
-#include "platform/picture_guard.h"
+#include "platform/internal/late_files.h"
+#include "platform/internal/picture_guard.h"
 
 namespace platform {
 namespace {

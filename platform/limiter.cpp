@@ -1,4 +1,4 @@
-#include "platform/limiter.h"
+#include "platform/internal/limiter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,10 +14,10 @@
 #include <sstream>
 #include <string>
 
-#include "platform/audio_mixer.h"
-#include "platform/backend.h"
-#include "platform/compositor.h"
-#include "platform/images.h"
+#include "platform/internal/audio_mixer.h"
+#include "platform/internal/backend.h"
+#include "platform/internal/compositor.h"
+#include "platform/internal/images.h"
 #include "platform/inspect.h"
 #include "platform/platform_options.h"
 #include "platform/random_state.h"

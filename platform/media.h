@@ -37,6 +37,22 @@ int DrawImageRotoZoom(int x, int y, int cx, int cy, double scale, double angle, 
                       int transparent, int mirror);
 int SetBlendMode(int mode, int parameter);
 
+// The last flag of DrawImage and the `transparent` flag of DrawImageRotoZoom:
+// whether pure black pixels of a picture without alpha are left out.
+enum DrawFlag : int { DrawOpaque = 0, DrawTransparent = 1 };
+// SetBlendMode's modes: none, or alpha blending by the parameter (0 to 255).
+enum BlendMode : int { BlendNone = 0, BlendAlpha = 1 };
+
+// Alpha blending while it lives, then blend mode none again, as every scene
+// leaves it after drawing.
+class AlphaBlend {
+ public:
+  explicit AlphaBlend(int alpha) { SetBlendMode(BlendAlpha, alpha); }
+  ~AlphaBlend() { SetBlendMode(BlendNone, 0); }
+  AlphaBlend(const AlphaBlend&) = delete;
+  AlphaBlend& operator=(const AlphaBlend&) = delete;
+};
+
 SoundHandle LoadSoundFile(const char* path, int voices, int unionHandle);
 int PlaySoundHandle(SoundHandle sound, int playType, int fromTop);
 int StopSoundHandle(SoundHandle sound);

@@ -1,4 +1,4 @@
-#include "platform/picture_guard.h"
+#include "platform/internal/picture_guard.h"
 
 #include <algorithm>
 #include <array>

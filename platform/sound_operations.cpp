@@ -2,8 +2,8 @@
 // of every call for the trace.
 #include <vector>
 
-#include "platform/audio_mixer.h"
-#include "platform/backend.h"
+#include "platform/internal/audio_mixer.h"
+#include "platform/internal/backend.h"
 #include "platform/inspect.h"
 #include "platform/media.h"
 #include "platform/platform_options.h"

@@ -1,4 +1,4 @@
-#include "platform/window_icon.h"
+#include "platform/internal/window_icon.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/window_memory.h"
+#include "platform/internal/window_memory.h"
 
 #include <charconv>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/window_scaling.h"
+#include "platform/internal/window_scaling.h"
 
 #include <algorithm>
 

@@ -16,11 +16,11 @@ BodyFrame FrameOf(const StageRow* row) { return row != nullptr ? row->frame : Bo
 SunShows SunOf(const StageRow* row) { return row != nullptr ? row->sun : SunShows::No; }
 
 void DrawBody(ImageHandle body, BodyFrame frame, double scale) {
-  DrawImageRotoZoom(AnchorX, AnchorY, frame == BodyFrame::Ringed ? 250 : 230, 396, scale, 0.0, body, 1, 0);
+  DrawImageRotoZoom(AnchorX, AnchorY, frame == BodyFrame::Ringed ? 250 : 230, 396, scale, 0.0, body, DrawTransparent, 0);
 }
 
 void DrawSun(const GameState& game, double scale) {
-  DrawImageRotoZoom(AnchorX, AnchorY, 499, 499, scale, 0.0, game.PlanetTable[SunIndex], 1, 0);
+  DrawImageRotoZoom(AnchorX, AnchorY, 499, 499, scale, 0.0, game.PlanetTable[SunIndex], DrawTransparent, 0);
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ void DrawEarthPopulation(const GameState& game) {
   std::uint64_t value = EarthPopulation;
   int x = 615;
   do {
-    DrawImage(x, 430, game.MiniDigits[static_cast<size_t>(value % 10)], 1);
+    DrawImage(x, 430, game.MiniDigits[static_cast<size_t>(value % 10)], DrawTransparent);
     value /= 10;
     x -= 8;
   } while (value != 0);

@@ -87,7 +87,7 @@ int CellPictureOf(int code, int stage) {
 void DrawCells(GameState& game) {
   for (int i = 0; i < GridCells; ++i) {
     const int picture = CellPictureOf(game.StageGrid[static_cast<size_t>(i)], game.StageNumber);
-    if (picture >= 0) DrawImage(CellLeft(i), CellTop(i), game.CellImages[static_cast<size_t>(picture)][static_cast<size_t>(i)], 1);
+    if (picture >= 0) DrawImage(CellLeft(i), CellTop(i), game.CellImages[static_cast<size_t>(picture)][static_cast<size_t>(i)], DrawTransparent);
   }
   if (game.BonusCell < 0 || game.BonusCell >= GridCells) return;
   std::int32_t& bonus = game.StageGrid[static_cast<size_t>(game.BonusCell)];
@@ -97,6 +97,6 @@ void DrawCells(GameState& game) {
   }
   if (bonus == BonusCode && !BonusExpired(game)) {
     DrawImage(CellLeft(game.BonusCell), CellTop(game.BonusCell),
-              game.CellImages[CellBonus][static_cast<size_t>(game.BonusCell)], 1);
+              game.CellImages[CellBonus][static_cast<size_t>(game.BonusCell)], DrawTransparent);
   }
 }

@@ -41,12 +41,11 @@ void UpdatePaddle(GameState& game) {
 void DrawPaddle(GameState& game) {
   if (ControlTypeOf(game) == ControlInvisible) {
     // Fades in over the stage: one alpha step per second of stage time.
-    SetBlendMode(1, std::min(game.StageFrames / 60, 255));
-    DrawImage(game.PaddleX, game.PaddleY, game.PaddleImage, 1);
-    SetBlendMode(0, 0);
+    AlphaBlend blend(std::min(game.StageFrames / 60, 255));
+    DrawImage(game.PaddleX, game.PaddleY, game.PaddleImage, DrawTransparent);
     return;
   }
-  DrawImage(game.PaddleX, game.PaddleY, game.PaddleImage, 1);
+  DrawImage(game.PaddleX, game.PaddleY, game.PaddleImage, DrawTransparent);
 }
 
 void SetPaddleLevel(GameState& game, int retries) {

@@ -82,9 +82,8 @@ void DrawHeadsUp(GameState& game) {
 }
 
 void DrawDarkCover(const GameState& game) {
-  SetBlendMode(1, 200);
-  DrawImage(160, 0, game.CoverBImage, 1);
-  SetBlendMode(0, 0);
+  AlphaBlend blend(200);
+  DrawImage(160, 0, game.CoverBImage, DrawTransparent);
 }
 
 }  // namespace
@@ -106,21 +105,22 @@ void PlayFrameLogic(GameState& game) {
 }
 
 void PlayFrameDraw(GameState& game) {
-  DrawImage(0, 0, game.BackImage, 0);
+  DrawImage(0, 0, game.BackImage, DrawOpaque);
   const StageRow* row = CurrentStage(game);
   // Outside the stages (never in play) the nearest stage's bodies stand in.
   const int body = row != nullptr ? row->body : std::clamp(game.StageNumber, 0, StageCount) + 1;
   DrawPlanetBackdrop(game, game.PlanetTable[static_cast<size_t>(body)], game.PlanetTable[static_cast<size_t>(body - 1)]);
-  if (row != nullptr && row->sandstorm) DrawImage(0, 0, game.SandstormImage, 1);
-  SetBlendMode(1, 60);
-  DrawImage(160, 0, game.CoverImage, 1);
-  SetBlendMode(0, 0);
+  if (row != nullptr && row->sandstorm) DrawImage(0, 0, game.SandstormImage, DrawTransparent);
+  {
+    AlphaBlend blend(60);
+    DrawImage(160, 0, game.CoverImage, DrawTransparent);
+  }
   DrawBall(game);
-  DrawImage(0, 0, game.MaskImage, 1);
+  DrawImage(0, 0, game.MaskImage, DrawTransparent);
   DrawPaddle(game);
   DrawHeadsUp(game);
   DrawPlanetInfo(game);
-  if (game.RetryCount < 30) DrawImage(118, 422, game.DryadSprite, 1);
+  if (game.RetryCount < 30) DrawImage(118, 422, game.DryadSprite, DrawTransparent);
   DrawCells(game);
 
   if (!AnyBlockLeft(game)) game.EndCounter -= 1;

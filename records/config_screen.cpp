@@ -75,25 +75,28 @@ void UpdateConfig(GameState& game) {
 }
 
 void DrawConfig(GameState& game) {
-  DrawImage(0, 0, game.Config2Image, 0);
-  SetBlendMode(1, 160);
-  DrawImage(-100, 50, game.LineImage, 0);
-  SetBlendMode(0, 0);
+  DrawImage(0, 0, game.Config2Image, DrawOpaque);
+  {
+    AlphaBlend blend(160);
+    DrawImage(-100, 50, game.LineImage, DrawOpaque);
+  }
   DrawTextLarge(game, 230, 50, "config");
-  SetBlendMode(1, 160);
-  DrawImage(-100, game.ConfigTable[static_cast<size_t>(std::clamp(game.ConfigCursor, 0, 4))].y, game.LineImage, 0);
-  SetBlendMode(0, 0);
+  {
+    AlphaBlend blend(160);
+    DrawImage(-100, game.ConfigTable[static_cast<size_t>(std::clamp(game.ConfigCursor, 0, 4))].y, game.LineImage,
+              DrawOpaque);
+  }
   for (const ConfigItem& item : game.ConfigTable) DrawTextLarge(game, item.x + 30, item.y, item.label);
 
   const ConfigIndex sliders[4] = {ConfigBgm, ConfigSe, ConfigSpeed, ConfigInertia};
   for (size_t i = 0; i < 4; ++i) {
     const ConfigItem& item = game.ConfigTable[static_cast<size_t>(sliders[i])];
-    DrawImage(item.x + 280, item.y, game.SliderImages[i], 0);
+    DrawImage(item.x + 280, item.y, game.SliderImages[i], DrawOpaque);
   }
   const auto drawKnob = [&game](const KnobScale& scale) {
     const ConfigItem& item = game.ConfigTable[static_cast<size_t>(scale.item)];
     const int lowest = ConfigLevelRanges[scale.item].lowest;
-    DrawImage(item.x + 283 + scale.step * (item.level - lowest), item.y + 12, game.SliderKnobImage, 1);
+    DrawImage(item.x + 283 + scale.step * (item.level - lowest), item.y + 12, game.SliderKnobImage, DrawTransparent);
   };
   drawKnob(KnobScales[0]);
   drawKnob(KnobScales[1]);

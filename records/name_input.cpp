@@ -41,7 +41,7 @@ void UpdateNameInput(GameState& game) {
 }
 
 void DrawNameInput(GameState& game) {
-  DrawImage(0, 0, RankingBackground(game), 0);
+  DrawImage(0, 0, RankingBackground(game), DrawOpaque);
   DrawRankingRows(game, true);
-  DrawImage(game.NameEntryState.cursorX + 70, game.NameEntryState.cursorY, game.CursorImage, 1);
+  DrawImage(game.NameEntryState.cursorX + 70, game.NameEntryState.cursorY, game.CursorImage, DrawTransparent);
 }

@@ -96,9 +96,10 @@ void UpdateRanking(GameState& game) {
 }
 
 void DrawRankingRows(GameState& game, bool showNameBuffer) {
-  SetBlendMode(1, 160);
-  DrawImage(-100, 50, game.LineImage, 0);
-  SetBlendMode(0, 0);
+  {
+    AlphaBlend blend(160);
+    DrawImage(-100, 50, game.LineImage, DrawOpaque);
+  }
   if (showNameBuffer) {
     DrawTextLarge(game, 170, 50, "name input");
   } else if (GameWon(game)) {
@@ -108,9 +109,10 @@ void DrawRankingRows(GameState& game, bool showNameBuffer) {
   }
   for (int i = 0; i < 5; ++i) {
     RankEntry& row = game.RankTable[static_cast<size_t>(i)];
-    SetBlendMode(1, 160);
-    DrawImage(-100, row.y, game.LineImage, 0);
-    SetBlendMode(0, 0);
+    {
+      AlphaBlend blend(160);
+      DrawImage(-100, row.y, game.LineImage, DrawOpaque);
+    }
     DrawNumberRightToLeft(game, row.x, row.y, i + 1);
     if (showNameBuffer && i == game.PendingRankIndex) {
       DrawTextLarge(game, row.x + 70, row.y, std::string_view(game.NameBuffer.data(), game.NameBuffer.size()));
@@ -122,6 +124,6 @@ void DrawRankingRows(GameState& game, bool showNameBuffer) {
 }
 
 void DrawRanking(GameState& game) {
-  DrawImage(0, 0, RankingBackground(game), 0);
+  DrawImage(0, 0, RankingBackground(game), DrawOpaque);
   DrawRankingRows(game, false);
 }

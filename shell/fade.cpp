@@ -15,10 +15,10 @@ bool StepFade(GameState& game, int stepA, int stepB) {
 }
 
 void DrawFadePictures(const GameState& game, ImageHandle first, ImageHandle second) {
-  SetBlendMode(1, game.FadeAlphaA);
-  DrawImage(0, 0, first, 1);
-  SetBlendMode(0, 0);
-  SetBlendMode(1, game.FadeAlphaB);
-  DrawImage(0, 0, second, 1);
-  SetBlendMode(0, 0);
+  {
+    AlphaBlend blend(game.FadeAlphaA);
+    DrawImage(0, 0, first, DrawTransparent);
+  }
+  AlphaBlend blend(game.FadeAlphaB);
+  DrawImage(0, 0, second, DrawTransparent);
 }

@@ -1,6 +1,6 @@
 #include "shell/scene_table.h"
 
-#include <array>
+#include <iterator>
 
 #include "play/play_scene.h"
 #include "records/config_screen.h"
@@ -11,22 +11,38 @@
 
 namespace {
 
-constexpr std::array<SceneSteps, SceneCount> SceneTable = {{
-    /* TitleFadeIn   */ {UpdateTitleFade, DrawTitle},
-    /* TitleMenu     */ {UpdateTitleMenu, DrawTitle},
-    /* Play          */ {PlayFrameLogic, PlayFrameDraw},
-    /* RankingFadeIn */ {UpdateRankingFadeIn, DrawRankingFadeIn},
-    /* Ranking       */ {UpdateRanking, DrawRanking},
-    /* NameInput     */ {UpdateNameInput, DrawNameInput},
-    /* ConfigFadeIn  */ {UpdateConfigFadeIn, DrawConfigFadeIn},
-    /* Config        */ {UpdateConfig, DrawConfig},
-    /* Story         */ {UpdateStory, DrawStory},
-}};
-static_assert(SceneTable.size() == SceneCount, "every scene has its steps");
+struct SceneRow {
+  Scene scene;
+  SceneSteps steps;
+};
+
+// Each row names its scene, so a missing, doubled or misplaced row fails the
+// check below instead of shifting every scene after it.
+constexpr SceneRow SceneTable[] = {
+    {TitleFadeIn, {UpdateTitleFade, DrawTitle}},
+    {TitleMenu, {UpdateTitleMenu, DrawTitle}},
+    {Play, {PlayFrameLogic, PlayFrameDraw}},
+    {RankingFadeIn, {UpdateRankingFadeIn, DrawRankingFadeIn}},
+    {Ranking, {UpdateRanking, DrawRanking}},
+    {NameInput, {UpdateNameInput, DrawNameInput}},
+    {ConfigFadeIn, {UpdateConfigFadeIn, DrawConfigFadeIn}},
+    {Config, {UpdateConfig, DrawConfig}},
+    {Story, {UpdateStory, DrawStory}},
+};
+
+constexpr bool EveryRowInPlace() {
+  if (std::size(SceneTable) != SceneCount) return false;
+  for (int i = 0; i < SceneCount; ++i) {
+    const SceneRow& row = SceneTable[i];
+    if (row.scene != i || row.steps.logic == nullptr || row.steps.draw == nullptr) return false;
+  }
+  return true;
+}
+static_assert(EveryRowInPlace(), "one row per scene, in Scene order, with both steps");
 
 }  // namespace
 
 const SceneSteps* StepsOf(std::int32_t scene) {
   if (scene < 0 || scene >= SceneCount) return nullptr;
-  return &SceneTable[static_cast<size_t>(scene)];
+  return &SceneTable[static_cast<size_t>(scene)].steps;
 }

@@ -75,24 +75,28 @@ void UpdateTitleMenu(GameState& game) {
   if (game.FadeAlphaB < BarSlideEnd) game.FadeAlphaB += BarStep;
 }
 
+// The drawing step of both title scenes: the fade is the menu's pictures
+// coming up, so one step draws either and the scene only picks the blend.
 void DrawTitle(GameState& game) {
   if (game.Scene == TitleFadeIn) {
     // Black in the second picture lets the first show through.
-    SetBlendMode(1, game.FadeAlphaA);
-    DrawImage(0, 0, game.TitleImage, 1);
-    DrawImage(0, 60, game.TitleLettersFalse, 1);
-    SetBlendMode(0, 0);
-    SetBlendMode(1, game.FadeAlphaB);
-    DrawImage(0, 0, game.Title2Image, 1);
-    DrawImage(0, 60, game.TitleLettersTrue, 1);
-    SetBlendMode(0, 0);
+    {
+      AlphaBlend blend(game.FadeAlphaA);
+      DrawImage(0, 0, game.TitleImage, DrawTransparent);
+      DrawImage(0, 60, game.TitleLettersFalse, DrawTransparent);
+    }
+    AlphaBlend blend(game.FadeAlphaB);
+    DrawImage(0, 0, game.Title2Image, DrawTransparent);
+    DrawImage(0, 60, game.TitleLettersTrue, DrawTransparent);
     return;
   }
-  DrawImage(0, 0, game.Title2Image, 0);
-  DrawImage(0, 60, game.TitleLettersTrue, 1);
-  SetBlendMode(1, 120);
-  DrawImage(game.FadeAlphaB - 960, game.MenuItems[static_cast<size_t>(game.MenuCursor & 3)].y, game.LineImage, 0);
-  SetBlendMode(0, 0);
+  DrawImage(0, 0, game.Title2Image, DrawOpaque);
+  DrawImage(0, 60, game.TitleLettersTrue, DrawTransparent);
+  {
+    AlphaBlend blend(120);
+    DrawImage(game.FadeAlphaB - 960, game.MenuItems[static_cast<size_t>(game.MenuCursor & 3)].y, game.LineImage,
+              DrawOpaque);
+  }
   for (const MenuItem& item : game.MenuItems) DrawTextLarge(game, item.x, item.y, item.label);
   DrawTextSmall(game, 340, 460, CreditLine);
   if (BonusLineEarned(game)) DrawTextSmall(game, 255, 440, BonusArchiveLine);

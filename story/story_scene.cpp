@@ -61,17 +61,18 @@ void UpdateStory(GameState& game) {
 }
 
 void DrawStory(GameState& game) {
-  SetBlendMode(1, 50);
-  DrawImage(0, 0, game.BackImage, 0);
-  DrawImage(0, 0, game.MaskImage, 1);
-  SetBlendMode(0, 0);
+  {
+    AlphaBlend blend(50);
+    DrawImage(0, 0, game.BackImage, DrawOpaque);
+    DrawImage(0, 0, game.MaskImage, DrawTransparent);
+  }
 
   const StoryStateRecord& story = game.StoryState;
   const int sequence = SequenceOf(game);
   if (story.page < 0 || story.page >= StoryPageCounts[sequence]) return;
-  SetBlendMode(1, story.alpha);
-  DrawImage(160, 100, StripOf(game, sequence)[story.page], 1);
+  // The page's picture and its lines fade in together.
+  AlphaBlend blend(story.alpha);
+  DrawImage(160, 100, StripOf(game, sequence)[story.page], DrawTransparent);
   const StoryPage& page = StoryPageOf(sequence, story.page);
   for (int k = 0; k < page.lineCount; ++k) DrawTextSmall(game, 70, 350 + 20 * k, page.lines[static_cast<size_t>(k)]);
-  SetBlendMode(0, 0);
 }

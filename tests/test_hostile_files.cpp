@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture_guard.h"
+#include "platform/internal/picture_guard.h"
 #include "records/data_file.h"
 #include "records/rank_file.h"
 #include "records/settings_file.h"

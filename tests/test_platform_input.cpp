@@ -3,8 +3,8 @@
 
 #include <random>
 
-#include "platform/controller.h"
-#include "platform/keyboard.h"
+#include "platform/internal/controller.h"
+#include "platform/internal/keyboard.h"
 #include "tests/test_support.h"
 
 namespace {

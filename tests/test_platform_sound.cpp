@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/audio_mixer.h"
+#include "platform/internal/audio_mixer.h"
 #include "tests/test_support.h"
 
 namespace {

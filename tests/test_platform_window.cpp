@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/controller.h"
-#include "platform/window_icon.h"
-#include "platform/window_memory.h"
-#include "platform/window_scaling.h"
+#include "platform/internal/controller.h"
+#include "platform/internal/window_icon.h"
+#include "platform/internal/window_memory.h"
+#include "platform/internal/window_scaling.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -31,7 +31,7 @@ void DrawText(GameState& game, int x, int y, std::string_view text, const std::a
   int penX = x;
   for (char ch : text) {
     if (ch == '\0') break;
-    DrawImage(penX, y, font[static_cast<size_t>(glyphOf(ch))], 1);
+    DrawImage(penX, y, font[static_cast<size_t>(glyphOf(ch))], DrawTransparent);
     penX += advance;
     ++game.FadeAlphaA;
   }
@@ -58,7 +58,7 @@ void DrawNumberRightToLeft(const GameState& game, int rightX, int y, std::int32_
     // A negative remainder lands on the punctuation cells 26 to 34: one cell
     // for a negative value, and the loop ends as v / 10 is not above 0.
     const std::int32_t digit = v % 10;
-    DrawImage(x, y, game.LargeFontB[static_cast<size_t>(35 + digit)], 1);
+    DrawImage(x, y, game.LargeFontB[static_cast<size_t>(35 + digit)], DrawTransparent);
     v /= 10;
     x -= 30;
   } while (v > 0);

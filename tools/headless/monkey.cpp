@@ -117,6 +117,8 @@ bool Monkey::ChooseKeys(const GameState& game) {
     }
     return false;
   }();
+  // The monkey plays each scene as a player would, which is a player's view
+  // of the scenes and not one of their steps: it stays out of the scene table.
   switch (scene) {
     case TitleMenu:
       if (anyDown) break;

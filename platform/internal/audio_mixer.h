@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/inspect.h"
-#include "platform/limiter.h"
+#include "platform/internal/limiter.h"
 #include "platform/media.h"
 
 namespace platform {
