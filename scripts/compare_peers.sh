@@ -5,6 +5,7 @@
 #   scripts/compare_peers.sh [SECONDS]   (default 20; run after scripts/build.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/version.sh
 seconds=${1:-20}
 root=$PWD
 
@@ -60,7 +61,7 @@ for _ in 1 2 3 4 5; do
   start=$(date +%s%N)
   (cd "$run" && HOME=$home exec "$root/build/bin/talvera") >/dev/null 2>&1 &
   pid=$!
-  until xwininfo -root -tree 2>/dev/null | grep -q "Ver 1.00"; do sleep 0.002; done
+  until xwininfo -root -tree 2>/dev/null | grep -q "Ver $TALVERA_VERSION"; do sleep 0.002; done
   elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
   [ "$elapsed" -lt "$window_ms" ] && window_ms=$elapsed
   kill "$pid" 2>/dev/null || true
@@ -73,7 +74,7 @@ idle() { sleep 2; }
 # opening's pages, launch the ball and keep the paddle moving.
 into_play() {
   local window
-  window=$(xdotool search --sync --name "Ver 1.00" | head -n 1)
+  window=$(xdotool search --sync --name "Ver $TALVERA_VERSION" | head -n 1)
   xdotool windowfocus --sync "$window" 2>/dev/null || true
   sleep 2
   xdotool key --window "$window" Return

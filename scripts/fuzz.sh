@@ -10,12 +10,11 @@ runs=${1:-20000}
 root=$PWD
 game="$root/build/game"
 build="$root/build-fuzz"
-targets=(settings_file rank_file picture sound key_script replay_file)
-
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVERA_FUZZ=ON \
   -DTALVERA_SANITIZE=ON -DTALVERA_GENERATE_ASSETS=OFF -DTALVERA_BENCHMARKS=OFF \
   -DTALVERA_GAME_DIR="$game" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target talvera-headless "${targets[@]/#/fuzz_}"
+mapfile -t targets < "$build/fuzz-targets.txt"
+cmake --build "$build" -j "$(nproc)" --target talvera-headless fuzz_all
 
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -6,6 +6,7 @@
 #   bash scripts/record_sound.sh GAME GAME_DIR OUT_DIR
 # GAME_DIR is copied, so the settings and ranking files land in the copy.
 set -euo pipefail
+source "$(dirname "$0")/version.sh"
 game=$(realpath "$1") assets=$2 out=$(realpath -m "$3")
 mkdir -p "$out"
 rm -rf "$out/run"
@@ -18,7 +19,7 @@ xvfb-run -a -s "-screen 0 800x600x24" bash -c '
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/sound.f32" "$game" & pid=$!
   win=""
   for _ in $(seq 1 100); do
-    win=$(xdotool search --name "Ver 1.00" 2>/dev/null | head -n 1 || true)
+    win=$(xdotool search --name "Ver $TALVERA_VERSION" 2>/dev/null | head -n 1 || true)
     [ -n "$win" ] && break
     sleep 0.1
   done

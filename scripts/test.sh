@@ -2,9 +2,23 @@
 # Sets up, builds and runs every test: the normal build (with the million-turn
 # soak), the Debian package in a clean Debian 12 root, the tests again built
 # with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets.
+#   bash scripts/test.sh           everything, as CI runs it
+#   bash scripts/test.sh --quick   the everyday loop: the normal build and its
+#                                  tests without the soak; no package, no
+#                                  sanitizer build, no fuzzing
 set -euo pipefail
 cd "$(dirname "$0")/.."
+quick=false
+case "${1:-}" in
+  --quick) quick=true ;;
+  "") ;;
+  *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
+esac
 bash scripts/build.sh
+if $quick; then
+  (cd build && ctest --output-on-failure -j "$(nproc)" -LE soak)
+  exit 0
+fi
 (cd build && ctest --output-on-failure -j "$(nproc)")
 
 # The Debian package, installed into a clean Debian 12 and started headless.

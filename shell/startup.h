@@ -4,9 +4,10 @@
 #pragma once
 
 #include "shell/game_state.h"
+#include "shell/version.h"
 
-inline constexpr const char* WindowCaption = "ＴＡＬＶＥＲＡ Ver 1.00";
+inline constexpr const char* WindowCaption = "ＴＡＬＶＥＲＡ Ver " TALVERA_VERSION;
 // The version the caption names, as replays record it.
-inline constexpr const char* GameVersion = "1.00";
+inline constexpr const char* GameVersion = TALVERA_VERSION;
 
 void StartUp(GameState& game);
