@@ -47,11 +47,11 @@ void BM_MixEffects(benchmark::State& state) {
   const std::filesystem::path game(TALVERA_GAME_DIR);
   platform::Mixer mixer;
   std::vector<SoundHandle> effects;
-  for (const char* path : {assets::BounceSound, assets::DamageSound, assets::BreakSound, assets::CursorSound,
-                           assets::BonusSound}) {
+  for (const char* path : {assets::BounceSound.path, assets::DamageSound.path, assets::BreakSound.path, assets::CursorSound.path,
+                           assets::BonusSound.path}) {
     effects.push_back(mixer.Load((game / path).c_str(), 3));
   }
-  if (state.range(0) == 1) mixer.Play(mixer.Load((game / assets::StageMusic[10]).c_str(), 3), 3);
+  if (state.range(0) == 1) mixer.Play(mixer.Load((game / assets::StageMusic[10].path).c_str(), 3), 3);
   std::vector<float> buffer(BufferFrames * 2);
   int frames = 0;
   for (auto _ : state) {

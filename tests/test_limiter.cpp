@@ -173,18 +173,19 @@ TEST(Limiter, ASingleEffectAtAnyVolumeComesOutOfTheMixerBitExact) {
 
 TEST(Limiter, TheLoudestMixTheGameCanMakeNeverReachesFullScale) {
   const std::filesystem::path game(TALVERA_GAME_DIR);
-  if (!std::filesystem::exists(game / assets::StageMusic[10])) GTEST_SKIP() << "run folder not generated";
+  if (!std::filesystem::exists(game / assets::StageMusic[10].path)) GTEST_SKIP() << "run folder not generated";
   MixerPair mixers;
   std::vector<std::vector<SoundHandle>> effects;
-  for (const char* path : {assets::BounceSound, assets::DamageSound, assets::BreakSound, assets::CursorSound,
-                           assets::BonusSound}) {
+  for (const char* path : {assets::BounceSound.path, assets::DamageSound.path, assets::BreakSound.path, assets::CursorSound.path,
+                           assets::BonusSound.path}) {
     effects.push_back(mixers.Load((game / path).c_str()));
     ASSERT_GT(effects.back()[0], 0) << path;
   }
   std::vector<float> out, in;
   // Every stage track in turn, at full volume, with every effect restarted on
   // all three voices every 40 ms -- more than any game can play at once.
-  for (const char* track : assets::StageMusic) {
+  for (const assets::Asset& row : assets::StageMusic) {
+    const char* track = row.path;
     const auto music = mixers.Load((game / track).c_str());
     ASSERT_GT(music[0], 0) << track;
     mixers.Play(music, 3);

@@ -154,9 +154,10 @@ bool DecodeWave(const std::filesystem::path& path, std::vector<float>& left, std
 
 TEST(Loudness, GeneratedMusicAndEffectsEachShareOneLoudness) {
   const std::filesystem::path game(TALVERA_GAME_DIR);
-  if (!std::filesystem::exists(game / assets::SettingsTrack)) GTEST_SKIP() << "run folder not generated";
-  std::vector<const char*> tracks(std::begin(assets::StageMusic), std::end(assets::StageMusic));
-  tracks.insert(tracks.end(), {assets::ResultTrack, assets::FinalResultTrack, assets::SettingsTrack});
+  if (!std::filesystem::exists(game / assets::SettingsTrack.path)) GTEST_SKIP() << "run folder not generated";
+  std::vector<const char*> tracks;
+  for (const assets::Asset& row : assets::StageMusic) tracks.push_back(row.path);
+  tracks.insert(tracks.end(), {assets::ResultTrack.path, assets::FinalResultTrack.path, assets::SettingsTrack.path});
   for (const char* track : tracks) {
     std::vector<float> left, right;
     ASSERT_TRUE(DecodeVorbis(game / track, left, right)) << track;
@@ -165,8 +166,8 @@ TEST(Loudness, GeneratedMusicAndEffectsEachShareOneLoudness) {
     EXPECT_NEAR(loudness::IntegratedLoudness(sound, true), loudness::kMusicTarget, 0.3) << track;
     EXPECT_LE(loudness::TruePeak(sound, true), loudness::kTruePeakCeiling + 0.5) << track;
   }
-  for (const char* effect : {assets::BounceSound, assets::DamageSound, assets::BreakSound, assets::CursorSound,
-                             assets::BonusSound}) {
+  for (const char* effect : {assets::BounceSound.path, assets::DamageSound.path, assets::BreakSound.path, assets::CursorSound.path,
+                             assets::BonusSound.path}) {
     std::vector<float> left, right;
     ASSERT_TRUE(DecodeWave(game / effect, left, right)) << effect;
     const loudness::Channels sound{&left, right.empty() ? nullptr : &right};
