@@ -166,6 +166,33 @@ TEST_F(Ball, SeveralCellsInOneFrameAllTakeAHitButOnlyTheFirstTurnsTheBall) {
   EXPECT_EQ(game.HitsThisFrame, 3);
 }
 
+// A cell met from above with the ball's centre on or above its top edge and
+// the ball within its columns matches no face or corner: the fall-back
+// rebound. It turns the ball for the first three cells of a frame, in both
+// directions for the third, and not at all for a fourth.
+TEST_F(Ball, FallBackReboundByTheCountOfCellsHitThisFrame) {
+  struct Case {
+    int hitsBefore;
+    float expectVx, expectVy;
+  };
+  const Case cases[] = {{0, 2.0f, -3.0f}, {1, 2.0f, -3.0f}, {2, -2.0f, -3.0f}, {3, 2.0f, 3.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hitsBefore + 1);
+    game.StageGrid.fill(0);
+    game.StageGrid[Cell] = 2;
+    game.BallX = CellX + 10;
+    game.BallY = CellY - 7;  // centre one pixel above the top edge
+    game.BallVX = 2.0f;
+    game.BallVY = 3.0f;
+    game.HitsThisFrame = c.hitsBefore;
+    UpdateBall(game);
+    EXPECT_EQ(game.HitsThisFrame, c.hitsBefore + 1);
+    EXPECT_EQ(game.StageGrid[Cell], 1);
+    EXPECT_EQ(game.BallVX, c.expectVx);
+    EXPECT_EQ(game.BallVY, c.expectVy);
+  }
+}
+
 TEST_F(Ball, CollectedAndExpiredCellsClearWithoutACollision) {
   game.StageGrid.fill(0);
   game.StageGrid[Cell] = CollectedBonusCode;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "play/geometry.h"
 #include "shell/frame_loop.h"
 #include "shell/scene_table.h"
 #include "shell/startup.h"
@@ -62,10 +63,14 @@ TEST(FrameLoop, StartValuesAndSettingsDefaults) {
   HeadlessMedia media;
   GameState game;
   StartUp(game);
-  EXPECT_EQ(game.PaddleX, 295);
-  EXPECT_EQ(game.PaddleMaxX, 429);
-  EXPECT_EQ(game.BallX, 314);
-  EXPECT_EQ(game.BallY, 407);
+  // The paddle centred on the field and stopped by the right wall; the ball
+  // centred on it and resting on its top.
+  EXPECT_EQ(game.PaddleX + game.PaddleWidth / 2, field::CentreX);
+  EXPECT_EQ(game.PaddleMaxX, field::WallRight - game.PaddleWidth);
+  EXPECT_EQ(game.BallX + field::BallCentre, game.PaddleX + game.PaddleWidth / 2);
+  EXPECT_EQ(game.BallY + field::BallSize, game.PaddleY);
+  EXPECT_EQ(game.PaddleY, field::PaddleRow);
+  EXPECT_EQ(game.BallState, BallHeld);
   EXPECT_EQ(game.PaddleMaxSpeed, 8);
   EXPECT_EQ(game.BallSpeed, 6.0f);
   EXPECT_EQ(game.StageNumber, 0);

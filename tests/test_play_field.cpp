@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "play/backdrop.h"
 #include "play/cells.h"
 #include "play/paddle.h"
 #include "play/stage_layouts.h"
@@ -67,6 +68,37 @@ TEST_F(PlayField, RandomFillDrawsOncePerCellOffTheStride) {
       EXPECT_GE(game.StageGrid[static_cast<size_t>(i)], 0);
       EXPECT_LE(game.StageGrid[static_cast<size_t>(i)], 4);
     }
+  }
+}
+
+// Every layout's fingerprint: its occupied cells and the sum of (index + 1) x
+// code over the grid. Any single cell typed wrong changes the sum.
+TEST(StageLayouts, EachLayoutHasItsFingerprint) {
+  struct Fingerprint {
+    int occupied, weighted;
+  };
+  auto fingerprintOf = [](const StageLayout& layout) {
+    Fingerprint f{0, 0};
+    for (size_t i = 0; i < layout.size(); ++i) {
+      if (layout[i] != 0) ++f.occupied;
+      f.weighted += static_cast<int>(i + 1) * layout[i];
+    }
+    return f;
+  };
+  constexpr Fingerprint Fixed[10] = {{26, 1910}, {34, 2322}, {30, 1843}, {21, 977}, {32, 2838},
+                                     {21, 717},  {40, 1971}, {24, 1752}, {24, 1816}, {38, 1597}};
+  constexpr Fingerprint Asteroid[13] = {{24, 3773}, {22, 3212}, {26, 3908}, {21, 3072}, {28, 4152},
+                                        {25, 3732}, {24, 3888}, {25, 3992}, {22, 3028}, {26, 3796},
+                                        {26, 3796}, {18, 2628}, {28, 3768}};
+  for (size_t i = 0; i < FixedLayouts.size(); ++i) {
+    const Fingerprint f = fingerprintOf(FixedLayouts[i]);
+    EXPECT_EQ(f.occupied, Fixed[i].occupied) << "fixed layout " << i;
+    EXPECT_EQ(f.weighted, Fixed[i].weighted) << "fixed layout " << i;
+  }
+  for (size_t i = 0; i < AsteroidVariants.size(); ++i) {
+    const Fingerprint f = fingerprintOf(AsteroidVariants[i]);
+    EXPECT_EQ(f.occupied, Asteroid[i].occupied) << "asteroid variant " << i;
+    EXPECT_EQ(f.weighted, Asteroid[i].weighted) << "asteroid variant " << i;
   }
 }
 
@@ -235,6 +267,85 @@ TEST_F(PlayField, CellPicturesByCodeAndStage) {
                {-75, 1, CellHard75}, {-98, 1, CellHard75}, {-99, 1, CellHard99}, {-100, 1, -1},
                {100, 1, -1},       {101, 1, -1},         {0, 1, -1}};
   for (const auto& c : cases) EXPECT_EQ(CellPictureOf(c.code, c.stage), c.picture) << c.code << " on " << c.stage;
+}
+
+// The backdrop drawn from solid pictures, probed pixel by pixel: each body
+// stands about its anchor (303, 204), Saturn's frame wider, the Sun behind the
+// inner planets while they grow and over them once they stand; the Earth's
+// population is drawn in the mini digits from x 615 leftwards.
+class BackdropProbe : public PlayField {
+ protected:
+  static constexpr std::uint32_t Previous = 0x204080;
+  static constexpr std::uint32_t Current = 0x40C020;
+  static constexpr std::uint32_t Sun = 0xF0D000;
+  ImageHandle Solid(const char* name, int width, int height, std::uint32_t rgb) {
+    WriteSolidPng(name, width, height, 0xFF000000u | rgb, false);
+    return LoadImageFile(name, 0);
+  }
+  void SetUp() override {
+    PlayField::SetUp();
+    game.PlanetTable[12] = Solid("sun.png", 998, 998, Sun);
+    for (int digit = 0; digit < 10; ++digit) {
+      const std::string name = "digit" + std::to_string(digit) + ".png";
+      game.MiniDigits[static_cast<size_t>(digit)] = Solid(name.c_str(), 7, 9, 0x000010u * static_cast<std::uint32_t>(digit + 1));
+    }
+    ClearBackBuffer(nullptr);
+  }
+};
+
+TEST_F(BackdropProbe, BodiesStandAboutTheirAnchorsInTheirOrder) {
+  const ImageHandle round = Solid("round.png", 460, 792, Current);
+  const ImageHandle ringed = Solid("ringed.png", 500, 792, Current);
+  const ImageHandle before = Solid("before.png", 460, 792, Previous);
+
+  // Pluto standing still: a 460-wide body's left edge at 303 - 230.
+  game.StageNumber = 1;
+  game.PlanetGrowthCounter = 0;
+  DrawPlanetBackdropStill(game, round);
+  EXPECT_EQ(ScreenPixel(303 - 230, 204), Current);
+  EXPECT_EQ(ScreenPixel(303 - 231, 204), 0u);
+  EXPECT_EQ(ScreenPixel(303 + 229, 204), Current);
+  EXPECT_EQ(ScreenPixel(303, 0), Current);
+
+  // Saturn: the ringed frame reaches 20 pixels further left.
+  ClearBackBuffer(nullptr);
+  game.StageNumber = 4;
+  DrawPlanetBackdropStill(game, ringed);
+  EXPECT_EQ(ScreenPixel(303 - 250, 204), Current);
+  EXPECT_EQ(ScreenPixel(303 - 251, 204), 0u);
+
+  // Growing past Pluto: the body before is drawn first and the new one over it.
+  ClearBackBuffer(nullptr);
+  game.StageNumber = 2;
+  game.PlanetGrowthCounter = 500;  // the new body at nearly full size
+  DrawPlanetBackdrop(game, round, before);
+  EXPECT_EQ(ScreenPixel(303, 204), Current);
+  EXPECT_EQ(ScreenPixel(20, 204), Previous);  // only the grown body before reaches here
+
+  // Mars growing: the Sun first, the bodies over it.
+  ClearBackBuffer(nullptr);
+  game.StageNumber = 7;
+  game.SunScale = 1.0;
+  game.PlanetGrowthCounter = 500;
+  DrawPlanetBackdrop(game, round, before);
+  EXPECT_EQ(ScreenPixel(303, 204), Current);
+  // Mars standing: the Sun over it.
+  ClearBackBuffer(nullptr);
+  DrawPlanetBackdropStill(game, round);
+  EXPECT_EQ(ScreenPixel(303, 204), Sun);
+}
+
+TEST_F(BackdropProbe, TheEarthsPopulationInMiniDigits) {
+  DrawEarthPopulation(game);
+  std::string shown;
+  for (int x = 615; x >= 0; x -= 8) {
+    const std::uint32_t pixel = ScreenPixel(x + 3, 434);
+    if (pixel == 0) break;
+    shown.insert(shown.begin(), static_cast<char>('0' + pixel / 0x10 - 1));
+  }
+  EXPECT_EQ(shown, std::to_string(EarthPopulation));
+  EXPECT_EQ(ScreenPixel(615 + 3, 434 - 5), 0u);  // the digits' row starts at y 430
+  EXPECT_NE(ScreenPixel(615 + 3, 430), 0u);
 }
 
 }  // namespace

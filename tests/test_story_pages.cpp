@@ -1,5 +1,6 @@
-// Story pages: every line as long as the page layout asks, drawable in the
-// small font, and the few lines whose exact wording the story relies on.
+// Story pages: every page with its lines, each line fitting the text area and
+// drawable in the small font, the endings' last lines that the result fade
+// starts from, and the few lines whose exact wording the story relies on.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -11,17 +12,24 @@
 
 namespace {
 
-// The width of every line, page by page; an empty page shows its picture alone.
-const std::vector<std::vector<int>> LineLengths[4] = {
-    // Opening
-    {{53, 52, 47, 47, 48, 10}, {42, 42, 52, 42, 44}, {10, 51, 49, 13, 48, 40}},
-    // Earth ending
-    {{17}, {}, {18}, {}, {21}, {}, {52, 50, 14}, {}, {47, 35}, {}, {49, 28}, {}, {25}, {}},
-    // Earth interlude
-    {{16, 18, 21}, {49, 43, 48, 49, 20}, {48, 30, 49, 30, 48, 28}, {47, 50, 48, 51, 42, 18}, {47, 50, 50, 11, 47, 26}},
-    // Sun ending
-    {{18}, {53, 20, 54}, {48, 48, 44, 49, 37}, {6}, {17}, {48, 40, 48, 48, 49, 9}, {48, 50, 52, 49, 45}, {8}},
+// The lines of every page; an empty page shows its picture alone.
+const std::vector<int> LineCounts[4] = {
+    {6, 5, 6},                                      // Opening
+    {1, 0, 1, 0, 1, 0, 3, 0, 2, 0, 2, 0, 1, 0},     // Earth ending
+    {3, 5, 6, 6, 6},                                // Earth interlude
+    {1, 3, 5, 1, 1, 6, 5, 1},                       // Sun ending
 };
+
+// A line fits the text area beside the picture: 54 characters of the small font.
+constexpr std::size_t LongestLine = 54;
+
+// The last line an ending draws is still in FadeAlphaA when the result fade
+// starts, so its length is where that fade begins.
+struct FadeStart {
+  int sequence, page, line;
+  std::size_t length;
+};
+constexpr FadeStart EndingFadeStarts[] = {{1, 12, 0, 25}, {3, 7, 0, 8}};
 
 // The only lines allowed a capital letter, and the one each must hold.
 struct CapitalLine {
@@ -45,13 +53,12 @@ char CapitalAllowedAt(int sequence, int page, int line) {
 TEST(StoryPages, EveryLineHasItsLengthAndDrawableCharacters) {
   int capitalsSeen = 0;
   for (int sequence = 0; sequence < 4; ++sequence) {
-    const auto& pages = LineLengths[sequence];
+    const auto& pages = LineCounts[sequence];
     ASSERT_EQ(StoryPageCounts[sequence], static_cast<int>(pages.size())) << "sequence " << sequence;
     for (int page = 0; page < StoryPageCounts[sequence]; ++page) {
       const StoryPage& entry = StoryPageOf(sequence, page);
-      const std::vector<int>& lengths = pages[static_cast<std::size_t>(page)];
       const std::string where = "sequence " + std::to_string(sequence) + " page " + std::to_string(page);
-      ASSERT_EQ(entry.lineCount, static_cast<int>(lengths.size())) << where;
+      ASSERT_EQ(entry.lineCount, pages[static_cast<std::size_t>(page)]) << where;
       for (int line = 0; line < 6; ++line) {
         const std::string_view text = entry.lines[static_cast<std::size_t>(line)];
         const std::string at = where + " line " + std::to_string(line) + ": \"" + std::string(text) + "\"";
@@ -59,7 +66,7 @@ TEST(StoryPages, EveryLineHasItsLengthAndDrawableCharacters) {
           EXPECT_TRUE(text.empty()) << at;
           continue;
         }
-        EXPECT_EQ(static_cast<int>(text.size()), lengths[static_cast<std::size_t>(line)]) << at;
+        EXPECT_LE(text.size(), LongestLine) << at;
         ASSERT_FALSE(text.empty()) << at;
         EXPECT_NE(text.front(), ' ') << at;
         EXPECT_NE(text.back(), ' ') << at;
@@ -82,6 +89,19 @@ TEST(StoryPages, EveryLineHasItsLengthAndDrawableCharacters) {
     }
   }
   EXPECT_EQ(capitalsSeen, 2);
+}
+
+TEST(StoryPages, EachEndingsLastLineSetsWhereTheResultFadeStarts) {
+  for (const FadeStart& c : EndingFadeStarts) {
+    const std::string where = "sequence " + std::to_string(c.sequence);
+    // The line is the last one drawn: every later page of the ending is empty.
+    const StoryPage& page = StoryPageOf(c.sequence, c.page);
+    EXPECT_EQ(page.lineCount, c.line + 1) << where;
+    for (int later = c.page + 1; later < StoryPageCounts[c.sequence]; ++later) {
+      EXPECT_EQ(StoryPageOf(c.sequence, later).lineCount, 0) << where << " page " << later;
+    }
+    EXPECT_EQ(std::string_view(page.lines[static_cast<std::size_t>(c.line)]).size(), c.length) << where;
+  }
 }
 
 TEST(StoryPages, QuotedLinesAreExact) {

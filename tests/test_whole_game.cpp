@@ -141,7 +141,7 @@ TEST_F(WholeGame, FromTheTitleToTheRankingAndBackAfterARestart) {
   for (long frame : {shown + 5, shown + 10, shown + 15}) keys << frame << " +enter\n" << frame + 1 << " -enter\n";
   keys.close();
   ASSERT_EQ(Run("--seed 4 --frames " + std::to_string(shown + 20) +
-                " --clear-grid --keys game.keys --trace t.jsonl --shot " + std::to_string(shown) + ":result.png"),
+                " --clear-grid --keys game.keys --trace t.jsonl"),
             0);
   const auto turns = ReadTrace("t.jsonl");
   const auto at = [&turns](long frame) { return turns[static_cast<size_t>(frame - 1)]; };
