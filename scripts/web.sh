@@ -53,8 +53,9 @@ done
 python3 - "$out" shell/asset_paths.h <<'EOF'
 import json, os, re, sys
 out, header = sys.argv[1], open(sys.argv[2], encoding="utf-8").read()
+# A row is written `Name = Kind("path", ...)` or, for a list, `Name[n] = {...}`.
 def named(name):
-    return re.search(r"\b" + name + r"\b[^=]*=\s*(\{[^}]*\}|\"[^\"]*\")", header).group(1)
+    return re.search(r"\b" + name + r"\b[^=]*=\s*(?:\w+\()?(\{[^}]*\}|\"[^\"]*\")", header).group(1)
 stage_music = re.findall(r'"([^"]*)"', named("StageMusic"))
 late = [re.findall(r'"([^"]*)"', named(n))[0] for n in ("SettingsTrack", "ResultTrack", "FinalResultTrack")]
 late = [late[0], stage_music[0], late[1], late[2]] + stage_music[1:]
