@@ -29,9 +29,7 @@ void DrawBevelBlock(cairo_t* cr, Colour base) {
   AddStop(body, 0.0, Mix(base, White, 0.45));
   AddStop(body, 0.45, base);
   AddStop(body, 1.0, Times(base, 0.55));
-  cairo_set_source(cr, body);
-  cairo_fill(cr);
-  cairo_pattern_destroy(body);
+  FillWith(cr, body);
 
   cairo_set_line_width(cr, 1.0);
   cairo_move_to(cr, 3.5, 18.5);
@@ -55,9 +53,7 @@ void DrawBevelBlock(cairo_t* cr, Colour base) {
   cairo_pattern_t* gloss = cairo_pattern_create_linear(0, 3, 0, 10);
   AddStop(gloss, 0.0, White, 0.42);
   AddStop(gloss, 1.0, White, 0.04);
-  cairo_set_source(cr, gloss);
-  cairo_fill(cr);
-  cairo_pattern_destroy(gloss);
+  FillWith(cr, gloss);
 }
 
 // Small glowing beads in the inset panel: one per hit the block still takes.
@@ -80,9 +76,7 @@ void DrawPips(const Canvas& cell, int count, Colour colour) {
     AddStop(bead, 0.0, White);
     AddStop(bead, 1.0, Mix(colour, White, 0.4));
     cairo_arc(cr, first + spacing * i, 11, 1.8, 0, 2 * kPi);
-    cairo_set_source(cr, bead);
-    cairo_fill(cr);
-    cairo_pattern_destroy(bead);
+    FillWith(cr, bead);
   }
 }
 
@@ -364,9 +358,7 @@ void ShadeRock(cairo_t* cr, Colour base, double cx, double cy) {
   AddStop(shade, 0.0, Mix(base, White, 0.45));
   AddStop(shade, 0.5, base);
   AddStop(shade, 1.0, Times(base, 0.35));
-  cairo_set_source(cr, shade);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(shade);
+  FillWith(cr, shade, true);
 }
 
 // Stones of Saturn and Jupiter: grainy boulders lit from the upper left,
@@ -528,9 +520,7 @@ void WriteBonus(const std::filesystem::path& root) {
   AddStop(body, 0.0, {1.0, 0.98, 0.80});
   AddStop(body, 0.4, gold);
   AddStop(body, 1.0, {0.80, 0.38, 0.05});
-  cairo_set_source(cr, body);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(body);
+  FillWith(cr, body, true);
   cairo_set_line_width(cr, 1.0);
   SetSource(cr, {0.45, 0.18, 0.0}, 0.9);
   cairo_stroke(cr);
@@ -545,9 +535,7 @@ void WriteBonus(const std::filesystem::path& root) {
   AddStop(sheen, 0.75, {0.5, 1.0, 0.4}, 0.25);
   AddStop(sheen, 1.0, {0.5, 1.0, 0.4}, 0.0);
   cairo_rectangle(cr, 4, 12, 32, 6);
-  cairo_set_source(cr, sheen);
-  cairo_fill(cr);
-  cairo_pattern_destroy(sheen);
+  FillWith(cr, sheen);
   RoundedRect(cr, 6, 4.5, 28, 5, 2.5);
   SetSource(cr, White, 0.55);
   cairo_fill(cr);

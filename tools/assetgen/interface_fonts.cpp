@@ -136,9 +136,7 @@ void DrawLargeGlyph(const Canvas& cell, const LargeStyle& style, char glyph) {
   cairo_pattern_t* fill = cairo_pattern_create_linear(0, style.baseline - 15, 0, style.baseline + 4);
   AddStop(fill, 0.0, style.top);
   AddStop(fill, 1.0, style.bottom);
-  cairo_set_source(cr, fill);
-  cairo_fill(cr);
-  cairo_pattern_destroy(fill);
+  FillWith(cr, fill);
 }
 
 void WriteLargeFont(const std::filesystem::path& root, const char* path, const LargeStyle& style) {

@@ -28,18 +28,14 @@ void WriteBall(const std::filesystem::path& root) {
     AddStop(glow, 0.6, {0.25, 0.55, 1.0}, 0.35 * halo[frame]);
     AddStop(glow, 1.0, {0.25, 0.55, 1.0}, 0.0);
     cairo_arc(cr, c, c, 6.5, 0, 2 * kPi);
-    cairo_set_source(cr, glow);
-    cairo_fill(cr);
-    cairo_pattern_destroy(glow);
+    FillWith(cr, glow);
 
     cairo_pattern_t* body = cairo_pattern_create_radial(c - 1.3, c - 1.3, 0.3, c, c, 4.4);
     AddStop(body, 0.0, White);
     AddStop(body, 0.3, {0.62, 0.86, 1.0});
     AddStop(body, 1.0, {0.12, 0.40, 0.92});
     cairo_arc(cr, c, c, 4.2, 0, 2 * kPi);
-    cairo_set_source(cr, body);
-    cairo_fill(cr);
-    cairo_pattern_destroy(body);
+    FillWith(cr, body);
 
     // The glint: a short bright arc on the rim, a third of a turn per frame.
     const double angle = -kPi / 2 + frame * 2 * kPi / 3;
@@ -300,9 +296,7 @@ void WriteKnob(const std::filesystem::path& root) {
   AddStop(metal, 0.35, {0.97, 0.98, 1.00});
   AddStop(metal, 0.65, {0.75, 0.80, 0.88});
   AddStop(metal, 1.0, {0.35, 0.40, 0.50});
-  cairo_set_source(cr, metal);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(metal);
+  FillWith(cr, metal, true);
   cairo_set_line_width(cr, 1.0);
   SetSource(cr, {0.05, 0.08, 0.16}, 0.95);
   cairo_stroke(cr);
@@ -354,9 +348,7 @@ void WriteCursor(const std::filesystem::path& root) {
   cairo_pattern_t* fill = cairo_pattern_create_linear(0, 4, 0, 36);
   AddStop(fill, 0.0, Ice, 0.0);
   AddStop(fill, 1.0, Ice, 0.22);
-  cairo_set_source(cr, fill);
-  cairo_fill(cr);
-  cairo_pattern_destroy(fill);
+  FillWith(cr, fill);
   {
     Canvas glow(Width, Height);
     SetSource(glow.cr(), Ice);

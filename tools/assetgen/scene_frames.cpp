@@ -55,9 +55,7 @@ void PaintColumnMetal(const Canvas& canvas) {
   AddStop(shade, 0.0, Rgb(24, 31, 48));
   AddStop(shade, 0.5, Rgb(17, 23, 37));
   AddStop(shade, 1.0, Rgb(12, 16, 27));
-  cairo_set_source(cr, shade);
-  cairo_paint(cr);
-  cairo_pattern_destroy(shade);
+  PaintWith(cr, shade);
   cairo_restore(cr);
 
   const Noise noise(1201);
@@ -83,9 +81,7 @@ void RecessedWindow(cairo_t* cr, const Rect& r, double radius, double glow) {
   AddStop(glass, 0.0, Rgb(3, 5, 10));
   AddStop(glass, 0.25, Rgb(5, 8, 15));
   AddStop(glass, 1.0, Rgb(8, 13, 24));
-  cairo_set_source(cr, glass);
-  cairo_fill(cr);
-  cairo_pattern_destroy(glass);
+  FillWith(cr, glass);
 
   cairo_save(cr);
   RoundedRect(cr, r.x, r.y, r.w, r.h, radius);
@@ -102,9 +98,7 @@ void RecessedWindow(cairo_t* cr, const Rect& r, double radius, double glow) {
   cairo_pattern_t* shadow = cairo_pattern_create_linear(0, r.y, 0, r.y + 8.0);
   AddStop(shadow, 0.0, {0.0, 0.0, 0.0, 0.6});
   AddStop(shadow, 1.0, {0.0, 0.0, 0.0, 0.0});
-  cairo_set_source(cr, shadow);
-  cairo_paint(cr);
-  cairo_pattern_destroy(shadow);
+  PaintWith(cr, shadow);
   cairo_restore(cr);
 
   // Bevel: dark above, a thin light lip below, and a faint accent outline.
@@ -127,9 +121,7 @@ void RaisedPlate(cairo_t* cr, const Rect& r, double radius) {
   cairo_pattern_t* face = cairo_pattern_create_linear(0, r.y, 0, r.y + r.h);
   AddStop(face, 0.0, Rgb(36, 46, 68));
   AddStop(face, 1.0, Rgb(22, 29, 45));
-  cairo_set_source(cr, face);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(face);
+  FillWith(cr, face, true);
   cairo_set_line_width(cr, 1.0);
   cairo_pattern_t* edge = cairo_pattern_create_linear(0, r.y, 0, r.y + r.h);
   AddStop(edge, 0.0, {0.8, 0.88, 1.0, 0.28});
@@ -184,9 +176,7 @@ void Screw(cairo_t* cr, double x, double y) {
   AddStop(head, 0.0, Rgb(120, 134, 156));
   AddStop(head, 1.0, Rgb(36, 44, 60));
   cairo_arc(cr, x, y, 2.5, 0, 2 * kPi);
-  cairo_set_source(cr, head);
-  cairo_fill(cr);
-  cairo_pattern_destroy(head);
+  FillWith(cr, head);
   cairo_move_to(cr, x - 1.6, y + 1.0);
   cairo_line_to(cr, x + 1.6, y - 1.0);
   cairo_set_source_rgba(cr, 0.0, 0.0, 0.0, 0.6);
@@ -206,9 +196,7 @@ void LampRow(cairo_t* cr, double x, double y, int count, double step, int lit) {
       AddStop(halo, 0.0, WithAlpha(kAccent, 0.5));
       AddStop(halo, 1.0, WithAlpha(kAccent, 0.0));
       cairo_arc(cr, cx, y, 5.0, 0, 2 * kPi);
-      cairo_set_source(cr, halo);
-      cairo_fill(cr);
-      cairo_pattern_destroy(halo);
+      FillWith(cr, halo);
     }
     cairo_arc(cr, cx, y, 1.4, 0, 2 * kPi);
     if (i < lit) {
@@ -262,9 +250,7 @@ void LeftColumn(cairo_t* cr) {
   AddStop(sun, 0.0, Rgb(255, 226, 150, 0.9));
   AddStop(sun, 1.0, Rgb(255, 150, 60, 0.0));
   cairo_arc(cr, cx, cy, 6.0, 0, 2 * kPi);
-  cairo_set_source(cr, sun);
-  cairo_fill(cr);
-  cairo_pattern_destroy(sun);
+  FillWith(cr, sun);
   const double angles[] = {0.4, 2.2, 3.6, 5.1, 1.3};
   for (int i = 1; i <= 5; ++i) {
     const double r = 8.0 * i + 2.0;

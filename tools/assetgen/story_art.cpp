@@ -62,9 +62,7 @@ void LitHalo(cairo_t* cr, double x, double y, double r, Colour colour, double al
   cairo_pattern_add_color_stop_rgba(day, 0.5, 0, 0, 0, 0.75);
   cairo_pattern_add_color_stop_rgba(day, 1.0, 0, 0, 0, 0.08);
   cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
-  cairo_set_source(cr, day);
-  cairo_paint(cr);
-  cairo_pattern_destroy(day);
+  PaintWith(cr, day);
   cairo_pop_group_to_source(cr);
   cairo_paint(cr);
   cairo_restore(cr);

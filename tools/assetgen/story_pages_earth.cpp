@@ -19,9 +19,7 @@ void HorizonAir(cairo_t* cr, double cx, double cy, double r) {
   cairo_pattern_add_color_stop_rgba(air, 0, 0.6, 0.85, 1, 0.75);
   cairo_pattern_add_color_stop_rgba(air, 0.3, 0.35, 0.6, 1, 0.3);
   cairo_pattern_add_color_stop_rgba(air, 1, 0.2, 0.35, 0.9, 0);
-  cairo_set_source(cr, air);
-  cairo_paint(cr);
-  cairo_pattern_destroy(air);
+  PaintWith(cr, air);
   cairo_restore(cr);
 }
 
@@ -32,9 +30,7 @@ void HorizonSea(cairo_t* cr, double cx, double cy, double r, double green) {
   const Colour shallow = Mix(Hex(0x5AA8F0), Hex(0x6ADA7A), green);
   cairo_pattern_add_color_stop_rgba(sea, 0, deep.r, deep.g, deep.b, 1);
   cairo_pattern_add_color_stop_rgba(sea, 1, shallow.r, shallow.g, shallow.b, 1);
-  cairo_set_source(cr, sea);
-  cairo_paint(cr);
-  cairo_pattern_destroy(sea);
+  PaintWith(cr, sea);
 }
 
 // Land, flattened by the slant of the view, then cloud banks over it.
@@ -55,9 +51,7 @@ void HorizonLand(cairo_t* cr, Rng& rng, double top, double green) {
     cairo_pattern_t* fill = cairo_pattern_create_linear(0, y - h, 0, y + h);
     cairo_pattern_add_color_stop_rgb(fill, 0, tone.r * 1.15, tone.g * 1.1, tone.b * 1.05);
     cairo_pattern_add_color_stop_rgb(fill, 1, tone.r * 0.7, tone.g * 0.75, tone.b * 0.7);
-    cairo_set_source(cr, fill);
-    cairo_fill(cr);
-    cairo_pattern_destroy(fill);
+    FillWith(cr, fill);
   }
   for (int i = 0; i < 16; ++i) {
     const double depth = rng.Range(0.0, 1.0);
@@ -72,9 +66,7 @@ void HorizonHaze(cairo_t* cr, double cx, double cy, double r) {
   cairo_pattern_t* haze = cairo_pattern_create_radial(cx, cy, r * 0.9, cx, cy, r);
   cairo_pattern_add_color_stop_rgba(haze, 0, 0.7, 0.85, 1, 0);
   cairo_pattern_add_color_stop_rgba(haze, 1, 0.8, 0.92, 1, 0.7);
-  cairo_set_source(cr, haze);
-  cairo_paint(cr);
-  cairo_pattern_destroy(haze);
+  PaintWith(cr, haze);
 }
 
 // Sunrise on the limb: a golden arc and a bright burst.
@@ -264,9 +256,7 @@ void BadBreakOut(cairo_t* cr, Rng& rng) {
   cairo_pattern_t* rays = cairo_pattern_create_radial(160, 96, 10, 160, 96, 170);
   cairo_pattern_add_color_stop_rgba(rays, 0, 0.9, 1, 0.8, 0.5);
   cairo_pattern_add_color_stop_rgba(rays, 1, 0.9, 1, 0.8, 0);
-  cairo_set_source(cr, rays);
-  cairo_fill(cr);
-  cairo_pattern_destroy(rays);
+  FillWith(cr, rays);
   cairo_restore(cr);
   Pod pod;
   pod.x = 160;
@@ -357,9 +347,7 @@ void BadClouds(cairo_t* cr, Rng& rng) {
   cairo_pattern_t* sea = cairo_pattern_create_linear(0, 170, 0, 240);
   cairo_pattern_add_color_stop_rgb(sea, 0, 0.5, 0.75, 0.95);
   cairo_pattern_add_color_stop_rgb(sea, 1, 0.2, 0.5, 0.85);
-  cairo_set_source(cr, sea);
-  cairo_fill(cr);
-  cairo_pattern_destroy(sea);
+  FillWith(cr, sea);
   Hill(cr, 186, 12, 60, 220, Hex(0x8CC878), Hex(0x5A9A58));
   Hill(cr, 214, 10, 170, 300, Hex(0x6ABA5E), Hex(0x3E8A44));
   Cloud(cr, 60, 150, 110, Colour{1, 1, 1}, 0.95);
@@ -418,17 +406,13 @@ void BadEmbrace(cairo_t* cr, Rng& rng) {
   cairo_pattern_t* soil = cairo_pattern_create_linear(0, 172, 0, 240);
   cairo_pattern_add_color_stop_rgb(soil, 0, 0.42, 0.3, 0.2);
   cairo_pattern_add_color_stop_rgb(soil, 1, 0.2, 0.13, 0.1);
-  cairo_set_source(cr, soil);
-  cairo_fill(cr);
-  cairo_pattern_destroy(soil);
+  FillWith(cr, soil);
   Hill(cr, 172, 3, 0, 200, Hex(0x6ABA5A), Hex(0x4A9A46));
   cairo_rectangle(cr, 0, 178, 320, 62);
   cairo_pattern_t* ground = cairo_pattern_create_linear(0, 178, 0, 240);
   cairo_pattern_add_color_stop_rgb(ground, 0, 0.35, 0.24, 0.16);
   cairo_pattern_add_color_stop_rgb(ground, 1, 0.18, 0.12, 0.1);
-  cairo_set_source(cr, ground);
-  cairo_fill(cr);
-  cairo_pattern_destroy(ground);
+  FillWith(cr, ground);
   for (int i = 0; i < 26; ++i) {
     const double gx = rng.Range(0, 320);
     SetSource(cr, Hex(0x5AB04E));

@@ -24,9 +24,7 @@ void ThoughtBubble(cairo_t* cr, double x, double y, double r, double fromX, doub
   cairo_pattern_t* p = cairo_pattern_create_radial(x, y - r * 0.3, 0, x, y, r);
   cairo_pattern_add_color_stop_rgba(p, 0, 0.14, 0.2, 0.42, 0.85 * alpha);
   cairo_pattern_add_color_stop_rgba(p, 1, 0.08, 0.1, 0.26, 0.85 * alpha);
-  cairo_set_source(cr, p);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(p);
+  FillWith(cr, p, true);
   SetSource(cr, Hex(0xDDEBFF), 0.6 * alpha);
   cairo_set_line_width(cr, 1.5);
   cairo_stroke(cr);
