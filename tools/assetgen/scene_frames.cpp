@@ -468,6 +468,20 @@ void FieldCover(const std::filesystem::path& root) {
   SavePng(canvas, root, assets::CoverPicture.path);
 }
 
+// A line across the field, brightest in its middle.
+void StripEdge(cairo_t* cr, double y, double alpha, double width) {
+  cairo_pattern_t* line = cairo_pattern_create_linear(0, 0, kFieldWidth, 0);
+  AddStop(line, 0.0, WithAlpha(kAccent, 0.0));
+  AddStop(line, 0.5, WithAlpha(kAccent, alpha));
+  AddStop(line, 1.0, WithAlpha(kAccent, 0.0));
+  cairo_set_source(cr, line);
+  cairo_set_line_width(cr, width);
+  cairo_move_to(cr, 0, y);
+  cairo_line_to(cr, kFieldWidth, y);
+  cairo_stroke(cr);
+  cairo_pattern_destroy(line);
+}
+
 // Dark glass over the field behind the retry prompt and "achieved".
 void PromptCover(const std::filesystem::path& root) {
   const Canvas canvas(kFieldWidth, kHeight);
@@ -485,28 +499,10 @@ void PromptCover(const std::filesystem::path& root) {
     }
   }
   cairo_t* cr = canvas.cr();
-  // Glowing edges of the message strip.
+  // Glowing edges of the message strip: a sharp line, then a soft glow over it.
   for (double y : {143.5, 265.5}) {
-    cairo_pattern_t* line = cairo_pattern_create_linear(0, 0, kFieldWidth, 0);
-    AddStop(line, 0.0, WithAlpha(kAccent, 0.0));
-    AddStop(line, 0.5, WithAlpha(kAccent, 0.9));
-    AddStop(line, 1.0, WithAlpha(kAccent, 0.0));
-    cairo_set_source(cr, line);
-    cairo_set_line_width(cr, 1.0);
-    cairo_move_to(cr, 0, y);
-    cairo_line_to(cr, kFieldWidth, y);
-    cairo_stroke(cr);
-    cairo_pattern_t* soft = cairo_pattern_create_linear(0, 0, kFieldWidth, 0);
-    AddStop(soft, 0.0, WithAlpha(kAccent, 0.0));
-    AddStop(soft, 0.5, WithAlpha(kAccent, 0.25));
-    AddStop(soft, 1.0, WithAlpha(kAccent, 0.0));
-    cairo_set_source(cr, soft);
-    cairo_set_line_width(cr, 5.0);
-    cairo_move_to(cr, 0, y);
-    cairo_line_to(cr, kFieldWidth, y);
-    cairo_stroke(cr);
-    cairo_pattern_destroy(line);
-    cairo_pattern_destroy(soft);
+    StripEdge(cr, y, 0.9, 1.0);
+    StripEdge(cr, y, 0.25, 5.0);
   }
   // Corner brackets of the strip.
   cairo_set_line_width(cr, 1.5);
