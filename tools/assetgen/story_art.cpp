@@ -1333,6 +1333,18 @@ void Sparkles(cairo_t* cr, Rng& rng, double x, double y, double spread, int coun
   }
 }
 
+void JoyRays(cairo_t* cr, const Rays& rays) {
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_width(cr, rays.width);
+  for (int k = 0; k < rays.count; ++k) {
+    const double a = rays.first + k * rays.step;
+    cairo_move_to(cr, rays.x + std::cos(a) * rays.inner, rays.y + std::sin(a) * rays.inner);
+    cairo_line_to(cr, rays.x + std::cos(a) * rays.outer, rays.y + std::sin(a) * rays.outer);
+  }
+  SetSource(cr, Hex(0xF0FFD8), rays.alpha);
+  cairo_stroke(cr);
+}
+
 void Vignette(cairo_t* cr, double strength, Colour colour) {
   cairo_pattern_t* p = cairo_pattern_create_radial(kCellWidth / 2.0, kCellHeight / 2.0, kCellHeight * 0.45,
                                                    kCellWidth / 2.0, kCellHeight / 2.0, kCellWidth * 0.68);

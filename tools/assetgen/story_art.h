@@ -111,6 +111,16 @@ void Shield(cairo_t* cr, double x, double y, double r, double facing, double alp
 // A scatter of tiny glints around a point.
 void Sparkles(cairo_t* cr, Rng& rng, double x, double y, double spread, int count, Colour colour,
               double alpha);
+// Her joy bursting out: `count` short pale rays around (x, y), the first at
+// angle `first` and each `step` further round, from `inner` to `outer` away.
+struct Rays {
+  double x = 0, y = 0;
+  int count = 0;
+  double first = 0, step = 0;
+  double inner = 0, outer = 0;
+  double width = 2, alpha = 1;
+};
+void JoyRays(cairo_t* cr, const Rays& rays);
 
 // Finishing touches applied to a whole cell.
 void Vignette(cairo_t* cr, double strength, Colour colour);

@@ -127,15 +127,8 @@ void BadArrival(cairo_t* cr, Rng& rng) {
   pod.leaf.look = 1;
   pod.leaf.glow = 1.3;
   Capsule(cr, pod);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  cairo_set_line_width(cr, 2.2);
-  for (int k = 0; k < 4; ++k) {
-    const double a = -2.3 + k * 0.4;
-    cairo_move_to(cr, 240 + std::cos(a) * 36, 166 + std::sin(a) * 36);
-    cairo_line_to(cr, 240 + std::cos(a) * 50, 166 + std::sin(a) * 50);
-  }
-  SetSource(cr, Hex(0xF0FFD8), 0.9);
-  cairo_stroke(cr);
+  JoyRays(cr, {.x = 240, .y = 166, .count = 4, .first = -2.3, .step = 0.4, .inner = 36, .outer = 50, .width = 2.2,
+               .alpha = 0.9});
   Sparkles(cr, rng, 200, 150, 50, 7, Hex(0xDFFFE8), 0.8);
   Vignette(cr, 0.45, Hex(0x04061A));
 }

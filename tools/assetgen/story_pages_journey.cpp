@@ -188,15 +188,8 @@ void TrueArrival(cairo_t* cr, Rng& rng) {
   pod.leaf.glow = 1.2;
   Capsule(cr, pod);
   // Her joy bursting out in rays over the capsule.
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  cairo_set_line_width(cr, 2);
-  for (int k = 0; k < 3; ++k) {
-    const double a = -1.9 + k * 0.45;
-    cairo_move_to(cr, 82 + std::cos(a) * 38, 160 + std::sin(a) * 38);
-    cairo_line_to(cr, 82 + std::cos(a) * 50, 160 + std::sin(a) * 50);
-  }
-  SetSource(cr, Hex(0xF0FFD8), 0.85);
-  cairo_stroke(cr);
+  JoyRays(cr, {.x = 82, .y = 160, .count = 3, .first = -1.9, .step = 0.45, .inner = 38, .outer = 50, .width = 2,
+               .alpha = 0.85});
   Sparkles(cr, rng, 140, 140, 40, 6, Hex(0xDFFFE8), 0.8);
   Vignette(cr, 0.45, Hex(0x04061A));
 }
