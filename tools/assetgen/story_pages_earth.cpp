@@ -116,17 +116,8 @@ void FollowingSeeds(cairo_t* cr, Rng& rng, double x, double y, double spread, in
 void BadArrival(cairo_t* cr, Rng& rng) {
   SpaceBack(cr, rng, Hex(0x2A5AAA), Hex(0x3A4A9A), 130);
   Earth(cr, 104, 92, 60, -0.7);
-  Pod pod;
-  pod.x = 240;
-  pod.y = 178;
-  pod.size = 40;
-  pod.angle = 0.32;
-  pod.facingLeft = true;
-  pod.trail = 45;
-  pod.leaf.eyes = Eyes::Wide;
-  pod.leaf.look = 1;
-  pod.leaf.glow = 1.3;
-  Capsule(cr, pod);
+  Capsule(cr, {.x = 240, .y = 178, .size = 40, .angle = 0.32, .leaf = {.eyes = Eyes::Wide, .look = 1, .glow = 1.3},
+               .trail = 45, .facingLeft = true});
   JoyRays(cr, {.x = 240, .y = 166, .count = 4, .first = -2.3, .step = 0.4, .inner = 36, .outer = 50, .width = 2.2,
                .alpha = 0.9});
   Sparkles(cr, rng, 200, 150, 50, 7, Hex(0xDFFFE8), 0.8);
@@ -138,15 +129,7 @@ void BadApproach(cairo_t* cr, Rng& rng) {
   SpaceBack(cr, rng, Hex(0x2A5AAA), Hex(0x3A6A9A), 110);
   Planet(cr, Body::GreyMoon, 56, 50, 15, -0.3);
   Earth(cr, 222, 146, 100, -2.2);
-  Pod pod;
-  pod.x = 70;
-  pod.y = 158;
-  pod.size = 26;
-  pod.angle = 0.1;
-  pod.trail = 60;
-  pod.leaf.eyes = Eyes::Open;
-  pod.leaf.look = 1;
-  Capsule(cr, pod);
+  Capsule(cr, {.x = 70, .y = 158, .size = 26, .angle = 0.1, .leaf = {.eyes = Eyes::Open, .look = 1}, .trail = 60});
   Vignette(cr, 0.45, Hex(0x04061A));
 }
 
@@ -155,13 +138,7 @@ void BadNostalgia(cairo_t* cr, Rng& rng) {
   Sky(cr, Hex(0x0A0E2E), Hex(0x1E2A5E), Hex(0x3A4A80));
   Stars(cr, rng, 80, 0.8, 0, 0, 320, 130);
   Horizon(cr, rng, 130, 520, 226, 0.0);
-  Pod pod;
-  pod.x = 96;
-  pod.y = 70;
-  pod.size = 22;
-  pod.angle = 0.15;
-  pod.leaf.eyes = Eyes::Closed;
-  Capsule(cr, pod);
+  Capsule(cr, {.x = 96, .y = 70, .size = 22, .angle = 0.15, .leaf = {.eyes = Eyes::Closed}});
   // A warm, wistful tint.
   cairo_save(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOFT_LIGHT);
@@ -174,16 +151,8 @@ void BadNostalgia(cairo_t* cr, Rng& rng) {
 // Page 3 (no words): her face, close, lit blue by the Earth, a tear of joy.
 void BadCloseUp(cairo_t* cr, Rng& rng) {
   SpaceBack(cr, rng, Hex(0x2A5A9A), Hex(0x3A4A8A), 60);
-  Pod pod;
-  pod.x = 160;
-  pod.y = 152;
-  pod.size = 185;
-  pod.leafScale = 0.82;
-  pod.leaf.eyes = Eyes::Wide;
-  pod.leaf.look = -0.7;
-  pod.leaf.tear = true;
-  pod.leaf.glow = 0.8;
-  Capsule(cr, pod);
+  Capsule(cr, {.x = 160, .y = 152, .size = 185, .leaf = {.eyes = Eyes::Wide, .look = -0.7, .glow = 0.8, .tear = true},
+               .leafScale = 0.82});
   // The Earth mirrored faintly in the glass, and its blue light on her.
   cairo_push_group(cr);
   Earth(cr, 62, 92, 26, 0.3);
@@ -203,13 +172,7 @@ void BadBlueStar(cairo_t* cr, Rng& rng) {
     cairo_stroke(cr);
   }
   BlueStar(cr, 160, 88, 9);
-  Pod pod;
-  pod.x = 160;
-  pod.y = 196;
-  pod.size = 28;
-  pod.leaf.eyes = Eyes::LookUp;
-  pod.leaf.glow = 1.1;
-  Capsule(cr, pod);
+  Capsule(cr, {.x = 160, .y = 196, .size = 28, .leaf = {.eyes = Eyes::LookUp, .glow = 1.1}});
   Glow(cr, 160, 150, 60, Hex(0x6FB8FF), 0.15);
   Vignette(cr, 0.5, Hex(0x04061A));
 }
@@ -218,16 +181,8 @@ void BadBlueStar(cairo_t* cr, Rng& rng) {
 void BadGrowing(cairo_t* cr, Rng& rng) {
   SpaceBack(cr, rng, Hex(0x2A6A8A), Hex(0x3A4A9A), 110);
   Earth(cr, 306, 236, 80, -2.3);
-  Pod pod;
-  pod.x = 150;
-  pod.y = 112;
-  pod.size = 76;
-  pod.angle = -0.05;
-  pod.leafScale = 1.45;
-  pod.tendrils = 1;
-  pod.leaf.eyes = Eyes::Closed;
-  pod.leaf.glow = 1.6;
-  Capsule(cr, pod);
+  Capsule(cr, {.x = 150, .y = 112, .size = 76, .angle = -0.05, .leaf = {.eyes = Eyes::Closed, .glow = 1.6},
+               .leafScale = 1.45, .tendrils = 1});
   Sparkles(cr, rng, 150, 100, 60, 8, Hex(0xD8FFC8), 0.7);
   Vignette(cr, 0.45, Hex(0x04061A));
 }
@@ -251,17 +206,8 @@ void BadBreakOut(cairo_t* cr, Rng& rng) {
   cairo_pattern_add_color_stop_rgba(rays, 1, 0.9, 1, 0.8, 0);
   FillWith(cr, rays);
   cairo_restore(cr);
-  Pod pod;
-  pod.x = 160;
-  pod.y = 130;
-  pod.size = 58;
-  pod.crack = 1;
-  pod.leafScale = 1.5;
-  pod.tendrils = 1;
-  pod.leaf.eyes = Eyes::Wide;
-  pod.leaf.arms = true;
-  pod.leaf.glow = 1.6;
-  Capsule(cr, pod);
+  Capsule(cr, {.x = 160, .y = 130, .size = 58, .leaf = {.eyes = Eyes::Wide, .glow = 1.6, .arms = true},
+               .leafScale = 1.5, .crack = 1, .tendrils = 1});
   for (int i = 0; i < 12; ++i) {
     const double a = rng.Range(-kPi, 0.3);
     const double d = rng.Range(70, 130);

@@ -39,15 +39,8 @@ void OpeningBelt(cairo_t* cr, Rng& rng) {
   IcyBody(cr, rng, 250, 52, 9, kLightFromUpperLeft);
   IcyBody(cr, rng, 70, 176, 7, kLightFromUpperLeft);
   IcyBody(cr, rng, 52, 72, 17, kLightFromUpperLeft);
-  Pod pod;
-  pod.x = 165;
-  pod.y = 120;
-  pod.size = 50;
-  pod.angle = -0.14;
-  pod.trail = 40;
-  pod.leaf.eyes = Eyes::Closed;
-  pod.leaf.glow = 1.1;
-  Capsule(cr, pod);
+  Capsule(cr, {.x = 165, .y = 120, .size = 50, .angle = -0.14, .leaf = {.eyes = Eyes::Closed, .glow = 1.1},
+               .trail = 40});
   // Big bodies close by, in front.
   IcyBody(cr, rng, 286, 212, 50, kLightFromUpperLeft);
   IcyBody(cr, rng, 26, 226, 22, kLightFromUpperLeft);
@@ -57,14 +50,7 @@ void OpeningBelt(cairo_t* cr, Rng& rng) {
 // Page 1: almost no memory left; one fragment of a name warms her heart.
 void OpeningFragment(cairo_t* cr, Rng& rng) {
   SpaceBack(cr, rng, Hex(0x2A5A8A), Hex(0x4A3A8A), 80);
-  Pod pod;
-  pod.x = 160;
-  pod.y = 152;
-  pod.size = 185;
-  pod.leafScale = 0.82;
-  pod.leaf.eyes = Eyes::Closed;
-  pod.leaf.glow = 0.9;
-  Capsule(cr, pod);
+  Capsule(cr, {.x = 160, .y = 152, .size = 185, .leaf = {.eyes = Eyes::Closed, .glow = 0.9}, .leafScale = 0.82});
   // The warmth at her heart.
   Glow(cr, 160, 160, 46, Hex(0xFFC870), 0.55);
   Glow(cr, 160, 160, 16, Hex(0xFFF0C0), 0.7);
@@ -131,16 +117,8 @@ void OpeningSetOut(cairo_t* cr, Rng& rng) {
   cairo_stroke(cr);
   cairo_set_dash(cr, nullptr, 0, 0);
   BlueStar(cr, 290, 60, 3.6);
-  Pod pod;
-  pod.x = 150;
-  pod.y = 122;
-  pod.size = 34;
-  pod.angle = -0.32;
-  pod.trail = 80;
-  pod.leaf.eyes = Eyes::Open;
-  pod.leaf.look = 0.8;
-  pod.leaf.glow = 1.2;
-  Capsule(cr, pod);
+  Capsule(cr, {.x = 150, .y = 122, .size = 34, .angle = -0.32, .leaf = {.eyes = Eyes::Open, .look = 0.8, .glow = 1.2},
+               .trail = 80});
   Shield(cr, 150, 122, 52, -0.32, 1.0);
   // Debris: pieces glancing off her light, sparks where they strike.
   const Colour rock = Hex(0x8A7A6A);
@@ -177,16 +155,8 @@ void TrueArrival(cairo_t* cr, Rng& rng) {
   Twinkle(cr, 210, 92, 95, Hex(0xBFE4FF), 0.18);
   Earth(cr, 210, 92, 50, -2.4);
   Planet(cr, Body::GreyMoon, 284, 178, 9, -2.4);
-  Pod pod;
-  pod.x = 82;
-  pod.y = 172;
-  pod.size = 40;
-  pod.angle = -0.3;
-  pod.trail = 50;
-  pod.leaf.eyes = Eyes::Wide;
-  pod.leaf.look = 1;
-  pod.leaf.glow = 1.2;
-  Capsule(cr, pod);
+  Capsule(cr, {.x = 82, .y = 172, .size = 40, .angle = -0.3, .leaf = {.eyes = Eyes::Wide, .look = 1, .glow = 1.2},
+               .trail = 50});
   // Her joy bursting out in rays over the capsule.
   JoyRays(cr, {.x = 82, .y = 160, .count = 3, .first = -1.9, .step = 0.45, .inner = 38, .outer = 50, .width = 2,
                .alpha = 0.85});
@@ -315,15 +285,8 @@ void TrueResolve(cairo_t* cr, Rng& rng) {
   cairo_stroke(cr);
   cairo_set_dash(cr, nullptr, 0, 0);
   Glow(cr, 172, 120, 90, Hex(0xFF9A4A), 0.25);
-  Pod pod;
-  pod.x = 176;
-  pod.y = 118;
-  pod.size = 38;
-  pod.angle = -0.08;
-  pod.trail = 40;
-  pod.leaf.eyes = Eyes::Closed;
-  pod.leaf.glow = 1.0;
-  Capsule(cr, pod);
+  Capsule(cr, {.x = 176, .y = 118, .size = 38, .angle = -0.08, .leaf = {.eyes = Eyes::Closed, .glow = 1.0},
+               .trail = 40});
   Vignette(cr, 0.4, Hex(0x0A0612));
 }
 

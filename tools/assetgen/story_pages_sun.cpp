@@ -62,13 +62,7 @@ void SunScorching(cairo_t* cr, Rng& rng) {
     cairo_curve_to(cr, x + 5, y + 10, x - 5, y + 6, x, y);
     cairo_stroke(cr);
   }
-  Pod pod;
-  pod.x = 160;
-  pod.y = 52;
-  pod.size = 18;
-  pod.leaf.eyes = Eyes::Wide;
-  pod.leaf.glow = 0.8;
-  Capsule(cr, pod);
+  Capsule(cr, {.x = 160, .y = 52, .size = 18, .leaf = {.eyes = Eyes::Wide, .glow = 0.8}});
   Vignette(cr, 0.35, Hex(0x1A0608));
 }
 
@@ -91,14 +85,7 @@ void SunWavering(cairo_t* cr, Rng& rng) {
   BlueStar(cr, 86, 164, 1.8, 0.8);
   Planet(cr, Body::Pluto, 12, 216, 3, 0.0);
   Glow(cr, 150, 124, 80, Hex(0xFF9A4A), 0.25);
-  Pod pod;
-  pod.x = 150;
-  pod.y = 124;
-  pod.size = 40;
-  pod.leaf.eyes = Eyes::Sad;
-  pod.leaf.look = -1;
-  pod.leaf.glow = 0.9;
-  Capsule(cr, pod);
+  Capsule(cr, {.x = 150, .y = 124, .size = 40, .leaf = {.eyes = Eyes::Sad, .look = -1, .glow = 0.9}});
   Vignette(cr, 0.4, Hex(0x0A0612));
 }
 
@@ -122,15 +109,8 @@ void SunWanderChoice(cairo_t* cr, Rng& rng) {
   SetSource(cr, Hex(0xE0E4FF), 0.55);
   cairo_stroke(cr);
   cairo_set_dash(cr, nullptr, 0, 0);
-  Pod pod;
-  pod.x = 250;
-  pod.y = 178;
-  pod.size = 30;
-  pod.angle = 0.25;
-  pod.facingLeft = true;
-  pod.leaf.eyes = Eyes::LookUp;
-  pod.leaf.look = 1;
-  Capsule(cr, pod);
+  Capsule(cr, {.x = 250, .y = 178, .size = 30, .angle = 0.25, .leaf = {.eyes = Eyes::LookUp, .look = 1},
+               .facingLeft = true});
   Vignette(cr, 0.4, Hex(0x06061A));
 }
 
@@ -139,15 +119,8 @@ void SunRefusal(cairo_t* cr, Rng& rng) {
   Sky(cr, Hex(0x100A22), Hex(0x1E0E26), Hex(0x2E1018));
   Stars(cr, rng, 50, 0.6);
   Glow(cr, 330, 150, 200, Hex(0xFF6A2A), 0.45);
-  Pod pod;
-  pod.x = 160;
-  pod.y = 152;
-  pod.size = 185;
-  pod.leafScale = 0.82;
-  pod.leaf.eyes = Eyes::Closed;
-  pod.leaf.look = 0.3;
-  pod.leaf.glow = 0.7;
-  Capsule(cr, pod);
+  Capsule(cr, {.x = 160, .y = 152, .size = 185, .leaf = {.eyes = Eyes::Closed, .look = 0.3, .glow = 0.7},
+               .leafScale = 0.82});
   // The far, peaceful world fading from the glass.
   cairo_push_group(cr);
   Planet(cr, Body::Pale, 66, 90, 20, 0.6);
@@ -174,13 +147,7 @@ void SunRefusal(cairo_t* cr, Rng& rng) {
 void SunReconsider(cairo_t* cr, Rng& rng) {
   HotSpace(cr, rng, 90);
   Glow(cr, 330, 240, 200, Hex(0xFF7A3A), 0.45);
-  Pod pod;
-  pod.x = 118;
-  pod.y = 158;
-  pod.size = 64;
-  pod.leaf.eyes = Eyes::Closed;
-  pod.leaf.glow = 1.0;
-  Capsule(cr, pod);
+  Capsule(cr, {.x = 118, .y = 158, .size = 64, .leaf = {.eyes = Eyes::Closed, .glow = 1.0}});
   ThoughtBubble(cr, 232, 70, 50, 140, 120, 1.0);
   // Inside the bubble: other worlds, small and far.
   cairo_save(cr);
@@ -211,14 +178,7 @@ void SunNoStarLikeEarth(cairo_t* cr, Rng& rng) {
   cairo_pop_group_to_source(cr);
   cairo_paint_with_alpha(cr, 0.55);
   BlueStar(cr, 160, 62, 7);
-  Pod pod;
-  pod.x = 160;
-  pod.y = 188;
-  pod.size = 34;
-  pod.leaf.eyes = Eyes::Sad;
-  pod.leaf.tear = true;
-  pod.leaf.glow = 0.8;
-  Capsule(cr, pod);
+  Capsule(cr, {.x = 160, .y = 188, .size = 34, .leaf = {.eyes = Eyes::Sad, .glow = 0.8, .tear = true}});
   Vignette(cr, 0.5, Hex(0x04041A));
 }
 
@@ -242,14 +202,7 @@ void SunRemembering(cairo_t* cr, Rng& rng) {
   Stars(cr, rng, 14, 0.6, 32, 20, 108, 96);
   BlueStar(cr, 70, 58, 6);
   cairo_restore(cr);
-  Pod pod;
-  pod.x = 100;
-  pod.y = 150;
-  pod.size = 44;
-  pod.leaf.eyes = Eyes::LookUp;
-  pod.leaf.look = -0.6;
-  pod.leaf.glow = 1.0;
-  Capsule(cr, pod);
+  Capsule(cr, {.x = 100, .y = 150, .size = 44, .leaf = {.eyes = Eyes::LookUp, .look = -0.6, .glow = 1.0}});
   Glow(cr, 150, 160, 80, Hex(0xFF5A2A), 0.3);
   Vignette(cr, 0.35, Hex(0x1A0408));
 }
@@ -262,13 +215,7 @@ void SunUnfinished(cairo_t* cr, Rng& rng) {
   // The remembered blue, one faint point in the white.
   BlueStar(cr, 52, 46, 2.6, 0.7);
   // The capsule melting into the glare, her green the last colour in it.
-  Pod pod;
-  pod.x = 130;
-  pod.y = 132;
-  pod.size = 36;
-  pod.leaf.eyes = Eyes::Closed;
-  pod.leaf.glow = 1.2;
-  Capsule(cr, pod);
+  Capsule(cr, {.x = 130, .y = 132, .size = 36, .leaf = {.eyes = Eyes::Closed, .glow = 1.2}});
   Glow(cr, 250, 130, 300, Colour{1, 0.97, 0.88}, 0.75);
   Glow(cr, 130, 126, 26, Hex(0x7AFF8A), 0.6);
   Vignette(cr, 0.25, Hex(0xC86A3A));
