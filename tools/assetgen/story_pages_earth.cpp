@@ -225,14 +225,7 @@ void BadFree(cairo_t* cr, Rng& rng) {
     Shard(cr, rng, rng.Range(30, 290), rng.Range(20, 130), rng.Range(3, 6), rng.Range(-kPi, kPi));
   }
   FollowingSeeds(cr, rng, 160, 100, 70, 7);
-  Leaf leaf;
-  leaf.x = 160;
-  leaf.y = 82;
-  leaf.size = 28;
-  leaf.eyes = Eyes::Closed;
-  leaf.arms = true;
-  leaf.glow = 1.5;
-  Heroine(cr, leaf);
+  Heroine(cr, {.x = 160, .y = 82, .size = 28, .eyes = Eyes::Closed, .glow = 1.5, .arms = true});
   Vignette(cr, 0.4, Hex(0x04061A));
 }
 
@@ -266,14 +259,7 @@ void BadDescent(cairo_t* cr, Rng& rng) {
   }
   Shield(cr, x, y, 44, kPi / 2, 1.2);
   FollowingSeeds(cr, rng, x, y - 40, 50, 5);
-  Leaf leaf;
-  leaf.x = x;
-  leaf.y = y;
-  leaf.size = 24;
-  leaf.eyes = Eyes::Closed;
-  leaf.arms = true;
-  leaf.glow = 1.4;
-  Heroine(cr, leaf);
+  Heroine(cr, {.x = x, .y = y, .size = 24, .eyes = Eyes::Closed, .glow = 1.4, .arms = true});
   Vignette(cr, 0.3, Hex(0x0A1030));
 }
 
@@ -302,15 +288,7 @@ void BadClouds(cairo_t* cr, Rng& rng) {
   cairo_stroke(cr);
   cairo_set_dash(cr, nullptr, 0, 0);
   FollowingSeeds(cr, rng, 136, 56, 30, 4);
-  Leaf leaf;
-  leaf.x = 158;
-  leaf.y = 92;
-  leaf.size = 13;
-  leaf.angle = 0.35;
-  leaf.eyes = Eyes::Open;
-  leaf.look = 0.2;
-  leaf.glow = 1.3;
-  Heroine(cr, leaf);
+  Heroine(cr, {.x = 158, .y = 92, .size = 13, .angle = 0.35, .eyes = Eyes::Open, .look = 0.2, .glow = 1.3});
   Cloud(cr, 120, 200, 130, Colour{1, 1, 1}, 0.7);
 }
 
@@ -365,15 +343,7 @@ void BadEmbrace(cairo_t* cr, Rng& rng) {
     Flower(cr, rng.Range(20, 300), rng.Range(168, 176), rng.Range(2.2, 3.2),
            i % 2 == 0 ? Hex(0xFFFFFF) : Hex(0xFFD0E0));
   }
-  Leaf leaf;
-  leaf.x = 160;
-  leaf.y = 146;
-  leaf.size = 28;
-  leaf.angle = 0.0;
-  leaf.eyes = Eyes::Closed;
-  leaf.arms = true;
-  leaf.glow = 1.3;
-  Heroine(cr, leaf);
+  Heroine(cr, {.x = 160, .y = 146, .size = 28, .angle = 0.0, .eyes = Eyes::Closed, .glow = 1.3, .arms = true});
   Vignette(cr, 0.3, Hex(0x2A1A2A));
 }
 
@@ -396,15 +366,8 @@ void BadSpreading(cairo_t* cr, Rng& rng) {
     const double sx = 160 + std::cos(a) * d * 200;
     const double sy = 196 + std::sin(a) * d * 60;
     if (sy < 112) continue;
-    Leaf sprout;
-    sprout.x = sx;
-    sprout.y = sy;
-    sprout.size = 2.5 + (1 - d) * 3.5 * (sy / 200);
-    sprout.angle = rng.Range(-0.5, 0.5);
-    sprout.eyes = Eyes::Closed;
-    sprout.blush = false;
-    sprout.glow = 0.15;
-    Heroine(cr, sprout);
+    Heroine(cr, {.x = sx, .y = sy, .size = 2.5 + (1 - d) * 3.5 * (sy / 200), .angle = rng.Range(-0.5, 0.5),
+                 .eyes = Eyes::Closed, .glow = 0.15, .blush = false});
   }
   // The bright rim of the wave as it runs outward.
   cairo_save(cr);
@@ -453,14 +416,7 @@ void BadOne(cairo_t* cr, Rng& rng) {
   cairo_restore(cr);
   GlowEllipse(cr, 160, 190, 90, 22, Hex(0xF0FFD0), 0.9);
   cairo_push_group(cr);
-  Leaf leaf;
-  leaf.x = 160;
-  leaf.y = 126;
-  leaf.size = 34;
-  leaf.eyes = Eyes::Closed;
-  leaf.arms = true;
-  leaf.glow = 1.5;
-  Heroine(cr, leaf);
+  Heroine(cr, {.x = 160, .y = 126, .size = 34, .eyes = Eyes::Closed, .glow = 1.5, .arms = true});
   cairo_pop_group_to_source(cr);
   cairo_paint_with_alpha(cr, 0.55);
   // Motes of her light rising and sinking into the land.
@@ -476,14 +432,7 @@ void BadGreenEarth(cairo_t* cr, Rng& rng) {
   SpaceBack(cr, rng, Hex(0x2A6A5A), Hex(0x3A5A8A), 140);
   // Her leaf, vast and faint, cradling the world.
   cairo_push_group(cr);
-  Leaf vast;
-  vast.x = 160;
-  vast.y = 108;
-  vast.size = 96;
-  vast.eyes = Eyes::Closed;
-  vast.blush = false;
-  vast.glow = 0.8;
-  Heroine(cr, vast);
+  Heroine(cr, {.x = 160, .y = 108, .size = 96, .eyes = Eyes::Closed, .glow = 0.8, .blush = false});
   cairo_pop_group_to_source(cr);
   cairo_paint_with_alpha(cr, 0.6);
   Earth(cr, 160, 116, 58, -2.0, 1.0);

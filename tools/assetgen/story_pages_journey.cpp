@@ -182,14 +182,7 @@ void TrueMemoryFall(cairo_t* cr, Rng& rng) {
   cairo_pattern_destroy(trail);
   MemoryTone(cr, 0.85);
   // She alone keeps her colour in the remembered scene.
-  Leaf leaf;
-  leaf.x = 148;
-  leaf.y = 104;
-  leaf.size = 15;
-  leaf.angle = -0.9;
-  leaf.eyes = Eyes::Closed;
-  leaf.glow = 1.3;
-  Heroine(cr, leaf);
+  Heroine(cr, {.x = 148, .y = 104, .size = 15, .angle = -0.9, .eyes = Eyes::Closed, .glow = 1.3});
   Sparkles(cr, rng, 120, 80, 26, 5, Hex(0xE8FFD8), 0.8);
 }
 
@@ -217,14 +210,7 @@ void TrueMemoryWelcome(cairo_t* cr, Rng& rng) {
     Flower(cr, rng.Range(8, 312), rng.Range(222, 236), rng.Range(2.5, 4), petals);
   }
   MemoryTone(cr, 0.6);
-  Leaf leaf;
-  leaf.x = 160;
-  leaf.y = 160;
-  leaf.size = 22;
-  leaf.eyes = Eyes::Closed;
-  leaf.arms = true;
-  leaf.glow = 1.2;
-  Heroine(cr, leaf);
+  Heroine(cr, {.x = 160, .y = 160, .size = 22, .eyes = Eyes::Closed, .glow = 1.2, .arms = true});
   Sparkles(cr, rng, 160, 160, 40, 6, Hex(0xFFFFE0), 0.8);
 }
 
@@ -261,14 +247,7 @@ void TrueMemoryFire(cairo_t* cr, Rng& rng) {
     Twinkle(cr, 160 + rng.Range(-8, 8), 80 + i * 14, rng.Range(2, 4), Hex(0xE8FFD8), 0.8 - i * 0.09);
   }
   MemoryTone(cr, 0.4);
-  Leaf leaf;
-  leaf.x = 160;
-  leaf.y = 56;
-  leaf.size = 17;
-  leaf.eyes = Eyes::Sad;
-  leaf.tear = true;
-  leaf.glow = 1.0;
-  Heroine(cr, leaf);
+  Heroine(cr, {.x = 160, .y = 56, .size = 17, .eyes = Eyes::Sad, .glow = 1.0, .tear = true});
 }
 
 // Interlude page 4: her resolve — she leaves the Earth to burn herself up in the Sun.
