@@ -1333,6 +1333,17 @@ void Sparkles(cairo_t* cr, Rng& rng, double x, double y, double spread, int coun
   }
 }
 
+void DottedWay(cairo_t* cr, const Way& way, Colour colour, double alpha, double width, double gap) {
+  cairo_set_line_width(cr, width);
+  const double dash[] = {2, gap};
+  cairo_set_dash(cr, dash, 2, 0);
+  cairo_move_to(cr, way.x0, way.y0);
+  cairo_curve_to(cr, way.x1, way.y1, way.x2, way.y2, way.x3, way.y3);
+  SetSource(cr, colour, alpha);
+  cairo_stroke(cr);
+  cairo_set_dash(cr, nullptr, 0, 0);
+}
+
 void JoyRays(cairo_t* cr, const Rays& rays) {
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_width(cr, rays.width);

@@ -111,6 +111,12 @@ void Shield(cairo_t* cr, double x, double y, double r, double facing, double alp
 // A scatter of tiny glints around a point.
 void Sparkles(cairo_t* cr, Rng& rng, double x, double y, double spread, int count, Colour colour,
               double alpha);
+// A dotted way she goes or went: a curve from (x0, y0) to (x3, y3) with the
+// control points between, in dots 2 long and `gap` apart.
+struct Way {
+  double x0, y0, x1, y1, x2, y2, x3, y3;
+};
+void DottedWay(cairo_t* cr, const Way& way, Colour colour, double alpha, double width, double gap = 5);
 // Her joy bursting out: `count` short pale rays around (x, y), the first at
 // angle `first` and each `step` further round, from `inner` to `outer` away.
 struct Rays {

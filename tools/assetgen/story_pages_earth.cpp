@@ -279,14 +279,7 @@ void BadClouds(cairo_t* cr, Rng& rng) {
   Cloud(cr, 270, 130, 90, Colour{1, 1, 1}, 0.9);
   Cloud(cr, 200, 60, 70, Colour{1, 1, 1}, 0.85);
   // Her swaying way down.
-  cairo_set_line_width(cr, 1.2);
-  const double dash[] = {2, 4};
-  cairo_set_dash(cr, dash, 2, 0);
-  cairo_move_to(cr, 112, 4);
-  cairo_curve_to(cr, 170, 20, 100, 50, 150, 80);
-  SetSource(cr, Hex(0xE8FFE0), 0.8);
-  cairo_stroke(cr);
-  cairo_set_dash(cr, nullptr, 0, 0);
+  DottedWay(cr, {112, 4, 170, 20, 100, 50, 150, 80}, Hex(0xE8FFE0), 0.8, 1.2, 4);
   FollowingSeeds(cr, rng, 136, 56, 30, 4);
   Heroine(cr, {.x = 158, .y = 92, .size = 13, .angle = 0.35, .eyes = Eyes::Open, .look = 0.2, .glow = 1.3});
   Cloud(cr, 120, 200, 130, Colour{1, 1, 1}, 0.7);

@@ -108,14 +108,7 @@ void OpeningSetOut(cairo_t* cr, Rng& rng) {
   Planet(cr, Body::Jupiter, 238, 208, 13, light);
   Planet(cr, Body::Saturn, 70, 56, 24, light);
   // Ahead: the blue star she goes to, at the end of a dotted way.
-  cairo_set_line_width(cr, 1.3);
-  const double dash[] = {2, 5};
-  cairo_set_dash(cr, dash, 2, 0);
-  cairo_move_to(cr, 190, 104);
-  cairo_curve_to(cr, 230, 86, 260, 70, 286, 62);
-  SetSource(cr, Hex(0xBFE4FF), 0.5);
-  cairo_stroke(cr);
-  cairo_set_dash(cr, nullptr, 0, 0);
+  DottedWay(cr, {190, 104, 230, 86, 260, 70, 286, 62}, Hex(0xBFE4FF), 0.5, 1.3);
   BlueStar(cr, 290, 60, 3.6);
   Capsule(cr, {.x = 150, .y = 122, .size = 34, .angle = -0.32, .leaf = {.eyes = Eyes::Open, .look = 0.8, .glow = 1.2},
                .trail = 80});
@@ -255,14 +248,7 @@ void TrueResolve(cairo_t* cr, Rng& rng) {
   SpaceBack(cr, rng, Hex(0x3A4AA0), Hex(0x8A3A4A), 110);
   Sun(cr, rng, 372, 118, 100, 0.2);
   Earth(cr, 46, 168, 26, 0.0);
-  cairo_set_line_width(cr, 1.3);
-  const double dash[] = {2, 5};
-  cairo_set_dash(cr, dash, 2, 0);
-  cairo_move_to(cr, 76, 160);
-  cairo_curve_to(cr, 100, 150, 120, 136, 138, 128);
-  SetSource(cr, Hex(0xCFF8D8), 0.5);
-  cairo_stroke(cr);
-  cairo_set_dash(cr, nullptr, 0, 0);
+  DottedWay(cr, {76, 160, 100, 150, 120, 136, 138, 128}, Hex(0xCFF8D8), 0.5, 1.3);
   Glow(cr, 172, 120, 90, Hex(0xFF9A4A), 0.25);
   Capsule(cr, {.x = 176, .y = 118, .size = 38, .angle = -0.08, .leaf = {.eyes = Eyes::Closed, .glow = 1.0},
                .trail = 40});

@@ -72,14 +72,7 @@ void SunWavering(cairo_t* cr, Rng& rng) {
   Stars(cr, rng, 120, 0.85, 0, 0, 200, 240);
   Sun(cr, rng, 440, 116, 190, 0.5);
   // The long way she came, from the far dark.
-  cairo_set_line_width(cr, 1.2);
-  const double dash[] = {2, 5};
-  cairo_set_dash(cr, dash, 2, 0);
-  cairo_move_to(cr, 4, 200);
-  cairo_curve_to(cr, 40, 130, 70, 200, 110, 140);
-  SetSource(cr, Hex(0xCFE8FF), 0.5);
-  cairo_stroke(cr);
-  cairo_set_dash(cr, nullptr, 0, 0);
+  DottedWay(cr, {4, 200, 40, 130, 70, 200, 110, 140}, Hex(0xCFE8FF), 0.5, 1.2);
   Planet(cr, Body::Neptune, 22, 168, 5, 0.0);
   Planet(cr, Body::Saturn, 56, 178, 6, 0.0);
   BlueStar(cr, 86, 164, 1.8, 0.8);
@@ -101,14 +94,7 @@ void SunWanderChoice(cairo_t* cr, Rng& rng) {
   Planet(cr, Body::Uranus, 170, 34, 9, 0.6);
   Planet(cr, Body::GreyMoon, 30, 150, 6, 0.6);
   // A way she might still take.
-  cairo_set_line_width(cr, 1.3);
-  const double dash[] = {2, 5};
-  cairo_set_dash(cr, dash, 2, 0);
-  cairo_move_to(cr, 222, 168);
-  cairo_curve_to(cr, 170, 150, 150, 120, 106, 86);
-  SetSource(cr, Hex(0xE0E4FF), 0.55);
-  cairo_stroke(cr);
-  cairo_set_dash(cr, nullptr, 0, 0);
+  DottedWay(cr, {222, 168, 170, 150, 150, 120, 106, 86}, Hex(0xE0E4FF), 0.55, 1.3);
   Capsule(cr, {.x = 250, .y = 178, .size = 30, .angle = 0.25, .leaf = {.eyes = Eyes::LookUp, .look = 1},
                .facingLeft = true});
   Vignette(cr, 0.4, Hex(0x06061A));
