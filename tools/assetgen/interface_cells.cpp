@@ -17,6 +17,21 @@ constexpr int CellHeight = 22;
 constexpr Colour White = {1, 1, 1};
 constexpr Colour Black = {0, 0, 0};
 
+// A bevel's edges on a rectangle: light along the left and top, dark along
+// the right and bottom.
+void BevelEdges(cairo_t* cr, double left, double top, double right, double bottom, double light, double dark) {
+  cairo_move_to(cr, left, bottom);
+  cairo_line_to(cr, left, top);
+  cairo_line_to(cr, right, top);
+  SetSource(cr, White, light);
+  cairo_stroke(cr);
+  cairo_move_to(cr, right, top);
+  cairo_line_to(cr, right, bottom);
+  cairo_line_to(cr, left, bottom);
+  SetSource(cr, Black, dark);
+  cairo_stroke(cr);
+}
+
 // A bevelled glass block: dark rim, lit top-left edge, shaded bottom-right
 // edge, a gloss over the upper half and an inset panel.
 void DrawBevelBlock(cairo_t* cr, Colour base) {
@@ -32,16 +47,7 @@ void DrawBevelBlock(cairo_t* cr, Colour base) {
   FillWith(cr, body);
 
   cairo_set_line_width(cr, 1.0);
-  cairo_move_to(cr, 3.5, 18.5);
-  cairo_line_to(cr, 3.5, 3.5);
-  cairo_line_to(cr, 36.5, 3.5);
-  SetSource(cr, White, 0.55);
-  cairo_stroke(cr);
-  cairo_move_to(cr, 36.5, 3.5);
-  cairo_line_to(cr, 36.5, 18.5);
-  cairo_line_to(cr, 3.5, 18.5);
-  SetSource(cr, Black, 0.30);
-  cairo_stroke(cr);
+  BevelEdges(cr, 3.5, 3.5, 36.5, 18.5, 0.55, 0.30);
 
   RoundedRect(cr, 6.5, 6.5, 27, 9, 2);
   SetSource(cr, Times(base, 0.7), 0.45);
@@ -183,16 +189,7 @@ void BrushedGrain(cairo_t* cr) {
 // Lit and shaded edges, the raised centre plate and the four rivets.
 void PlateBevel(cairo_t* cr, double wear) {
   cairo_set_line_width(cr, 1.0);
-  cairo_move_to(cr, 2.5, 19.5);
-  cairo_line_to(cr, 2.5, 2.5);
-  cairo_line_to(cr, 37.5, 2.5);
-  SetSource(cr, White, 0.65 * (1 - 0.6 * wear));
-  cairo_stroke(cr);
-  cairo_move_to(cr, 37.5, 2.5);
-  cairo_line_to(cr, 37.5, 19.5);
-  cairo_line_to(cr, 2.5, 19.5);
-  SetSource(cr, Black, 0.40);
-  cairo_stroke(cr);
+  BevelEdges(cr, 2.5, 2.5, 37.5, 19.5, 0.65 * (1 - 0.6 * wear), 0.40);
   cairo_rectangle(cr, 8.5, 6.5, 23, 9);
   SetSource(cr, Black, 0.20);
   cairo_stroke(cr);
