@@ -267,9 +267,7 @@ void SliderTrack(cairo_t* cr, const SliderLook& look) {
   cairo_move_to(cr, TrackLeft, TrackY);
   cairo_line_to(cr, TrackRight, TrackY);
   cairo_set_line_width(cr, 1.0);
-  cairo_set_source(cr, line);
-  cairo_stroke(cr);
-  cairo_pattern_destroy(line);
+  StrokeWith(cr, line);
 }
 
 void WriteSlider(const std::filesystem::path& root, const SliderLook& look) {

@@ -50,6 +50,12 @@ void FillWith(cairo_t* cr, cairo_pattern_t* pattern, bool preserve) {
   cairo_pattern_destroy(pattern);
 }
 
+void StrokeWith(cairo_t* cr, cairo_pattern_t* pattern) {
+  cairo_set_source(cr, pattern);
+  cairo_stroke(cr);
+  cairo_pattern_destroy(pattern);
+}
+
 void PaintWith(cairo_t* cr, cairo_pattern_t* pattern, double alpha) {
   cairo_set_source(cr, pattern);
   cairo_paint_with_alpha(cr, alpha);

@@ -39,6 +39,8 @@ void SetSource(cairo_t* cr, const Colour& c, double alpha = 1.0);
 void AddStop(cairo_pattern_t* pattern, double offset, const Colour& c, double alpha = 1.0);
 // Fills the current path with the pattern (keeping the path when asked) and frees it.
 void FillWith(cairo_t* cr, cairo_pattern_t* pattern, bool preserve = false);
+// Strokes the current path with the pattern and frees it.
+void StrokeWith(cairo_t* cr, cairo_pattern_t* pattern);
 // Paints the pattern over the whole clip and frees it.
 void PaintWith(cairo_t* cr, cairo_pattern_t* pattern, double alpha = 1.0);
 

@@ -108,8 +108,7 @@ void RecessedWindow(cairo_t* cr, const Rect& r, double radius, double glow) {
   AddStop(lip, 0.0, {0.0, 0.0, 0.0, 0.7});
   AddStop(lip, 0.6, {0.5, 0.6, 0.75, 0.08});
   AddStop(lip, 1.0, {0.75, 0.85, 1.0, 0.3});
-  cairo_set_source(cr, lip);
-  cairo_stroke(cr);
+  StrokeWith(cr, lip);
   RoundedRect(cr, r.x + 0.5, r.y + 0.5, r.w - 1.0, r.h - 1.0, radius - 0.5);
   cairo_set_source_rgba(cr, kAccent.r, kAccent.g, kAccent.b, glow);
   cairo_stroke(cr);
@@ -127,8 +126,7 @@ void RaisedPlate(cairo_t* cr, const Rect& r, double radius) {
   AddStop(edge, 0.0, {0.8, 0.88, 1.0, 0.28});
   AddStop(edge, 0.5, {0.8, 0.88, 1.0, 0.04});
   AddStop(edge, 1.0, {0.0, 0.0, 0.0, 0.5});
-  cairo_set_source(cr, edge);
-  cairo_stroke(cr);
+  StrokeWith(cr, edge);
 }
 
 // The vertical rail along the field's edge, with its thin accent light.
@@ -140,22 +138,18 @@ void FieldRail(cairo_t* cr, double innerX, int direction) {
   AddStop(rail, 0.35, Rgb(40, 50, 72));
   AddStop(rail, 0.55, Rgb(26, 33, 50));
   AddStop(rail, 1.0, Rgb(8, 11, 19));
-  cairo_set_source(cr, rail);
   cairo_rectangle(cr, std::min(outer, innerX), 0, 11.0, kHeight);
-  cairo_fill(cr);
+  FillWith(cr, rail);
   // Accent light: bright core one pixel from the field, dimmer towards the ends.
   cairo_pattern_t* light = cairo_pattern_create_linear(0, 0, 0, kHeight);
   AddStop(light, 0.0, WithAlpha(kAccent, 0.15));
   AddStop(light, 0.5, WithAlpha(kAccent, 0.75));
   AddStop(light, 1.0, WithAlpha(kAccent, 0.15));
   const double core = innerX - direction * 2.5;
-  cairo_set_source(cr, light);
   cairo_set_line_width(cr, 1.0);
   cairo_move_to(cr, core, 0);
   cairo_line_to(cr, core, kHeight);
-  cairo_stroke(cr);
-  cairo_pattern_destroy(light);
-  cairo_pattern_destroy(rail);
+  StrokeWith(cr, light);
   // Rivets along the rail.
   for (double y = 24.0; y < kHeight; y += 48.0) {
     const double x = innerX - direction * 7.5;
@@ -474,12 +468,10 @@ void StripEdge(cairo_t* cr, double y, double alpha, double width) {
   AddStop(line, 0.0, WithAlpha(kAccent, 0.0));
   AddStop(line, 0.5, WithAlpha(kAccent, alpha));
   AddStop(line, 1.0, WithAlpha(kAccent, 0.0));
-  cairo_set_source(cr, line);
   cairo_set_line_width(cr, width);
   cairo_move_to(cr, 0, y);
   cairo_line_to(cr, kFieldWidth, y);
-  cairo_stroke(cr);
-  cairo_pattern_destroy(line);
+  StrokeWith(cr, line);
 }
 
 // Dark glass over the field behind the retry prompt and "achieved".

@@ -212,11 +212,9 @@ void LitSubtitle(cairo_t* cr) {
     cairo_pattern_t* rule = cairo_pattern_create_linear(x0, 0, x1, 0);
     AddStop(rule, 0.0, {0.7, 0.85, 1.0, 0.7});
     AddStop(rule, 1.0, {0.7, 0.85, 1.0, 0.0});
-    cairo_set_source(cr, rule);
     cairo_move_to(cr, x0, kBaseline + 36.5);
     cairo_line_to(cr, x1, kBaseline + 36.5);
-    cairo_stroke(cr);
-    cairo_pattern_destroy(rule);
+    StrokeWith(cr, rule);
   }
 }
 
