@@ -95,6 +95,15 @@ void Horizon(cairo_t* cr, Rng& rng, double top, double r, double sunX, double gr
   if (sunX > -100) LimbSunrise(cr, cx, cy, r, sunX);
 }
 
+// A band from `top` down to the foot of the cell, shaded from `upper` to `lower`.
+void GroundBand(cairo_t* cr, double top, Colour upper, Colour lower) {
+  cairo_rectangle(cr, 0, top, kCellWidth, kCellHeight - top);
+  cairo_pattern_t* band = cairo_pattern_create_linear(0, top, 0, kCellHeight);
+  cairo_pattern_add_color_stop_rgb(band, 0, upper.r, upper.g, upper.b);
+  cairo_pattern_add_color_stop_rgb(band, 1, lower.r, lower.g, lower.b);
+  FillWith(cr, band);
+}
+
 // A few of her seeds tumbling along with her, each with a faint green spark.
 void FollowingSeeds(cairo_t* cr, Rng& rng, double x, double y, double spread, int count) {
   for (int i = 0; i < count; ++i) {
@@ -268,11 +277,7 @@ void BadClouds(cairo_t* cr, Rng& rng) {
   Sky(cr, Hex(0x4A8AE0), Hex(0x9ACCF4), Hex(0xD8ECF8));
   Glow(cr, 280, 30, 100, Hex(0xFFF4D0), 0.7);
   // The sea and the hills far below.
-  cairo_rectangle(cr, 0, 170, 320, 70);
-  cairo_pattern_t* sea = cairo_pattern_create_linear(0, 170, 0, 240);
-  cairo_pattern_add_color_stop_rgb(sea, 0, 0.5, 0.75, 0.95);
-  cairo_pattern_add_color_stop_rgb(sea, 1, 0.2, 0.5, 0.85);
-  FillWith(cr, sea);
+  GroundBand(cr, 170, Colour{0.5, 0.75, 0.95}, Colour{0.2, 0.5, 0.85});
   Hill(cr, 186, 12, 60, 220, Hex(0x8CC878), Hex(0x5A9A58));
   Hill(cr, 214, 10, 170, 300, Hex(0x6ABA5E), Hex(0x3E8A44));
   Cloud(cr, 60, 150, 110, Colour{1, 1, 1}, 0.95);
@@ -312,17 +317,9 @@ void BadEmbrace(cairo_t* cr, Rng& rng) {
   Tree(cr, 40, 140, 46, Hex(0x4A8A4A), Hex(0x5A3A22));
   Tree(cr, 286, 146, 60, Hex(0x3E7E44), Hex(0x5A3A22));
   // Open ground, with the soil shown beneath.
-  cairo_rectangle(cr, 0, 172, 320, 68);
-  cairo_pattern_t* soil = cairo_pattern_create_linear(0, 172, 0, 240);
-  cairo_pattern_add_color_stop_rgb(soil, 0, 0.42, 0.3, 0.2);
-  cairo_pattern_add_color_stop_rgb(soil, 1, 0.2, 0.13, 0.1);
-  FillWith(cr, soil);
+  GroundBand(cr, 172, Colour{0.42, 0.3, 0.2}, Colour{0.2, 0.13, 0.1});
   Hill(cr, 172, 3, 0, 200, Hex(0x6ABA5A), Hex(0x4A9A46));
-  cairo_rectangle(cr, 0, 178, 320, 62);
-  cairo_pattern_t* ground = cairo_pattern_create_linear(0, 178, 0, 240);
-  cairo_pattern_add_color_stop_rgb(ground, 0, 0.35, 0.24, 0.16);
-  cairo_pattern_add_color_stop_rgb(ground, 1, 0.18, 0.12, 0.1);
-  FillWith(cr, ground);
+  GroundBand(cr, 178, Colour{0.35, 0.24, 0.16}, Colour{0.18, 0.12, 0.1});
   for (int i = 0; i < 26; ++i) {
     const double gx = rng.Range(0, 320);
     SetSource(cr, Hex(0x5AB04E));
