@@ -66,9 +66,8 @@ Song Pluto() {
 
   Patch bell = synth::Bell();
   bell.decay = 5.0f;
-  MelodyStyle style;
-  style.low = 64; style.high = 81; style.phraseBars = 4; style.form = "-AaB";
-  style.density = 0.1; style.leap = 0.3; style.velocity = 0.75f;
+  const MelodyStyle style{.low = 64, .high = 81, .phraseBars = 4, .form = "-AaB", .density = 0.1, .leap = 0.3,
+                          .velocity = 0.75f};
   Melody(song, song.AddPart(bell, {.gain = 0.3f, .pan = -0.15f, .reverb = 0.55f, .delay = 0.35f}), style,
          {0, 16});
 
@@ -109,9 +108,7 @@ Song Neptune() {
 
   Patch flute = synth::Flute();
   flute.vibrato = 16.0f;
-  MelodyStyle style;
-  style.low = 62; style.high = 81; style.phraseBars = 4; style.form = "-AaB";
-  style.density = 0.3; style.velocity = 0.7f;
+  const MelodyStyle style{.low = 62, .high = 81, .phraseBars = 4, .form = "-AaB", .density = 0.3, .velocity = 0.7f};
   Melody(song, song.AddPart(flute, {.gain = 0.24f, .pan = -0.2f, .reverb = 0.45f, .delay = 0.35f}), style,
          {0, 16});
   return song;
@@ -149,9 +146,7 @@ Song Uranus() {
 
   Patch flute = synth::Flute();
   flute.noise = 0.09f;
-  MelodyStyle style;
-  style.low = 64; style.high = 84; style.phraseBars = 2; style.form = "AaBA";
-  style.density = 0.35; style.velocity = 0.75f;
+  const MelodyStyle style{.low = 64, .high = 84, .phraseBars = 2, .form = "AaBA", .density = 0.35, .velocity = 0.75f};
   Melody(song, song.AddPart(flute, {.gain = 0.26f, .pan = -0.1f, .reverb = 0.4f, .delay = 0.25f}), style,
          {8, 24});
 
@@ -195,9 +190,7 @@ Song Saturn() {
 
   Patch horn = synth::Lead();
   horn.attack = 0.08f; horn.cutoff = 1100.0f; horn.square = 0.1f; horn.vibrato = 9.0f;
-  MelodyStyle style;
-  style.low = 63; style.high = 82; style.phraseBars = 4; style.form = "-AaBA-";
-  style.density = 0.3; style.velocity = 0.8f;
+  const MelodyStyle style{.low = 63, .high = 82, .phraseBars = 4, .form = "-AaBA-", .density = 0.3, .velocity = 0.8f};
   Melody(song, song.AddPart(horn, {.gain = 0.36f, .pan = -0.15f, .reverb = 0.35f, .delay = 0.12f}), style,
          {0, 24});
   return song;
@@ -247,9 +240,8 @@ Song Jupiter() {
 
   Patch lead = synth::Lead();
   lead.cutoff = 2600.0f; lead.unison = 3; lead.detune = 14.0f; lead.width = 0.5f;
-  MelodyStyle style;
-  style.low = 67; style.high = 87; style.phraseBars = 2; style.form = "AaBbAaCC";
-  style.density = 0.5; style.shortest = 0.25; style.velocity = 0.8f;
+  MelodyStyle style{.low = 67, .high = 87, .phraseBars = 2, .form = "AaBbAaCC", .density = 0.5, .shortest = 0.25,
+                    .velocity = 0.8f};
   Melody(song, song.AddPart(lead, {.gain = 0.26f, .reverb = 0.25f, .delay = 0.2f, .layer = -12}), style, {4, 20});
   style.form = "DdEe";
   style.density = 0.3;
@@ -300,9 +292,8 @@ Song Asteroid() {
 
   Patch lead = synth::Lead();
   lead.square = 0.7f; lead.saw = 0.4f; lead.cutoff = 2200.0f; lead.vibrato = 8.0f; lead.release = 0.1f;
-  MelodyStyle style;
-  style.low = 64; style.high = 83; style.phraseBars = 2; style.form = "A-a-B-A-";
-  style.density = 0.7; style.shortest = 0.25; style.legato = 0.7; style.velocity = 0.8f;
+  const MelodyStyle style{.low = 64, .high = 83, .phraseBars = 2, .form = "A-a-B-A-", .density = 0.7, .shortest = 0.25,
+                          .legato = 0.7, .velocity = 0.8f};
   Melody(song, song.AddPart(lead, {.gain = 0.26f, .pan = 0.1f, .reverb = 0.2f, .delay = 0.25f}), style, {16, 32});
   return song;
 }
@@ -342,9 +333,8 @@ Song Mars() {
 
   Patch horn = synth::Lead();
   horn.attack = 0.06f; horn.cutoff = 1300.0f; horn.filterEnv = 1.4f; horn.vibrato = 10.0f; horn.square = 0.15f;
-  MelodyStyle style;
-  style.low = 62; style.high = 81; style.phraseBars = 4; style.form = "-AaB-";
-  style.density = 0.4; style.leap = 0.3; style.velocity = 0.85f;
+  const MelodyStyle style{.low = 62, .high = 81, .phraseBars = 4, .form = "-AaB-", .density = 0.4, .leap = 0.3,
+                          .velocity = 0.85f};
   Melody(song, song.AddPart(horn, {.gain = 0.3f, .pan = -0.1f, .reverb = 0.3f, .delay = 0.15f, .layer = -12}),
          style, {0, 20});
   return song;
@@ -384,9 +374,7 @@ Song Earth() {
   Drums(song, song.AddPart(synth::Shaker(), {.gain = 0.08f, .pan = -0.3f, .reverb = 0.15f}), "gxgx", 0.5, 60.0,
         {4, 24}, 0.7f);
 
-  MelodyStyle style;
-  style.low = 67; style.high = 86; style.phraseBars = 4; style.form = "-AaBA-";
-  style.density = 0.4; style.velocity = 0.75f;
+  const MelodyStyle style{.low = 67, .high = 86, .phraseBars = 4, .form = "-AaBA-", .density = 0.4, .velocity = 0.75f};
   Melody(song, song.AddPart(synth::Flute(), {.gain = 0.3f, .pan = -0.05f, .reverb = 0.3f, .delay = 0.15f}), style,
          {0, 24});
 
@@ -431,9 +419,8 @@ Song Venus() {
   Patch lead = synth::Lead();
   lead.saw = 0.3f; lead.square = 0.0f; lead.triangle = 0.6f; lead.cutoff = 1500.0f; lead.vibrato = 22.0f;
   lead.vibratoRate = 4.6f; lead.attack = 0.05f;
-  MelodyStyle style;
-  style.low = 65; style.high = 84; style.phraseBars = 4; style.form = "-AaB";
-  style.density = 0.45; style.shortest = 0.25; style.velocity = 0.75f;
+  const MelodyStyle style{.low = 65, .high = 84, .phraseBars = 4, .form = "-AaB", .density = 0.45, .shortest = 0.25,
+                          .velocity = 0.75f};
   Melody(song, song.AddPart(lead, {.gain = 0.32f, .pan = -0.1f, .reverb = 0.4f, .delay = 0.35f}), style, {0, 16});
 
   Patch shimmer = synth::GlassBell();
@@ -477,10 +464,8 @@ Song Mercury() {
 
   Patch lead = synth::Lead();
   lead.square = 0.8f; lead.saw = 0.2f; lead.cutoff = 3000.0f; lead.vibrato = 10.0f; lead.release = 0.12f;
-  MelodyStyle style;
-  style.low = 69; style.high = 88; style.phraseBars = 2; style.form = "AaBA CcDA";
-  style.form = "AaBACcDA";
-  style.density = 0.6; style.shortest = 0.25; style.legato = 0.8; style.velocity = 0.8f;
+  const MelodyStyle style{.low = 69, .high = 88, .phraseBars = 2, .form = "AaBACcDA", .density = 0.6, .shortest = 0.25,
+                          .legato = 0.8, .velocity = 0.8f};
   Melody(song, song.AddPart(lead, {.gain = 0.22f, .pan = -0.1f, .reverb = 0.2f, .delay = 0.2f}), style, {4, 36});
 
   Patch marimba = synth::Marimba();
@@ -535,9 +520,8 @@ Song Sun() {
 
   Patch lead = synth::Lead();
   lead.unison = 3; lead.detune = 16.0f; lead.width = 0.6f; lead.cutoff = 2800.0f; lead.vibrato = 16.0f;
-  MelodyStyle style;
-  style.low = 68; style.high = 88; style.phraseBars = 4; style.form = "AaBA";
-  style.density = 0.45; style.shortest = 0.25; style.velocity = 0.85f;
+  MelodyStyle style{.low = 68, .high = 88, .phraseBars = 4, .form = "AaBA", .density = 0.45, .shortest = 0.25,
+                    .velocity = 0.85f};
   Melody(song, song.AddPart(lead, {.gain = 0.24f, .reverb = 0.3f, .delay = 0.2f, .layer = -12}), style, {8, 24});
   style.form = "Cc";
   style.density = 0.6;
@@ -577,9 +561,7 @@ Song Result() {
 
   Patch bell = synth::Bell();
   bell.decay = 3.5f; bell.index = 1.4f;
-  MelodyStyle style;
-  style.low = 65; style.high = 84; style.phraseBars = 4; style.form = "AaB-";
-  style.density = 0.25; style.velocity = 0.7f;
+  const MelodyStyle style{.low = 65, .high = 84, .phraseBars = 4, .form = "AaB-", .density = 0.25, .velocity = 0.7f};
   Melody(song, song.AddPart(bell, {.gain = 0.28f, .pan = 0.05f, .reverb = 0.4f, .delay = 0.25f}), style, {0, 16});
   return song;
 }
@@ -615,9 +597,7 @@ Song FinalResult() {
 
   Patch horn = synth::Lead();
   horn.attack = 0.07f; horn.cutoff = 1300.0f; horn.square = 0.1f; horn.vibrato = 10.0f;
-  MelodyStyle style;
-  style.low = 65; style.high = 84; style.phraseBars = 4; style.form = "-AaBA";
-  style.density = 0.35; style.velocity = 0.8f;
+  const MelodyStyle style{.low = 65, .high = 84, .phraseBars = 4, .form = "-AaBA", .density = 0.35, .velocity = 0.8f};
   Melody(song, song.AddPart(horn, {.gain = 0.3f, .pan = -0.1f, .reverb = 0.35f, .delay = 0.15f}), style, {0, 20});
   return song;
 }
@@ -648,9 +628,8 @@ Song Settings() {
   Drums(song, song.AddPart(synth::Shaker(), {.gain = 0.07f, .pan = -0.3f, .reverb = 0.15f}), "xgog", 0.25, 60.0,
         {4, 24}, 0.7f);
 
-  MelodyStyle style;
-  style.low = 67; style.high = 86; style.phraseBars = 4; style.form = "-AaBA-";
-  style.density = 0.45; style.shortest = 0.25; style.velocity = 0.72f;
+  const MelodyStyle style{.low = 67, .high = 86, .phraseBars = 4, .form = "-AaBA-", .density = 0.45, .shortest = 0.25,
+                          .velocity = 0.72f};
   Melody(song, song.AddPart(synth::Flute(), {.gain = 0.26f, .reverb = 0.25f, .delay = 0.18f}), style, {0, 24});
   return song;
 }
