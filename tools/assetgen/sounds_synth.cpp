@@ -258,6 +258,23 @@ void AddSubAndNoise(const Patch& p, const float* table, Noise& noise, float& sub
   }
 }
 
+// Filters a block of sums through the envelope into the output; without a
+// right filter the voice is mono and everything was gathered in the left sum.
+void FilterBlock(FilterMode mode, Envelope& envelope, float velocity, Svf* filterRight, Svf& filterLeft,
+                 const float* sumLeft, const float* sumRight, float* left, float* right, int count) {
+  for (int j = 0; j < count; ++j) {
+    const float amp = envelope.Next() * velocity;
+    if (filterRight != nullptr) {
+      left[j] = amp * filterLeft.Process(sumLeft[j], mode);
+      right[j] = amp * filterRight->Process(sumRight[j], mode);
+    } else {
+      const float mono = amp * filterLeft.Process(sumLeft[j], mode);
+      left[j] = mono;
+      right[j] = mono;
+    }
+  }
+}
+
 void RenderSubtractive(const Patch& p, float frequency, float gate, float velocity,
                        std::uint32_t seed, std::vector<float>& left, std::vector<float>& right) {
   static constexpr auto kVoiceBlocks = VoiceBlockTable(std::make_integer_sequence<int, 16>{});
@@ -302,19 +319,8 @@ void RenderSubtractive(const Patch& p, float frequency, float gate, float veloci
     if (p.sub != 0.0f || p.noise != 0.0f) {
       AddSubAndNoise(p, table, noise, subPhase, base, sumLeft.data(), sumRight.data(), count);
     }
-    for (int j = 0; j < count; ++j) {
-      const float amp = envelope.Next() * velocity;
-      const std::size_t i = start + static_cast<std::size_t>(j);
-      if (stereo) {
-        left[i] = amp * filterLeft.Process(sumLeft[j], p.filterMode);
-        right[i] = amp * filterRight.Process(sumRight[j], p.filterMode);
-      } else {
-        // A mono voice gathers everything in the left sum.
-        const float mono = amp * filterLeft.Process(sumLeft[j], p.filterMode);
-        left[i] = mono;
-        right[i] = mono;
-      }
-    }
+    FilterBlock(p.filterMode, envelope, velocity, stereo ? &filterRight : nullptr, filterLeft, sumLeft.data(),
+                sumRight.data(), left.data() + start, right.data() + start, count);
   }
   FadeTail(left, right);
 }
