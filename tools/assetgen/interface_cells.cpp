@@ -237,25 +237,22 @@ void PlateCracks(cairo_t* cr, double wear) {
   for (int i = 0; i < shown; ++i) StrokeCrack(cr, cracks[i], 0.6, {1.0, 0.75, 0.35}, 0.9, 0, 0);
 }
 
-// Chipped corners: bites out of the plate.
+// Chipped corners: bites out of the plate, more of them on the most worn.
 void ChippedCorners(cairo_t* cr, double wear) {
+  struct Bite {
+    double minWear;
+    std::vector<std::pair<double, double>> corners;
+  };
+  const Bite bites[] = {{0.7, {{0, 0}, {7, 0}, {4, 2.5}, {0, 5}}},
+                        {0.9, {{40, 22}, {31, 22}, {35, 19}, {40, 15}}},
+                        {0.9, {{19, 0}, {25, 0}, {22, 3}}}};
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-  cairo_move_to(cr, 0, 0);
-  cairo_line_to(cr, 7, 0);
-  cairo_line_to(cr, 4, 2.5);
-  cairo_line_to(cr, 0, 5);
-  cairo_close_path(cr);
-  cairo_fill(cr);
-  if (wear > 0.9) {
-    cairo_move_to(cr, 40, 22);
-    cairo_line_to(cr, 31, 22);
-    cairo_line_to(cr, 35, 19);
-    cairo_line_to(cr, 40, 15);
-    cairo_close_path(cr);
-    cairo_fill(cr);
-    cairo_move_to(cr, 19, 0);
-    cairo_line_to(cr, 25, 0);
-    cairo_line_to(cr, 22, 3);
+  for (const Bite& bite : bites) {
+    if (wear <= bite.minWear) continue;
+    cairo_move_to(cr, bite.corners[0].first, bite.corners[0].second);
+    for (std::size_t i = 1; i < bite.corners.size(); ++i) {
+      cairo_line_to(cr, bite.corners[i].first, bite.corners[i].second);
+    }
     cairo_close_path(cr);
     cairo_fill(cr);
   }
