@@ -558,18 +558,12 @@ void WriteBonus(const std::filesystem::path& root) {
 
 void GenerateInterfaceCells(const std::filesystem::path& root) {
   WriteBlocks(root);
-  WriteHardBlock(root, assets::CellPictures[3].path, 0.0);
-  WriteHardBlock(root, assets::CellPictures[4].path, 0.3);
-  WriteHardBlock(root, assets::CellPictures[5].path, 0.55);
-  WriteHardBlock(root, assets::CellPictures[6].path, 0.8);
-  WriteHardBlock(root, assets::CellPictures[7].path, 1.0);
-  WriteStone(root, assets::CellPictures[8].path, 1);
-  WriteStone(root, assets::CellPictures[9].path, 2);
-  WriteStone(root, assets::CellPictures[10].path, 3);
-  WriteDebris(root, assets::CellPictures[11].path, 1);
-  WriteDebris(root, assets::CellPictures[12].path, 2);
-  WriteDebris(root, assets::CellPictures[13].path, 3);
-  WriteDebris(root, assets::CellPictures[14].path, 4);
+  // The hard block's five looks, from new to worn out, at rows 3 to 7; then
+  // stones of one to three hits and debris of one to four.
+  constexpr double hardWear[] = {0.0, 0.3, 0.55, 0.8, 1.0};
+  for (int i = 0; i < 5; ++i) WriteHardBlock(root, assets::CellPictures[3 + i].path, hardWear[i]);
+  for (int hits = 1; hits <= 3; ++hits) WriteStone(root, assets::CellPictures[7 + hits].path, hits);
+  for (int hits = 1; hits <= 4; ++hits) WriteDebris(root, assets::CellPictures[10 + hits].path, hits);
   WriteBonus(root);
 }
 
