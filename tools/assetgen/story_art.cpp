@@ -1295,11 +1295,7 @@ void Shard(cairo_t* cr, Rng& rng, double x, double y, double size, double angle)
   cairo_line_to(cr, size * rng.Range(0.6, 1.0), size * rng.Range(0.0, 0.3));
   cairo_line_to(cr, -size * rng.Range(0.0, 0.4), size * rng.Range(0.3, 0.7));
   cairo_close_path(cr);
-  SetSource(cr, Hex(0xBFE6FF), 0.35);
-  cairo_fill_preserve(cr);
-  SetSource(cr, Colour{1, 1, 1}, 0.8);
-  cairo_set_line_width(cr, 0.8);
-  cairo_stroke(cr);
+  FillThenEdge(cr, Hex(0xBFE6FF), 0.35, Colour{1, 1, 1}, 0.8, 0.8);
   cairo_restore(cr);
 }
 
@@ -1331,6 +1327,14 @@ void Sparkles(cairo_t* cr, Rng& rng, double x, double y, double spread, int coun
     const double s = rng.Range(1.5, 4.5);
     Twinkle(cr, x + std::cos(a) * d, y + std::sin(a) * d, s, colour, alpha * rng.Range(0.5, 1.0));
   }
+}
+
+void FillThenEdge(cairo_t* cr, Colour fill, double fillAlpha, Colour edge, double edgeAlpha, double width) {
+  SetSource(cr, fill, fillAlpha);
+  cairo_fill_preserve(cr);
+  SetSource(cr, edge, edgeAlpha);
+  cairo_set_line_width(cr, width);
+  cairo_stroke(cr);
 }
 
 void DottedWay(cairo_t* cr, const Way& way, Colour colour, double alpha, double width, double gap) {

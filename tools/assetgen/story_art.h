@@ -111,6 +111,8 @@ void Shield(cairo_t* cr, double x, double y, double r, double facing, double alp
 // A scatter of tiny glints around a point.
 void Sparkles(cairo_t* cr, Rng& rng, double x, double y, double spread, int count, Colour colour,
               double alpha);
+// Fills the current path, then strokes its edge `width` wide.
+void FillThenEdge(cairo_t* cr, Colour fill, double fillAlpha, Colour edge, double edgeAlpha, double width);
 // A dotted way she goes or went: a curve from (x0, y0) to (x3, y3) with the
 // control points between, in dots 2 long and `gap` apart.
 struct Way {

@@ -69,11 +69,7 @@ void OpeningFragment(cairo_t* cr, Rng& rng) {
     cairo_line_to(cr, p.size, p.size * 0.1);
     cairo_line_to(cr, -p.size * 0.3, p.size * 0.7);
     cairo_close_path(cr);
-    SetSource(cr, Hex(0xFFE4B0), p.alpha);
-    cairo_fill_preserve(cr);
-    SetSource(cr, Hex(0xFFF6E0), p.alpha + 0.3);
-    cairo_set_line_width(cr, 0.8);
-    cairo_stroke(cr);
+    FillThenEdge(cr, Hex(0xFFE4B0), p.alpha, Hex(0xFFF6E0), p.alpha + 0.3, 0.8);
     cairo_restore(cr);
   }
   // The one that remains, drawn toward her heart by a thread of warm light.
@@ -90,11 +86,7 @@ void OpeningFragment(cairo_t* cr, Rng& rng) {
   cairo_line_to(cr, 15, 2);
   cairo_line_to(cr, -4, 13);
   cairo_close_path(cr);
-  SetSource(cr, Hex(0xFFE8B8), 0.5);
-  cairo_fill_preserve(cr);
-  SetSource(cr, Colour{1, 1, 1}, 0.85);
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
+  FillThenEdge(cr, Hex(0xFFE8B8), 0.5, Colour{1, 1, 1}, 0.85, 1);
   cairo_restore(cr);
   BlueStar(cr, 216, 80, 3.2, 0.95);
   Vignette(cr, 0.5, Hex(0x04061A));
