@@ -1,6 +1,6 @@
 // The game in a browser page. SDL's Emscripten backend owns the canvas, the
 // keyboard and mouse events, focus and the Web Audio output; the frame goes to
-// the canvas through SDL's window surface at 640 x 480 and the page scales it.
+// the canvas at 640 x 480 and the page scales it.
 //
 // The game's loop runs unchanged: every wait (the frame pace, the stage-clear
 // wait for a key, the pause while the page is hidden or unfocused) gives the
@@ -11,7 +11,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cstring>
+#include <vector>
 
 #include "platform/internal/audio_mixer.h"
 #include "platform/internal/backend.h"
@@ -36,6 +36,17 @@ EM_JS(void, talvera_report_frame, (int frame, double now), {
 
 EM_JS(void, talvera_report_end, (), {
   if (Module["onGameEnded"]) Module["onGameEnded"]();
+});
+
+EM_JS(void, talvera_put_frame, (const void* rgba, int width, int height), {
+  var page = Module["framePainter"];
+  if (!page || page.canvas !== Module["canvas"]) {
+    var context = Module["canvas"].getContext("2d", {alpha: false});
+    page = Module["framePainter"] = {canvas: Module["canvas"], context: context,
+                                     image: context.createImageData(width, height)};
+  }
+  page.image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
+  page.context.putImageData(page.image, 0, 0);
 });
 
 // Whether the page is shown and has the keyboard.
@@ -78,9 +89,7 @@ class WebBackend final : public Backend {
     // The page keeps its own title; the game's caption belongs to a desktop window.
     window_ = SDL_CreateWindow("Talvera", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, ScreenWidth,
                                ScreenHeight, 0);
-    if (window_ == nullptr) return false;
-    StartAudio();
-    return true;
+    return window_ != nullptr;
   }
 
   int Present(const std::uint32_t* pixels) override {
@@ -88,6 +97,11 @@ class WebBackend final : public Backend {
     if (turnStart_ > 0) NoteTurn(now - turnStart_);
     Show(pixels);
     talvera_report_frame(++frames_, now);
+    // Opening the sound output holds the page up for a moment, long in a
+    // browser whose sound service is not running yet: it waits until the
+    // first picture is on the screen. Nothing is heard before a key or a
+    // click anyway.
+    if (frames_ == 1) StartAudio();
     Pace();
     turnStart_ = emscripten_get_now();
     return 0;
@@ -159,25 +173,14 @@ class WebBackend final : public Backend {
     talvera_report_audio(audio_ != 0 ? 1 : 0);
   }
 
+  // The canvas takes R, G, B, A bytes: the frame's 0x00RRGGBB pixels are
+  // turned around in one pass here, and the page copies them in whole.
   void Show(const std::uint32_t* pixels) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (surface == nullptr) return;
-    if (surface->format->format == SDL_PIXELFORMAT_RGB888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
-      SDL_LockSurface(surface);
-      for (int y = 0; y < ScreenHeight; ++y) {
-        std::memcpy(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch, pixels + y * ScreenWidth,
-                    ScreenWidth * sizeof(std::uint32_t));
-      }
-      SDL_UnlockSurface(surface);
-    } else {
-      SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), ScreenWidth,
-                                                              ScreenHeight, 32, ScreenWidth * 4,
-                                                              SDL_PIXELFORMAT_RGB888);
-      if (frame == nullptr) return;
-      SDL_BlitSurface(frame, nullptr, surface, nullptr);
-      SDL_FreeSurface(frame);
+    for (size_t i = 0; i < canvasPixels_.size(); ++i) {
+      const std::uint32_t p = pixels[i];
+      canvasPixels_[i] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
     }
-    SDL_UpdateWindowSurface(window_);
+    talvera_put_frame(canvasPixels_.data(), ScreenWidth, ScreenHeight);
   }
 
   // Waits for the animation frame in which the next turn is due. Pictures
@@ -242,6 +245,7 @@ class WebBackend final : public Backend {
   }
 
   SDL_Window* window_ = nullptr;
+  std::vector<std::uint32_t> canvasPixels_ = std::vector<std::uint32_t>(static_cast<size_t>(ScreenWidth) * ScreenHeight);
   SDL_AudioDeviceID audio_ = 0;
   InputState input_;
   bool inactive_ = false;

@@ -42,12 +42,28 @@ ImageHandle AddEntry(std::shared_ptr<Picture> picture, int x, int y, int width, 
 #ifdef __EMSCRIPTEN__
 // A page has one thread: pictures wait in load order and are decoded in the
 // spare time of each frame (DecodeOneWaitingPicture), or by whoever draws one first.
+// A picture whose file is still on its way waits aside until it has arrived.
 class BackgroundDecoder {
  public:
-  void Add(std::shared_ptr<Picture> picture) { waiting_.push_back(std::move(picture)); }
-  void Stop() { waiting_.clear(); }
+  void Add(std::shared_ptr<Picture> picture) {
+    if (picture->pending) {
+      onTheirWay_.push_back(std::move(picture));
+    } else {
+      waiting_.push_back(std::move(picture));
+    }
+  }
+  void Stop() {
+    waiting_.clear();
+    onTheirWay_.clear();
+  }
   bool DecodeOne() {
-    if (waiting_.empty()) return false;
+    if (waiting_.empty()) {
+      const auto arrived = std::find_if(onTheirWay_.begin(), onTheirWay_.end(),
+                                        [](const auto& picture) { return !ArrivesLater(picture->path.c_str()); });
+      if (arrived == onTheirWay_.end()) return false;
+      waiting_.push_back(std::move(*arrived));
+      onTheirWay_.erase(arrived);
+    }
     std::shared_ptr<Picture> next = std::move(waiting_.front());
     waiting_.pop_front();
     next->EnsureDecoded();
@@ -56,6 +72,7 @@ class BackgroundDecoder {
 
  private:
   std::deque<std::shared_ptr<Picture>> waiting_;
+  std::vector<std::shared_ptr<Picture>> onTheirWay_;
 };
 #else
 // Decodes loaded pictures one after another, in load order, beside the game.
@@ -126,6 +143,7 @@ std::shared_ptr<Picture> LoadShared(const char* path) {
     pending->path = path;
     pending->pending = true;
     decodedByPath.emplace(path, pending);
+    decoder.Add(pending);
     return pending;
   }
   if (!bytes) return nullptr;
@@ -344,6 +362,7 @@ bool DecodeInto(Picture& picture, const std::vector<std::uint8_t>& bytes) {
 
 bool Picture::EnsureDecoded() {
   if (pending) {
+    if (ArrivesLater(path.c_str())) return false;
     auto bytes = ReadFileBytes(path.c_str());
     if (!bytes) return false;
     encoded = std::move(*bytes);
@@ -377,7 +396,14 @@ std::shared_ptr<Picture> PreparePicture(std::vector<std::uint8_t> bytes) {
 
 ImageEntry* FindImage(ImageHandle handle) {
   if (handle <= 0 || static_cast<size_t>(handle) > entries.size()) return nullptr;
-  return &entries[static_cast<size_t>(handle) - 1];
+  ImageEntry& entry = entries[static_cast<size_t>(handle) - 1];
+  // A whole picture loaded before its file arrived learns its size once it is there.
+  if (entry.wholeOnItsWay && entry.picture->EnsureDecoded()) {
+    entry.width = entry.picture->width;
+    entry.height = entry.picture->height;
+    entry.wholeOnItsWay = false;
+  }
+  return &entry;
 }
 
 #ifdef __EMSCRIPTEN__
@@ -402,7 +428,10 @@ ImageHandle LoadImageFile(const char* path, int /*flag*/) {
   if (!picture) return -1;
   const int width = picture->width;
   const int height = picture->height;
-  return AddEntry(std::move(picture), 0, 0, width, height);
+  const bool onItsWay = picture->pending;
+  const ImageHandle handle = AddEntry(std::move(picture), 0, 0, width, height);
+  platform::FindImage(handle)->wholeOnItsWay = onItsWay;
+  return handle;
 }
 
 int LoadImageStrip(const char* path, int count, int columns, int rows, int cellWidth, int cellHeight,

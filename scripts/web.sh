@@ -31,7 +31,8 @@ if [ ! -d build/game/背景 ] || [ ! -x build/bin/talvera-icon ]; then bash scri
 prefix=$(bash scripts/web_deps.sh "$out")
 jobs=$(($(nproc) < 2 ? $(nproc) : 2))
 PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" emcmake cmake -S . -B "$out/cmake" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -msimd128 -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELEASE="-O2 -msimd128 -DNDEBUG" \
   -DTALVERA_GENERATE_ASSETS=OFF -DTALVERA_BENCHMARKS=OFF \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >"$out/cmake.log" 2>&1 ||
   { tail -30 "$out/cmake.log" >&2; exit 1; }
@@ -47,30 +48,47 @@ for folder in 背景 画像 効果音 音楽 アニメ; do
   cp -a "build/game/$folder" "$out/$folder"
 done
 
-# The list of files the page fetches: those the title needs at once, and those
-# that can arrive while the player is on the title (the music, the story
-# pictures after the opening), in the order the game may want them.
+# The list of files the page fetches, in three groups: what the title needs
+# (fetched before the game starts), what the first stage, the settings and the
+# ranking need (fetched from the title's first frame on), and what can wait
+# until the title menu shows (the music, the story pictures after the
+# opening), each in the order the game may want them.
 python3 - "$out" shell/asset_paths.h <<'EOF'
 import json, os, re, sys
 out, header = sys.argv[1], open(sys.argv[2], encoding="utf-8").read()
 # A row is written `Name = Kind("path", ...)` or, for a list, `Name[n] = {...}`.
-def named(name):
-    return re.search(r"\b" + name + r"\b[^=]*=\s*(?:\w+\()?(\{[^}]*\}|\"[^\"]*\")", header).group(1)
-stage_music = re.findall(r'"([^"]*)"', named("StageMusic"))
-late = [re.findall(r'"([^"]*)"', named(n))[0] for n in ("SettingsTrack", "ResultTrack", "FinalResultTrack")]
-late = [late[0], stage_music[0], late[1], late[2]] + stage_music[1:]
-late += [re.findall(r'"([^"]*)"', named(n))[0] for n in ("EarthTrueStrip", "EarthBadStrip", "SunNormalStrip")]
+def paths(*names):
+    found = []
+    for name in names:
+        value = re.search(r"\b" + name + r"\b[^=]*=\s*(?:\w+\()?(\{[^}]*\}|\"[^\"]*\")", header).group(1)
+        found += [path for path in re.findall(r'"([^"]*)"', value) if "/" in path]
+    return found
 every = []
 for folder in ("背景", "画像", "効果音", "音楽", "アニメ"):
     for root, _, files in os.walk(os.path.join(out, folder)):
         for name in sorted(files):
             every.append(os.path.relpath(os.path.join(root, name), out))
-late = [path for path in late if path in every]
-eager = [path for path in every if path not in late]
+title = paths("TitlePicture", "Title2Picture", "TitleLettersTruePicture", "TitleLettersFalsePicture",
+              "LinePicture", "LargeFontAStrip", "LargeFontBStrip", "SmallFontStrip")
+# The effects come with the title: an effect is decoded once, when the game loads it.
+title += [path for path in every if path.startswith("効果音/")]
+stage_music = paths("StageMusic")
+late = paths("SettingsTrack") + stage_music[:1] + paths("ResultTrack", "FinalResultTrack") + stage_music[1:]
+late += paths("EarthTrueStrip", "EarthBadStrip", "SunNormalStrip")
+first = paths("OpeningStrip", "BackPicture", "MaskPicture", "CoverPicture", "CoverBPicture", "OuterBodyPictures",
+              "CellPictures", "FirstPaddlePicture", "PaddlePictures", "BallStrip", "MiniDigitsStrip", "DryadPicture",
+              "ConfigPicture", "Config2Picture", "SliderPictures", "SliderKnobPicture", "ResultPicture",
+              "Result2Picture", "CursorPicture")
+missing = [path for path in title + first + late if path not in every]
+if missing:
+    sys.exit("web: not among the assets: " + ", ".join(missing))
+soon = [path for path in dict.fromkeys(first + every) if path not in title and path not in late]
 size = lambda path: os.path.getsize(os.path.join(out, path))
-json.dump({"eager": [[p, size(p)] for p in eager], "late": [[p, size(p)] for p in late]},
+groups = {"eager": title, "soon": soon, "late": late}
+json.dump({name: [[path, size(path)] for path in group] for name, group in groups.items()},
           open(os.path.join(out, "files.json"), "w", encoding="utf-8"), ensure_ascii=False, indent=0)
-print("web: %d files before the start (%.1f MB), %d later (%.1f MB)" % (
-    len(eager), sum(map(size, eager)) / 1e6, len(late), sum(map(size, late)) / 1e6))
+when = {"eager": "before the start", "soon": "from the title on", "late": "from the title menu on"}
+for name, group in groups.items():
+    print("web: %d files %s (%.2f MB)" % (len(group), when[name], sum(map(size, group)) / 1e6))
 EOF
 echo "web: built $out/index.html"

@@ -37,7 +37,8 @@ compile() {
   rm -rf "$objects" && mkdir -p "$objects"
   echo "web_deps: building $name ($# files)" >&2
   printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c \
-    'o="$1/$(echo "$3" | tr / _).o"; emcc -O2 -w $2 -c "$0/$3" -o "$o" || { echo "failed: $3" >&2; exit 255; }' \
+    'o="$1/$(echo "$3" | tr / _).o"; case "$3" in /*) c="$3" ;; *) c="$0/$3" ;; esac
+     emcc -O2 -w $2 -c "$c" -o "$o" || { echo "failed: $3" >&2; exit 255; }' \
     "$dir" "$objects" "$flags" {}
   rm -f "$prefix/lib/lib$name.a"
   emar rcs "$prefix/lib/lib$name.a" "$objects"/*.o
@@ -93,8 +94,13 @@ if ! built sdl2_image; then
   mark_built sdl2_image
 fi
 
-# ---- pixman: the plain C paths only (no SIMD for wasm).
-if ! built pixman; then
+# ---- pixman: its C paths and its SSE2 paths, which Emscripten maps onto
+# WebAssembly's SIMD instructions (every browser that runs the game has them).
+# The SSE2 paths give the same pixels as the C ones, and hold the fast paths
+# the game's drawing needs (a picture through a constant alpha, among others).
+# A wasm machine has no CPU flags to ask: the file that asks for them gives
+# way to one that takes the SSE2 paths at once.
+if ! built pixman-sse2; then
   dir=$(source_of libpixman-1-dev)
   version=$(sed -n 's/^ *version *: *.\([0-9.]*\).,*$/\1/p' "$dir/meson.build" | head -1)
   IFS=. read -r major minor micro <<<"$version"
@@ -113,13 +119,24 @@ if ! built pixman; then
 #define SIZEOF_LONG 4
 #define TLS __thread
 EOF
-  files=$(sed -n 's/^\t\(pixman[-a-z0-9]*\.c\).*/pixman\/\1/p' "$dir/pixman/Makefile.sources")
+  cat >"$work/pixman-include/pixman-wasm-simd.c" <<'EOF'
+#include <config.h>
+#include "pixman-private.h"
+
+pixman_implementation_t *
+_pixman_x86_get_implementations (pixman_implementation_t *imp)
+{
+    return _pixman_implementation_create_sse2 (imp);
+}
+EOF
+  files=$(sed -n 's/^\t\(pixman[-a-z0-9]*\.c\).*/pixman\/\1/p' "$dir/pixman/Makefile.sources" | grep -v pixman-x86.c)
   # shellcheck disable=SC2086
-  compile pixman-1 "$dir" "-DHAVE_CONFIG_H -I$work/pixman-include -I$dir/pixman" $files
+  compile pixman-1 "$dir" "-DHAVE_CONFIG_H -DUSE_SSE2 -msimd128 -msse2 -I$work/pixman-include -I$dir/pixman" $files \
+    pixman/pixman-sse2.c "$work/pixman-include/pixman-wasm-simd.c"
   mkdir -p "$prefix/include/pixman-1"
   cp "$dir/pixman/pixman.h" "$work/pixman-include/pixman-version.h" "$prefix/include/pixman-1/"
   pc_file pixman-1 "$version" "-lpixman-1" "-I\${includedir}/pixman-1"
-  mark_built pixman
+  mark_built pixman-sse2
 fi
 
 # ---- libogg and libvorbis (the decoder and vorbisfile).

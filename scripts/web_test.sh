@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Tests the web build: the runner under Node writes the same trace as the
-# native runner for the README's scripted start, and the page, in Debian's
+# Tests the web build: the runner under Node plays the same three games as the
+# native runner to the byte (the README's scripted start, a whole game through
+# every stage with the ranking and the name entry, a long game of real play;
+# TALVERA_WEB_LONG_FRAMES shortens the last), and the page, in Debian's
 # Chromium (headless, driven by puppeteer-core from npm over the DevTools
 # protocol), loads without console errors, shows the title menu as the native
 # runner draws it, starts a game on Enter and keeps a changed setting across
@@ -13,60 +15,73 @@ readme=false
 [ "${1:-}" = "--readme" ] && readme=true
 bash scripts/web.sh
 
-status=$(dpkg-query -W -f='${Status}' chromium 2>/dev/null || true)
-if [ "$status" != "install ok installed" ]; then
-  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
-  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends chromium
-fi
-node_dir=build-web/node
-if ! cmp -s web/test/package.json "$node_dir/package.json" || [ ! -d "$node_dir/node_modules/puppeteer-core" ]; then
-  mkdir -p "$node_dir"
-  cp web/test/package.json "$node_dir/package.json"
-  # The browser is Debian's: puppeteer-core never downloads one.
-  (cd "$node_dir" && npm install --no-audit --no-fund --loglevel=error)
-fi
+# shellcheck source=scripts/web_page.sh
+source scripts/web_page.sh
+web_browser_setup
 
 work=$(mktemp -d)
-server=
-cleanup() {
-  [ -n "$server" ] && kill "$server" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -p "$work/run" "$work/web-run" "$work/reference"
-for folder in build/game/*/; do
-  ln -s "$(readlink -f "$folder")" "$work/run/"
-  ln -s "$(readlink -f "$folder")" "$work/web-run/"
-done
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/run" "$work/reference"
+for folder in build/game/*/; do ln -s "$(readlink -f "$folder")" "$work/run/"; done
 
-# The same scripted start, native and under Node.
-printf '252 +enter\n253 -enter\n1700 +space\n1701 -space\n1800 +left\n1830 -left\n' >"$work/start.keys"
-build/bin/talvera-headless --dir "$work/run" --seed 1 --frames 2100 --keys "$work/start.keys" \
-  --trace "$work/native.jsonl" >/dev/null
-node build-web/talvera-headless.js --dir "$work/web-run" --seed 1 --frames 2100 --keys "$work/start.keys" \
-  --trace "$work/web.jsonl" >/dev/null
-if ! cmp "$work/native.jsonl" "$work/web.jsonl"; then
-  echo "web_test: the runner under Node leaves the native trace" >&2
-  exit 1
-fi
-echo "web_test: Node and native traces identical ($(wc -l <"$work/web.jsonl") frames)"
+# The same games, native and under Node: the README's scripted start, a whole
+# --clear-grid game through every stage with the ranking and the name entry,
+# and a long seeded game of real play. Their traces, final states and data
+# files must be byte-identical.
+keys=tests/windows/keys
+play() { # native|web NAME OPTIONS...: one game in a run folder of its own
+  local runner=$1 name=$2 folder
+  shift 2
+  folder=$(mktemp -d "$work/$runner-$name.XXXX")
+  for assets in build/game/*/; do ln -s "$(readlink -f "$assets")" "$folder/"; done
+  if [ "$runner" = native ]; then
+    build/bin/talvera-headless --dir "$folder" "$@" --trace "$work/$runner/$name.jsonl" \
+      --state "$work/$runner/$name.state.json" >/dev/null
+  else
+    node build-web/talvera-headless.js --dir "$folder" "$@" --trace "$work/$runner/$name.jsonl" \
+      --state "$work/$runner/$name.state.json" >/dev/null
+  fi
+  for data in "$folder"/*.dat; do
+    [ -e "$data" ] && cp "$data" "$work/$runner/$name.$(basename "$data")"
+  done
+  return 0
+}
+mkdir -p "$work/native" "$work/web"
+# The whole game's keys: the native runner finds the frame the ranking shows
+# in; three Enters there take the name entry to its end.
+play native first --seed 4 --frames 9000 --clear-grid --keys "$keys/cg.keys"
+shown=$(awk '/"Scene":4[,}]/ {print NR; exit}' "$work/native/first.jsonl")
+[ -n "$shown" ] || { echo "web_test: the native runner never reached the ranking" >&2; exit 1; }
+{ cat "$keys/cg.keys"; for f in $((shown + 5)) $((shown + 10)) $((shown + 15)); do
+    echo "$f +enter"; echo "$((f + 1)) -enter"; done; } >"$work/whole.keys"
+rm "$work/native/first".*
+for runner in native web; do
+  started=$(date +%s)
+  play $runner start --seed 1 --frames 2100 --keys "$keys/start.keys"
+  play $runner whole --seed 4 --frames $((shown + 40)) --clear-grid --keys "$work/whole.keys"
+  play $runner long --seed 3 --frames "${TALVERA_WEB_LONG_FRAMES:-30000}" --keys "$keys/long.keys"
+  echo "web_test: three games by the $runner runner in $(($(date +%s) - started)) s"
+done
+different=0
+for file in $(cd "$work/native" && ls); do
+  if cmp -s "$work/native/$file" "$work/web/$file"; then
+    echo "web_test: same under Node: $file ($(wc -l <"$work/native/$file") lines)"
+  else
+    echo "web_test: DIFFERENT under Node: $file" >&2
+    different=1
+  fi
+done
+[ "$(ls "$work/web" | wc -l)" = "$(ls "$work/native" | wc -l)" ] || different=1
+[ $different -eq 0 ] || { echo "web_test: the runner under Node plays another game" >&2; exit 1; }
 
 # The native pictures of the scenes the browser is checked against.
 printf '401 +enter\n402 -enter\n' >"$work/story.keys"
 build/bin/talvera-headless --dir "$work/run" --seed 1 --frames 600 --keys "$work/story.keys" \
   --shot "400:$work/reference/title.png" --shot "600:$work/reference/story.png" >/dev/null
 
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server --bind 127.0.0.1 --directory build-web "$port" >"$work/server.log" 2>&1 &
-server=$!
-for _ in $(seq 50); do
-  python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/')" 2>/dev/null && break
-  sleep 0.2
-done
-NODE_PATH="$PWD/$node_dir/node_modules" node web/test/browser_test.js "http://127.0.0.1:$port/" \
-  "$work/reference" build-web/test
+web_serve "$work/server.log"
+trap 'kill "$web_server" 2>/dev/null || true; rm -rf "$work"' EXIT
+NODE_PATH="$web_node_path" node web/test/browser_test.js "$web_url" "$work/reference" build-web/test
 if $readme; then
   cp build-web/test/page.png docs/web-page.png
   echo "web_test: docs/web-page.png"

@@ -1,15 +1,17 @@
 // The page around the game: fetches the game's files into its file system
-// (the pictures and effects before the start, the music and story pictures
-// afterwards), keeps the two data files in IndexedDB, scales the canvas,
-// starts the sound at the first key or click and reports the turn cost.
+// (what the title needs before the start, the rest while the title shows),
+// keeps the two data files in IndexedDB, scales the canvas, starts the sound
+// at the first key or click and reports the turn cost.
 "use strict";
 
 (function () {
   var GameFolder = "/game";  // the game's working folder: its assets and data files
   var SaveFolder = "/save";  // IndexedDB, holding copies of the data files
   var DataFiles = ["セーブデータ.dat", "コンフィグ.dat"];
-  // The title menu shows after 250 frames; files that can wait are fetched
-  // from then on, so the page starts on the smallest download.
+  // The title menu shows after 250 frames. The files the title needs come
+  // before the start; those of the first stage, the settings and the ranking
+  // from the title's first frame on; the music and the later story pictures
+  // from the menu on, so the page starts on the smallest download.
   var LateFetchFrame = 256;
 
   var canvas = document.getElementById("canvas");
@@ -20,7 +22,8 @@
   var message = document.getElementById("message");
   var turnsText = document.getElementById("turns");
 
-  var stats = { navigationStart: 0, firstFrame: null, turnMean: null, turnWorst: null, turns: 0,
+  // Times are milliseconds from navigation (performance.now()).
+  var stats = { navigationStart: 0, firstFrame: null, filesLoaded: null, savesRead: null, runtimeReady: null, turnMean: null, turnWorst: null, turns: 0,
                 framesShown: 0, lateFilesDone: false, saves: 0, saveErrors: 0, audio: "waiting" };
   window.talveraStats = stats;
 
@@ -90,17 +93,19 @@
     });
   }
 
+  // The files the title needs, six at a time, into memory: they are fetched
+  // while the game's code is still arriving and go into its folder once its
+  // file system exists.
   function fetchEager(manifest) {
     var total = 0, done = 0;
     manifest.eager.forEach(function (entry) { total += entry[1]; });
     progress.max = total || 1;
-    var queue = manifest.eager.slice();
+    var queue = manifest.eager.slice(), arrived = [];
     function next() {
       var entry = queue.shift();
       if (!entry) return Promise.resolve();
       return fetchBytes(entry[0]).then(function (bytes) {
-        makeFolders(entry[0]);
-        FS.writeFile(filePath(entry[0]), new Uint8Array(bytes));
+        arrived.push([entry[0], new Uint8Array(bytes)]);
         done += entry[1];
         progress.value = done;
         return next();
@@ -108,24 +113,23 @@
     }
     var workers = [];
     for (var i = 0; i < 6; i++) workers.push(next());
-    return Promise.all(workers);
+    return Promise.all(workers).then(function () { return arrived; });
   }
 
   // One after another, in the order the game needs them. A file is written
-  // whole into place once it has arrived; until then the game finds it missing.
-  function fetchLate(manifest) {
-    var queue = manifest.late.slice();
+  // whole into place once it has arrived; until then the game finds it
+  // missing and knows it is on its way.
+  function fetchInOrder(entries) {
+    var queue = entries.slice();
     function next() {
       var entry = queue.shift();
-      if (!entry) {
-        stats.lateFilesDone = true;
-        return Promise.resolve();
-      }
+      if (!entry) return Promise.resolve();
       return fetchBytes(entry[0]).then(function (bytes) {
         makeFolders(entry[0]);
         var target = filePath(entry[0]);
         FS.writeFile(target + ".part", new Uint8Array(bytes));
         FS.rename(target + ".part", target);
+        Module.lateFiles.delete(entry[0]);
         return next();
       }, function (error) {
         console.warn("Talvera: " + error.message);
@@ -200,6 +204,13 @@
   }
 
   var manifestRequest = fetch("files.json").then(function (response) { return response.json(); });
+  var eagerFiles = manifestRequest.then(function (manifest) {
+    return fetchEager(manifest).then(function (arrived) {
+      stats.titleFilesArrived = performance.now();
+      return arrived;
+    });
+  });
+  var laterFiles = null;
 
   window.Module = {
     canvas: canvas,
@@ -210,6 +221,7 @@
       if (/could not store/.test(text)) showMessage(text);
     },
     preRun: [function () {
+      stats.codeReady = performance.now();
       stats.navigationStart = performance.timeOrigin;
       FS.mkdir(GameFolder);
       FS.chdir(GameFolder);
@@ -217,20 +229,27 @@
       addRunDependency("talvera-saves");
       manifestRequest.then(function (manifest) {
         Module.manifest = manifest;
-        manifest.late.forEach(function (entry) { Module.lateFiles.add(entry[0]); });
-        return fetchEager(manifest);
-      }).then(function () {
+        manifest.soon.concat(manifest.late).forEach(function (entry) { Module.lateFiles.add(entry[0]); });
+        return eagerFiles;
+      }).then(function (files) {
+        files.forEach(function (file) {
+          makeFolders(file[0]);
+          FS.writeFile(filePath(file[0]), file[1]);
+        });
+        stats.filesLoaded = performance.now();
         removeRunDependency("talvera-files");
       }).catch(function (error) {
         statusText.textContent = "The game's files could not be loaded: " + error.message;
         console.warn(error);
       });
       restoreDataFiles(function () {
+        stats.savesRead = performance.now();
         watchDataFiles();
         removeRunDependency("talvera-saves");
       });
     }],
     onRuntimeInitialized: function () {
+      stats.runtimeReady = performance.now();
       loading.style.display = "none";
       canvas.focus();
     },
@@ -240,8 +259,15 @@
     },
     onFrame: function (frame, now) {
       stats.framesShown = frame;
-      if (frame === 1) stats.firstFrame = now;
-      if (frame === LateFetchFrame && Module.manifest) fetchLate(Module.manifest);
+      if (frame === 1) {
+        stats.firstFrame = now;
+        laterFiles = fetchInOrder(Module.manifest.soon);
+      }
+      if (frame === LateFetchFrame) {
+        laterFiles.then(function () { return fetchInOrder(Module.manifest.late); }).then(function () {
+          stats.lateFilesDone = true;
+        });
+      }
     },
     onTurnCost: function (mean, worst, turns) {
       stats.turnMean = mean;

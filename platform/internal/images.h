@@ -60,6 +60,7 @@ struct ImageEntry {
   int x = 0, y = 0, width = 0, height = 0;  // the cell inside the picture
   OwnedPixmanImage cellOpaque;                // sub-images for scaled drawing, made on demand
   OwnedPixmanImage cellTransparent;
+  bool wholeOnItsWay = false;  // the whole picture, its size unknown until the file arrives
 };
 
 // The entry of a handle, or null for -1, 0 and unknown handles.

@@ -3,31 +3,15 @@
 // For each run, with a fresh profile: the bytes transferred until the title
 // menu shows (frame 251), the time from navigation to the first frame on the
 // canvas, and the turn cost the page reports (logic and composition, mean and
-// worst over 60 turns) on the title and in the first stage. Prints JSON.
+// worst over 60 turns) on the title and in the first stage, with the
+// machine's load average (one minute) before and after. Prints JSON.
 "use strict";
-const fs = require("fs");
 const os = require("os");
-const path = require("path");
-const puppeteer = require("puppeteer-core");
+const { openPage, stats, waitForFrame, sleep } = require("./page_driver");
 
 const [url, runsText] = process.argv.slice(2);
 const runs = Number(runsText || 3);
 const TitleMenuFrame = 251;
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function stats(page) {
-  return page.evaluate(() => Object.assign({}, window.talveraStats));
-}
-
-async function waitForFrame(page, frame, seconds) {
-  const end = Date.now() + seconds * 1000;
-  while (Date.now() < end) {
-    if ((await stats(page)).framesShown >= frame) return true;
-    await sleep(20);
-  }
-  return false;
-}
 
 // The page's turn reports over `seconds`: the mean of the means and the worst.
 async function turnCost(page, seconds) {
@@ -48,26 +32,29 @@ async function turnCost(page, seconds) {
 }
 
 async function once() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "talvera-bench-"));
-  const browser = await puppeteer.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--headless", "--disable-gpu", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync", "--no-first-run", "--user-data-dir=" + profile],
-  });
+  const { page, close } = await openPage();
   try {
-    const page = await browser.newPage();
-    await page.setViewport({ width: 800, height: 720 });
     const client = await page.target().createCDPSession();
     await client.send("Network.enable");
     await client.send("Network.setCacheDisabled", { cacheDisabled: true });
     let bytes = 0;
     let bytesAtMenu = null;
     client.on("Network.loadingFinished", (event) => { bytes += event.encodedDataLength; });
+    const loadBefore = os.loadavg()[0];
+    let bytesAtFirstFrame = null;
     await page.goto(url, { waitUntil: "load" });
+    await waitForFrame(page, 1, 60);
+    bytesAtFirstFrame = bytes;
     await waitForFrame(page, TitleMenuFrame, 60);
     bytesAtMenu = bytes;
-    const first = (await stats(page)).firstFrame;
+    const start = await stats(page);
+    // Where the time to the first frame goes, in milliseconds from navigation.
+    const startUp = { firstFrame: start.firstFrame, titleFilesInMemory: start.filesLoaded,
+                      savesRead: start.savesRead, runtimeReady: start.runtimeReady,
+                      wasmArrived: await page.evaluate(() => {
+                        const wasm = performance.getEntriesByType("resource").find((e) => /\.wasm$/.test(e.name));
+                        return wasm ? wasm.responseEnd : null;
+                      }) };
     const title = await turnCost(page, 5);
     // The first stage: Enter, the opening story, then play with the ball launched.
     await page.keyboard.press("Enter");
@@ -80,11 +67,11 @@ async function once() {
     const play = await turnCost(page, 8);
     await page.keyboard.up("ArrowLeft");
     await sleep(3000);
-    return { bytesBeforeTitleMenu: bytesAtMenu, bytesAll: bytes, firstFrameMs: first, title, play,
-             lateFilesDone: (await stats(page)).lateFilesDone };
+    return { loadAverage: [loadBefore, os.loadavg()[0]], bytesBeforeFirstFrame: bytesAtFirstFrame,
+             bytesBeforeTitleMenu: bytesAtMenu, bytesAll: bytes, firstFrameMs: start.firstFrame, startUp, title,
+             play, lateFilesDone: (await stats(page)).lateFilesDone };
   } finally {
-    await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    await close();
   }
 }
 

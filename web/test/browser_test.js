@@ -8,33 +8,13 @@
 "use strict";
 const fs = require("fs");
 const path = require("path");
-const puppeteer = require("puppeteer-core");
+const { openPage, framesShown, waitForFrame, press, sleep } = require("./page_driver");
 
 const [url, referenceDir, outDir] = process.argv.slice(2);
 const failures = [];
 function check(ok, what) {
   console.log((ok ? "ok   " : "FAIL ") + what);
   if (!ok) failures.push(what);
-}
-
-async function framesShown(page) {
-  return page.evaluate(() => (window.talveraStats ? window.talveraStats.framesShown : 0));
-}
-
-async function waitForFrame(page, frame, seconds) {
-  const end = Date.now() + seconds * 1000;
-  while (Date.now() < end) {
-    if ((await framesShown(page)) >= frame) return true;
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  return false;
-}
-
-async function press(page, key) {
-  await page.keyboard.down(key);
-  await new Promise((resolve) => setTimeout(resolve, 60));
-  await page.keyboard.up(key);
-  await new Promise((resolve) => setTimeout(resolve, 250));
 }
 
 // The canvas against a reference picture: the share of pixels whose colour
@@ -85,16 +65,8 @@ async function readSettingsFile(page) {
 
 (async () => {
   fs.mkdirSync(outDir, { recursive: true });
-  const profile = fs.mkdtempSync(path.join(outDir, "profile-"));
-  const browser = await puppeteer.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--headless", "--disable-gpu", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync", "--no-first-run", "--user-data-dir=" + profile],
-  });
+  const { page, close } = await openPage(outDir);
   try {
-    const page = await browser.newPage();
-    await page.setViewport({ width: 800, height: 720 });
     const errors = [];
     page.on("console", (message) => {
       if (message.type() === "error") errors.push(message.text());
@@ -135,7 +107,7 @@ async function readSettingsFile(page) {
     check(saved !== null && JSON.stringify(saved) !== JSON.stringify(before), "leaving the settings wrote the file");
     const end = Date.now() + 10000;
     while (Date.now() < end && (await page.evaluate(() => window.talveraStats.saves)) < 1) {
-      await new Promise((resolve) => setTimeout(resolve, 100));
+      await sleep(100);
     }
     check(await page.evaluate(() => window.talveraStats.saves >= 1 && window.talveraStats.saveErrors === 0),
           "the settings were stored in the browser");
@@ -148,8 +120,7 @@ async function readSettingsFile(page) {
 
     check(errors.length === 0, "no console errors" + (errors.length ? ": " + errors.join(" | ") : ""));
   } finally {
-    await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    await close();
   }
   if (failures.length) {
     console.log(failures.length + " check(s) failed");
