@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/internal/audio_mixer.h"
+#include "platform/internal/audio_output.h"
 #include "platform/internal/backend.h"
 #include "platform/internal/controller.h"
 #include "platform/internal/images.h"
@@ -74,10 +74,6 @@ constexpr double FramePeriodMs = 1000.0 / 60.0;
 // is run now rather than one display refresh later.
 constexpr double EarlyMs = 2.0;
 constexpr int TurnsPerReport = 60;
-
-void FeedAudio(void*, Uint8* stream, int length) {
-  TheMixer().Mix(reinterpret_cast<float*>(stream), length / static_cast<int>(sizeof(float) * MixChannels));
-}
 
 class WebBackend final : public Backend {
  public:
@@ -157,21 +153,12 @@ class WebBackend final : public Backend {
   // resumes the device then (see the page's script); until then the mixer
   // runs as it would and nothing is heard.
   void StartAudio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      talvera_report_audio(0);
-      return;
-    }
-    SDL_AudioSpec want{};
-    want.freq = MixRate;
-    want.format = AUDIO_F32SYS;
-    want.channels = MixChannels;
-    want.samples = 2048;
-    want.callback = FeedAudio;
-    SDL_AudioSpec have{};
-    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (audio_ != 0) SDL_PauseAudioDevice(audio_, 0);
+    // Web Audio asks the page's one thread for samples between the game's
+    // turns: 2048 frames (46 ms) ride over a turn that runs long.
+    audio_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 ? OpenMixerOutput(2048) : 0;
     talvera_report_audio(audio_ != 0 ? 1 : 0);
   }
+
 
   // The canvas takes R, G, B, A bytes: the frame's 0x00RRGGBB pixels are
   // turned around in one pass here, and the page copies them in whole.

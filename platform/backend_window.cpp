@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/internal/audio_mixer.h"
+#include "platform/internal/audio_output.h"
 #include "platform/internal/backend.h"
 #include "platform/internal/controller.h"
 #include "platform/internal/keyboard.h"
@@ -86,10 +86,6 @@ std::vector<DisplayArea> Displays() {
   std::vector<DisplayArea> displays;
   for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) displays.push_back(DisplayAt(i));
   return displays;
-}
-
-void FeedAudio(void*, Uint8* stream, int length) {
-  TheMixer().Mix(reinterpret_cast<float*>(stream), length / static_cast<int>(sizeof(float) * MixChannels));
 }
 
 class WindowBackend final : public Backend {
@@ -204,19 +200,9 @@ class WindowBackend final : public Backend {
   void StartAudio() {
     QuietenAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return ReportSilence();
-    SDL_AudioSpec want{};
-    want.freq = MixRate;
-    want.format = AUDIO_F32SYS;
-    want.channels = MixChannels;
-    // 512 frames (11.6 ms) so an effect answers its key promptly. A device
-    // that keeps its own buffer size is taken as it is, rather than stacking
-    // SDL's re-buffering on top of it; the mixer serves any size it is asked for.
-    want.samples = 512;
-    want.callback = FeedAudio;
-    SDL_AudioSpec have{};
-    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    // 512 frames (11.6 ms) so an effect answers its key promptly.
+    audio_ = OpenMixerOutput(512);
     if (audio_ == 0) return ReportSilence();
-    SDL_PauseAudioDevice(audio_, 0);
   }
 
   // No sound device: the game runs on silently, and whoever started it from
