@@ -51,8 +51,8 @@ done
 # The list of files the page fetches, in three groups: what the title needs
 # (fetched before the game starts), what the first stage, the settings and the
 # ranking need (fetched from the title's first frame on), and what can wait
-# until the title menu shows (the music, the story pictures after the
-# opening), each in the order the game may want them.
+# until the title menu shows (the music, the later stages' bodies, the story
+# pictures after the opening), each in the order the game may want them.
 python3 - "$out" shell/asset_paths.h <<'EOF'
 import json, os, re, sys
 out, header = sys.argv[1], open(sys.argv[2], encoding="utf-8").read()
@@ -72,11 +72,15 @@ title = paths("TitlePicture", "Title2Picture", "TitleLettersTruePicture", "Title
               "LinePicture", "LargeFontAStrip", "LargeFontBStrip", "SmallFontStrip")
 # The effects come with the title: an effect is decoded once, when the game loads it.
 title += [path for path in every if path.startswith("効果音/")]
+# Each stage's body and track come ahead of the stage; the asteroid belt has no body.
 stage_music = paths("StageMusic")
-late = paths("SettingsTrack") + stage_music[:1] + paths("ResultTrack", "FinalResultTrack") + stage_music[1:]
-late += paths("EarthTrueStrip", "EarthBadStrip", "SunNormalStrip")
-first = paths("OpeningStrip", "BackPicture", "MaskPicture", "CoverPicture", "CoverBPicture", "OuterBodyPictures",
-              "CellPictures", "FirstPaddlePicture", "PaddlePictures", "BallStrip", "MiniDigitsStrip", "DryadPicture",
+bodies = paths("OuterBodyPictures") + [None] + paths("InnerBodyPictures")
+late = paths("SettingsTrack") + stage_music[:1] + paths("ResultTrack", "FinalResultTrack")
+for body, track in zip(bodies[1:], stage_music[1:]):
+    late += ([body] if body else []) + (paths("SandstormPicture") if track == stage_music[-1] else []) + [track]
+late += paths("CongPicture", "Cong2Picture", "EarthTrueStrip", "EarthBadStrip", "SunNormalStrip")
+first = paths("OpeningStrip", "BackPicture", "MaskPicture", "CoverPicture", "CoverBPicture") + bodies[:1]
+first += paths("CellPictures", "FirstPaddlePicture", "PaddlePictures", "BallStrip", "MiniDigitsStrip", "DryadPicture",
               "ConfigPicture", "Config2Picture", "SliderPictures", "SliderKnobPicture", "ResultPicture",
               "Result2Picture", "CursorPicture")
 missing = [path for path in title + first + late if path not in every]

@@ -10,8 +10,9 @@
   var DataFiles = ["セーブデータ.dat", "コンフィグ.dat"];
   // The title menu shows after 250 frames. The files the title needs come
   // before the start; those of the first stage, the settings and the ranking
-  // from the title's first frame on; the music and the later story pictures
-  // from the menu on, so the page starts on the smallest download.
+  // from the title's first frame on; the music, the later stages' bodies and
+  // the later story pictures from the menu on, so the page starts on the
+  // smallest download.
   var LateFetchFrame = 256;
 
   var canvas = document.getElementById("canvas");

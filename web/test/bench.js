@@ -49,7 +49,8 @@ async function once() {
     bytesAtMenu = bytes;
     const start = await stats(page);
     // Where the time to the first frame goes, in milliseconds from navigation.
-    const startUp = { firstFrame: start.firstFrame, titleFilesInMemory: start.filesLoaded,
+    const startUp = { firstFrame: start.firstFrame, codeReady: start.codeReady,
+                      titleFilesArrived: start.titleFilesArrived, titleFilesInPlace: start.filesLoaded,
                       savesRead: start.savesRead, runtimeReady: start.runtimeReady,
                       wasmArrived: await page.evaluate(() => {
                         const wasm = performance.getEntriesByType("resource").find((e) => /\.wasm$/.test(e.name));
