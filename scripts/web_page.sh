@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # the variables set here are the callers'
 # Sourced by the scripts that drive the web build's page in a browser
 # (web_test.sh, web_bench.sh): Debian's Chromium and puppeteer-core from npm,
 # and the build-web/ folder served on a free local port.
