@@ -18,8 +18,8 @@ class ConfigScreen : public ::testing::Test {
   ScratchFolder folder;
   std::unique_ptr<GameState> game = std::make_unique<GameState>();
   void SetUp() override {
-    std::filesystem::create_directories("効果音");
-    std::filesystem::create_directories("音楽");
+    std::filesystem::create_directories(Utf8Path("効果音"));
+    std::filesystem::create_directories(Utf8Path("音楽"));
     for (const char* path : {assets::CursorSound.path, assets::BounceSound.path, assets::BreakSound.path,
                               assets::SettingsTrack.path}) {
       WriteConstantWave(path, 10, 0);
@@ -113,7 +113,7 @@ TEST_F(ConfigScreen, LeavingStoresTheTableAndTheTitleFadeStartsFromTheTypeName) 
   Press(KeyRight);
   EXPECT_EQ(Press(KeyEnter), "stop 音楽/config_result.ogg 0;");
   EXPECT_EQ(game->Scene, TitleFadeIn);
-  ASSERT_TRUE(std::filesystem::exists(assets::SettingsFile));
+  ASSERT_TRUE(std::filesystem::exists(Utf8Path(assets::SettingsFile)));
   GameState stored;
   SetConfigDefaults(stored);
   ReadSettingsFile(stored);

@@ -172,7 +172,7 @@ TEST_F(RankingTest, LeavingAfterANameStoresTheTableAndOtherwiseWritesNothing) {
   game->Scene = Ranking;
   UpdateRanking(*game);  // no name was entered: nothing is written
   EXPECT_EQ(game->Scene, TitleFadeIn);
-  EXPECT_FALSE(std::filesystem::exists(assets::RankingFile));
+  EXPECT_FALSE(std::filesystem::exists(Utf8Path(assets::RankingFile)));
 
   game->Score = 31000;
   game->StageNumber = 11;  // quit during the Sun stage: stage 10, whose byte is LF
@@ -181,11 +181,11 @@ TEST_F(RankingTest, LeavingAfterANameStoresTheTableAndOtherwiseWritesNothing) {
   UpdateRanking(*game);
   Press({KeyEnter});
   UpdateRanking(*game);
-  EXPECT_FALSE(std::filesystem::exists(assets::RankingFile));  // never opened ahead of time
+  EXPECT_FALSE(std::filesystem::exists(Utf8Path(assets::RankingFile)));  // never opened ahead of time
   UpdateNameInput(*game);
   Press({KeyEnter});
   UpdateRanking(*game);
-  ASSERT_TRUE(std::filesystem::exists(assets::RankingFile));
+  ASSERT_TRUE(std::filesystem::exists(Utf8Path(assets::RankingFile)));
 
   const std::vector<std::uint8_t> file = ReadBytes(assets::RankingFile);
   std::array<std::uint8_t, RankTableBytes> records{};

@@ -63,6 +63,9 @@ class ReplayRun : public ::testing::Test {
  protected:
   ScratchFolder folder;
   void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "starts the runner through the POSIX shell";
+#endif
     if (!fs::exists(fs::path(TALVERA_GAME_DIR) / "背景")) GTEST_SKIP() << "run folder not generated";
     for (const char* asset : {"背景", "画像", "効果音", "音楽", "アニメ"}) {
       fs::create_directory_symlink(fs::path(TALVERA_GAME_DIR) / asset, asset);
@@ -72,7 +75,11 @@ class ReplayRun : public ::testing::Test {
   static int Run(const std::string& arguments) {
     const std::string command = std::string(TALVERA_HEADLESS) + " --dir . " + arguments + " >out.txt 2>err.txt";
     const int status = std::system(command.c_str());
+#ifdef _WIN32
+    return status;
+#else
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
   }
   // The index of the first trace line after `from` whose Scene is `scene`.
   static size_t FirstOf(const std::vector<std::string>& trace, long scene, size_t from = 0) {

@@ -82,7 +82,7 @@ TEST_F(SettingsFile, LevelTenIsStoredAsCarriageReturnLineFeedAndReadBack) {
   const Bytes file = ReadBytes(assets::SettingsFile);
   ASSERT_EQ(file.size(), 221u);
   EXPECT_EQ(Bytes(file.begin() + 84, file.begin() + 89), (Bytes{0x0D, 0x0A, 0x00, 0x00, 0x00}));
-  EXPECT_FALSE(std::filesystem::exists(std::string(assets::SettingsFile) + ".new"));
+  EXPECT_FALSE(std::filesystem::exists(Utf8Path(std::string(assets::SettingsFile) + ".new")));
 
   GameState fresh;
   SetConfigDefaults(fresh);
@@ -93,7 +93,7 @@ TEST_F(SettingsFile, LevelTenIsStoredAsCarriageReturnLineFeedAndReadBack) {
 
 TEST_F(SettingsFile, NothingIsWrittenUnlessTheSettingsScreenWasEntered) {
   EXPECT_FALSE(WriteSettingsFile(game));
-  EXPECT_FALSE(std::filesystem::exists(assets::SettingsFile));
+  EXPECT_FALSE(std::filesystem::exists(Utf8Path(assets::SettingsFile)));
 }
 
 TEST_F(SettingsFile, AShortFileFillsTheTableFromItsStart) {

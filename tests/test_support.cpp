@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/utf8_files.h"
+
 ScratchFolder::ScratchFolder() : previous_(std::filesystem::current_path()) {
 #ifdef _WIN32
   std::random_device device;
@@ -53,6 +55,13 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
+
+std::filesystem::path Utf8Path(std::string_view path) { return platform::PathFromUtf8(path); }
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) { return ReadBytes(Utf8Path(path)); }
+std::vector<std::uint8_t> ReadBytes(const char* path) { return ReadBytes(Utf8Path(path)); }
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) { WriteBytes(Utf8Path(path), bytes); }
+void WriteBytes(const char* path, const std::vector<std::uint8_t>& bytes) { WriteBytes(Utf8Path(path), bytes); }
 
 void WriteSolidPng(const std::string& path, int width, int height, std::uint32_t argb, bool withAlpha) {
   std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), argb);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/inspect.h"
@@ -30,8 +31,17 @@ class HeadlessMedia {
   ~HeadlessMedia();
 };
 
+// A path object for a UTF-8 name such as "効果音/pon.wav": on Windows a narrow
+// string given to std::filesystem is taken in the ANSI code page instead.
+std::filesystem::path Utf8Path(std::string_view path);
+
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+// The same for UTF-8 names, as the game writes them.
+std::vector<std::uint8_t> ReadBytes(const std::string& path);
+std::vector<std::uint8_t> ReadBytes(const char* path);
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+void WriteBytes(const char* path, const std::vector<std::uint8_t>& bytes);
 
 // A picture of one colour, 0xAARRGGBB; `withAlpha` false writes RGB only.
 void WriteSolidPng(const std::string& path, int width, int height, std::uint32_t argb, bool withAlpha = true);

@@ -19,7 +19,7 @@ class TitleMenuTest : public ::testing::Test {
   std::unique_ptr<GameState> game = std::make_unique<GameState>();
 
   void SetUp() override {
-    std::filesystem::create_directory("効果音");
+    std::filesystem::create_directory(Utf8Path("効果音"));
     WriteConstantWave("効果音/select.wav", 100, 1000);
     SetMediaOptions(MediaOptions{MediaBackend::Headless, false, 1});
     StartUp(*game);
@@ -107,7 +107,7 @@ TEST_F(TitleMenuTest, ChoicesHandOverWithTheirCounters) {
 }
 
 TEST_F(TitleMenuTest, EveryGameStartUsesTheSameLevelOnePaddle) {
-  std::filesystem::create_directories("画像/paddle");
+  std::filesystem::create_directories(Utf8Path("画像/paddle"));
   game->MenuCursor = 0;
   Step({KeyEnter});
   const ImageHandle first = game->PaddleImage;
@@ -136,7 +136,7 @@ TEST_F(TitleMenuTest, TheBonusLineShowsOnlyWithAnEntryOfStage11) {
 // The whole path through the runner: fade, two moves, then "start".
 TEST(TitleRun, ScriptedMenuChoiceIsTracedFrameByFrame) {
   ScratchFolder folder;
-  std::filesystem::create_directory("効果音");
+  std::filesystem::create_directory(Utf8Path("効果音"));
   WriteConstantWave("効果音/select.wav", 100, 1000);
   std::ofstream("menu.keys") << "260 +down\n261 -down\n270 +up\n271 -up\n280 +enter\n281 -enter\n";
   const std::string command = std::string(TALVERA_HEADLESS) + " --frames 282 --keys menu.keys --trace t.jsonl";
