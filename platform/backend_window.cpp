@@ -88,6 +88,14 @@ std::vector<DisplayArea> Displays() {
   return displays;
 }
 
+// The window's file, beside the data files.
+std::string WindowFile() {
+  const std::string& folder = CurrentMediaOptions().saveFolder;
+  if (folder.empty()) return WindowFileName;
+  const char last = folder.back();
+  return folder + (last == '/' || last == '\\' ? "" : "/") + WindowFileName;
+}
+
 class WindowBackend final : public Backend {
  public:
   bool Start(const std::string& title, bool windowed) override {
@@ -99,7 +107,7 @@ class WindowBackend final : public Backend {
 #endif
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return false;
     // Where the player left the window last time, if that still fits.
-    stored_ = LoadWindowPlace(WindowFileName);
+    stored_ = LoadWindowPlace(WindowFile().c_str());
     const OpeningPlace opening = ChooseOpeningPlace(stored_, Displays());
     const bool fullscreen = !windowed || opening.fullscreen;
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
@@ -338,7 +346,7 @@ class WindowBackend final : public Backend {
     place.window = windowArea_.value_or(Area{bounds.x + (bounds.width - ScreenWidth) / 2,
                                              bounds.y + (bounds.height - ScreenHeight) / 2, ScreenWidth,
                                              ScreenHeight});
-    if (stored_ != place) SaveWindowPlace(WindowFileName, place);
+    if (stored_ != place) SaveWindowPlace(WindowFile().c_str(), place);
   }
 
   void ToggleFullscreen() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 enum class MediaBackend { Window, Headless };
 
@@ -13,6 +14,9 @@ struct MediaOptions {
   // A wait for any input (a stage clear) waits for the player; a replay being
   // watched pauses this long instead, as its keys come from the file.
   int inputWaitMilliseconds = -1;
+  // Where the window's own file (its place and size) is kept, with the data
+  // files; empty is the working directory.
+  std::string saveFolder{};
 };
 
 void SetMediaOptions(const MediaOptions& options);

@@ -3,6 +3,7 @@
 #ifdef _WIN32
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include "platform/utf8_files.h"
 
@@ -49,6 +50,16 @@ std::string ChooseSaveFolder(const std::string& programFolder, const std::string
 }
 
 bool EnterProgramFolder() { return SetCurrentDirectoryW(WideFromUtf8(ProgramFolder()).c_str()) != 0; }
+
+std::vector<std::string> Utf8Arguments() {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  if (wide == nullptr) return arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(Utf8FromWide(wide[i]));
+  LocalFree(wide);
+  return arguments;
+}
 
 }  // namespace platform
 

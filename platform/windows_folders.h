@@ -4,6 +4,7 @@
 #ifdef _WIN32
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -21,6 +22,9 @@ std::string RoamingFolder();
 // Works in the program's folder, whatever the shortcut's start folder, so
 // the relative asset paths resolve beside the program.
 bool EnterProgramFolder();
+// The command line's arguments in UTF-8, the program's name first: the narrow
+// argv is in the ANSI code page, which cannot hold the Japanese folder names.
+std::vector<std::string> Utf8Arguments();
 
 }  // namespace platform
 

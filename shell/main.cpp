@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/media.h"
 #include "platform/platform_options.h"
@@ -42,12 +43,14 @@ void HoldLastFrame() {
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
-  // Started from a shortcut or another folder, the game still finds its
-  // assets beside it; its two data files stay with it when it may write
-  // there, as a portable game's should, and go to the player's profile
-  // when it is installed read-only.
-  platform::EnterProgramFolder();
-  SetDataFolder(platform::ChooseSaveFolder(platform::ProgramFolder(), platform::RoamingFolder()));
+  std::vector<std::string> utf8 = platform::Utf8Arguments();
+  std::vector<char*> pointers;
+  for (std::string& argument : utf8) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  if (!utf8.empty()) {
+    argc = static_cast<int>(utf8.size());
+    argv = pointers.data();
+  }
 #endif
   std::optional<Replay> replay;
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
@@ -67,6 +70,16 @@ int main(int argc, char** argv) {
   }
 
   MediaOptions options;
+#ifdef _WIN32
+  // Started from a shortcut or another folder, the game still finds its
+  // assets beside it; its data files, replays and window file stay with it
+  // when it may write there, as a portable game's should, and go to the
+  // player's profile when it is installed read-only. (A replay named on the
+  // command line was read above, from the folder it was named in.)
+  platform::EnterProgramFolder();
+  SetDataFolder(platform::ChooseSaveFolder(platform::ProgramFolder(), platform::RoamingFolder()));
+  options.saveFolder = DataFolder();
+#endif
   if (replay) options.inputWaitMilliseconds = ReplayClearPauseMs;
   SetMediaOptions(options);
   auto game = std::make_unique<GameState>();

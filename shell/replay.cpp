@@ -6,6 +6,7 @@
 
 #include "platform/file_bytes.h"
 #include "platform/random_state.h"
+#include "platform/utf8_files.h"
 #include "records/data_file.h"
 #include "shell/game_state.h"
 #include "shell/startup.h"
@@ -70,10 +71,13 @@ void NoteChanges(std::vector<ReplayKeyChange>& keys, std::int32_t frame, const s
 
 ReplayClaim ClaimOf(const GameState& game) { return ReplayClaim{game.Score, game.StageNumber - 1, game.RetryCount}; }
 
-bool Store(const char* path, const Replay& replay) {
-  if (!MakeFolder(ReplayFolder)) return false;
+// The replays live with the data files (on Windows, maybe the player's
+// profile rather than the program's folder).
+bool Store(const std::string& name, const Replay& replay) {
+  if (!MakeFolder(DataFilePath(ReplayFolder).c_str())) return false;
   const std::string text = ReplayText(replay);
-  return WriteWholeFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  return WriteWholeFile(DataFilePath(name.c_str()).c_str(),
+                        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 void Finish(GameState& game, ReplayEnd end) {
@@ -232,9 +236,9 @@ void ReplayRankingStored(GameState& game) {
   // the shown table: so do their replays, from the bottom up so that no file
   // is overwritten before it has moved.
   for (int from = Places - 2; from >= place; --from) {
-    const std::string source = RankReplayFile(from);
-    const std::string target = RankReplayFile(from + 1);
-    if (std::FILE* probe = std::fopen(source.c_str(), "rb")) {
+    const std::string source = DataFilePath(RankReplayFile(from).c_str());
+    const std::string target = DataFilePath(RankReplayFile(from + 1).c_str());
+    if (std::FILE* probe = platform::OpenFile(source.c_str(), "rb")) {
       std::fclose(probe);
       MoveFile(source.c_str(), target.c_str());
     } else {
@@ -245,9 +249,9 @@ void ReplayRankingStored(GameState& game) {
   const RankEntry& entry = game.RankTable[static_cast<size_t>(place)];
   // Only the game whose score this is may stand beside it.
   if (session.finished && session.finished->claim.score == entry.score) {
-    Store(newPlace.c_str(), *session.finished);
+    Store(newPlace, *session.finished);
   } else {
-    RemoveFile(newPlace.c_str());
+    RemoveFile(DataFilePath(newPlace.c_str()).c_str());
   }
 }
 

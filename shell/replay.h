@@ -1,7 +1,7 @@
 // Replays in the running game: every game is recorded from the turn in which
-// Enter on "start" is taken to its end, kept in the run folder's "replays/"
-// ("last.replay", and "rank1.replay" to "rank5.replay" beside the ranking's
-// places), and a replay can be played back in place of the keyboard.
+// Enter on "start" is taken to its end, kept in "replays/" beside the data
+// files ("last.replay", and "rank1.replay" to "rank5.replay" beside the
+// ranking's places), and a replay can be played back in place of the keyboard.
 //
 // Recording only reads the game; the files are written when a game ends and
 // when the ranking is stored, and a failed write is reported on stderr and

@@ -16,11 +16,14 @@
 
 #include "platform/file_bytes.h"
 #include "platform/utf8_files.h"
+#include "platform/window_memory.h"
 #include "platform/windows_folders.h"
 #include "records/data_file.h"
 #include "records/rank_file.h"
 #include "records/settings_file.h"
 #include "shell/asset_paths.h"
+#include "shell/game_state.h"
+#include "shell/replay.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -198,6 +201,43 @@ TEST(WindowsPaths, JapaneseFolderAndFileNamesAreStoredAndReadBack) {
   WriteBytes(platform::PathFromUtf8(folder + "\\画像.png"), picture);
   EXPECT_EQ(platform::ReadFileBytes((folder + "\\画像.png").c_str()), picture);
   EXPECT_FALSE(platform::ReadFileBytes((folder + "\\ない.png").c_str()).has_value());
+}
+
+// The replays and the window's file go with the data files, into a folder
+// with a Japanese name as well, and never into the working folder.
+TEST(WindowsPaths, ReplaysAndTheWindowFileLiveInTheDataFolder) {
+  ScratchFolder scratch;
+  DataFolderGuard guard;
+  const std::string folder = platform::Utf8FromPath(scratch.path()) + "\\タルヴェラ の データ";
+  ASSERT_TRUE(fs::create_directory(platform::PathFromUtf8(folder)));
+  SetDataFolder(folder);
+  const auto stored = [&](const std::string& name) { return ReadBytes(platform::PathFromUtf8(folder + "\\" + name)); };
+
+  // Two games in a row take the ranking's first place: the first one's
+  // replay moves down to the second place.
+  GameState game = Tables(1);
+  std::string texts[2];
+  for (int round = 0; round < 2; ++round) {
+    game.Score = game.RankTable[0].score = 5000 + round;
+    game.Replay.recording = true;
+    game.Replay.current.keys = {ReplayKeyChange{1, 0x1C, true}, ReplayKeyChange{7 + round, 0x1C, false}};
+    ReplayProgramEnds(game);
+    ASSERT_TRUE(game.Replay.finished.has_value());
+    texts[round] = ReplayText(*game.Replay.finished);
+    ReplayEntersRanking(game, 0);
+    ReplayRankingStored(game);
+  }
+  const auto bytes = [](const std::string& text) { return Bytes(text.begin(), text.end()); };
+  EXPECT_EQ(stored("replays\\last.replay"), bytes(texts[1]));
+  EXPECT_EQ(stored("replays\\rank1.replay"), bytes(texts[1]));
+  EXPECT_EQ(stored("replays\\rank2.replay"), bytes(texts[0]));
+  EXPECT_FALSE(fs::exists(scratch.path() / "replays"));
+
+  platform::WindowPlace place;
+  place.display = {"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}};
+  place.window = {100, 80, 1280, 960};
+  ASSERT_TRUE(platform::SaveWindowPlace((folder + "\\" + platform::WindowFileName).c_str(), place));
+  EXPECT_EQ(platform::LoadWindowPlace((folder + "\\" + platform::WindowFileName).c_str()), place);
 }
 
 TEST(WindowsFolders, SavesStayBesideAWritableGameAndGoToTheProfileOtherwise) {

@@ -2,7 +2,6 @@
 // repeatable for a seed and a key script, and records what happened.
 #ifdef _WIN32
 #include <windows.h>
-#include <shellapi.h>
 #else
 #include <unistd.h>
 #endif
@@ -23,6 +22,9 @@
 #include "platform/inspect.h"
 #include "platform/platform_options.h"
 #include "platform/utf8_files.h"
+#ifdef _WIN32
+#include "platform/windows_folders.h"
+#endif
 #include "shell/frame_loop.h"
 #include "shell/replay.h"
 #include "shell/startup.h"
@@ -144,24 +146,11 @@ bool EnterFolder(const std::string& folder) {
 #endif
 }
 
-#ifdef _WIN32
-// The arguments as UTF-8: the narrow argv of a Windows program is in the
-// ANSI code page, which cannot hold the Japanese folder names.
-std::vector<std::string> Utf8Arguments() {
-  int count = 0;
-  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  std::vector<std::string> arguments;
-  for (int i = 0; i < count; ++i) arguments.push_back(platform::Utf8FromWide(wide[i]));
-  LocalFree(wide);
-  return arguments;
-}
-#endif
-
 }  // namespace
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
-  std::vector<std::string> utf8 = Utf8Arguments();
+  std::vector<std::string> utf8 = platform::Utf8Arguments();
   std::vector<char*> pointers;
   for (std::string& argument : utf8) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
