@@ -2,11 +2,13 @@
 # Builds the Windows zip (scripts/windows.sh) and tests it under Wine:
 #  1. the Windows unit tests (talvera-tests.exe);
 #  2. the same game to the frame: talvera-headless.exe and the Linux runner
-#     play three seeded games (the README's scripted start, a whole
-#     --clear-grid game with the ranking and the name entry, 30000 frames of
-#     real play) and must write byte-identical traces, states and data files;
+#     play three seeded games (the README's scripted start; a whole
+#     --clear-grid game through every stage to the ranking, after the
+#     settings are changed and stored; 30000 frames of real play) and must
+#     write byte-identical traces, states, settings files and replays;
 #  3. a window smoke: talvera.exe from the unpacked zip under Wine on Xvfb
-#     shows the title menu, compared with the Linux runner's picture of it.
+#     shows the title menu, compared with the Linux runner's picture of it,
+#     and keeps its window file beside it.
 # Results go to build-windows/test/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,19 +18,7 @@ zip=$(bash scripts/windows.sh | tail -n 1)
 test_out=$out/test
 rm -rf "$test_out"; mkdir -p "$test_out"
 
-# Wine from Debian's wine64, in a prefix of its own under build-windows/.
-packages=(wine64 xvfb xauth x11-utils imagemagick unzip)
-missing=()
-for package in "${packages[@]}"; do
-  [ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)" = "install ok installed" ] || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "windows_test: installing ${missing[*]}"
-  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
-  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# Wine from Debian's wine64 (scripts/setup.sh), in a prefix of its own under build-windows/.
 wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 export WINEPREFIX=$out/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 # The build machine's root is drive Z: for Wine.
@@ -55,7 +45,7 @@ echo "windows_test: unit tests under Wine"
 tr -d '\r' <"$test_out/unit.txt" | tail -n 3
 
 # 2. The same game to the frame.
-unpacked=$test_out/unpacked
+unpacked="$test_out/展開 フォルダ"
 mkdir -p "$unpacked"
 unzip -q "$zip" -d "$unpacked"
 folder=$(ls -d "$unpacked"/talvera-*-windows-x64)
@@ -75,7 +65,7 @@ run() { # linux|windows NAME ARGS...
     (cd "$work" && "$wine" "$folder/talvera-headless.exe" --dir . "${args[@]}" \
        --trace "$(winpath "$dest/$name.jsonl")" --state "$(winpath "$dest/$name.state.json")" >/dev/null)
   fi
-  for f in "$work"/*.dat; do [ -e "$f" ] && cp "$f" "$dest/$name.$(basename "$f")"; done
+  for f in "$work"/*.dat "$work"/replays/*.replay; do [ -e "$f" ] && cp "$f" "$dest/$name.$(basename "$f")"; done
   rm -rf "$work"
 }
 for system in linux windows; do
@@ -91,14 +81,16 @@ for system in linux windows; do
   run $system title --seed 1 --frames 600 --shot "600:$test_out/$system/title.png"
 done
 different=0
-for file in $(cd "$test_out/linux" && ls *.jsonl *.state.json *.dat); do
+for file in $(cd "$test_out/linux" && ls *.jsonl *.state.json *.dat *.replay); do
   if cmp -s "$test_out/linux/$file" "$test_out/windows/$file"; then
     echo "  same: $file ($(wc -c <"$test_out/linux/$file") bytes)"
   else
     echo "  DIFFERENT: $file"; different=1
   fi
 done
-[ -f "$test_out/windows/whole.セーブデータ.dat" ] || { echo "windows_test: the whole game stored no ranking"; different=1; }
+for file in whole.コンフィグ.dat whole.last.replay; do
+  [ -f "$test_out/windows/$file" ] || { echo "windows_test: the whole game stored no $file"; different=1; }
+done
 for shot in start title; do
   pixels=$(compare -metric AE "$test_out/linux/$shot.png" "$test_out/windows/$shot.png" null: 2>&1 || true)
   echo "  $shot.png: $pixels pixels differ"
@@ -106,32 +98,41 @@ for shot in start title; do
 done
 [ $different -eq 0 ] || { echo "windows_test: the Windows runner played another game"; exit 1; }
 
-# 3. The game in a window under Wine, on a virtual X display.
+# 3. The game in a window under Wine, on a virtual X display, from the
+#    unpacked folder (a Japanese name with a space): it shows the title menu,
+#    and closed as a player closes it, keeps its window file beside it.
 echo "windows_test: window smoke"
-export wine folder test_out
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-  set -euo pipefail
-  cd /
-  SDL_AUDIODRIVER=dummy "$wine" "$folder/talvera.exe" >"$test_out/window.log" 2>&1 & pid=$!
-  win=""
-  for _ in $(seq 1 600); do
-    win=$(xwininfo -root -tree 2>/dev/null | awk "/Ver 1.00/ && /640x480/ {print \$1; exit}")
-    [ -n "$win" ] && break
-    sleep 0.1
-  done
-  [ -n "$win" ] || { echo "no game window appeared"; xwininfo -root -tree | head -30; kill $pid; exit 1; }
-  xprop -id "$win" _NET_WM_NAME WM_NAME | sed -e "s/^/  /"
-  sleep 12
+source "$root/tests/virtual_display.sh"
+start_virtual_display 1024x768
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+stop_window_smoke() { "$wineserver" -k 2>/dev/null || true; stop_virtual_display; }
+trap stop_window_smoke EXIT
+rm -f "$folder/window.dat"
+(cd / && SDL_AUDIODRIVER=dummy "$wine" "$folder/talvera.exe" >"$test_out/window.log" 2>&1) & pid=$!
+wait_for_window "Ver 1[.]00.*640x480" 60 || {
+  echo "windows_test: no game window appeared"; xwininfo -root -tree | head -30; exit 1; }
+xprop -id "$win" _NET_WM_NAME WM_NAME | sed -e "s/^/  /"
+# The game pauses while its window is not the active one. No window manager
+# runs on the virtual display, so nothing activates it; Wine does once the
+# window has the X input focus.
+xdotool windowfocus --sync "$win"
+# Wine draws in software here, more slowly than the game's 60 frames a
+# second: the title menu comes when it comes, within a minute.
+error=1
+for _ in $(seq 1 30); do
+  sleep 2
   import -window "$win" "$test_out/window.png"
-  "$wine" taskkill /im talvera.exe >/dev/null 2>&1 || true
-  for _ in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
-  kill $pid 2>/dev/null || true
-  wineserver_kill=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
-  "$wineserver_kill" -k 2>/dev/null || true
-'
-size=$(identify -format "%wx%h" "$test_out/window.png")
-[ "$size" = 640x480 ] || { echo "windows_test: the window is $size, not 640x480"; exit 1; }
-error=$(compare -metric RMSE "$test_out/linux/title.png" "$test_out/window.png" null: 2>&1 | sed -e 's/.*(\(.*\))/\1/' || true)
+  [ "$(identify -format "%wx%h" "$test_out/window.png")" = 640x480 ] || continue
+  error=$(compare -metric RMSE "$test_out/linux/title.png" "$test_out/window.png" null: 2>&1 |
+          sed -e 's/.*(\(.*\))/\1/' || true)
+  awk -v e="$error" 'BEGIN { exit !(e < 0.03) }' && break
+done
 echo "  window against the Linux runner's title: RMSE $error (of 1)"
 awk -v e="$error" 'BEGIN { exit !(e < 0.03) }' || { echo "windows_test: the window does not show the title menu"; exit 1; }
+"$wine" taskkill /im talvera.exe >/dev/null 2>&1 || true
+for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+[ -s "$folder/window.dat" ] || { echo "windows_test: the game kept no window.dat beside it"; exit 1; }
+echo "  closed; window.dat beside talvera.exe: $(head -n 1 "$folder/window.dat" | tr -d '\r')"
+stop_window_smoke
+trap - EXIT
 echo "windows_test: all passed ($zip)"

@@ -6,79 +6,71 @@
 #   tests/window_memory.sh GAME HEADLESS WORK_DIR
 set -euo pipefail
 game=$1 headless=$2 work=$3
+source "$(dirname "$0")/virtual_display.sh"
 rm -rf "$work"
 mkdir -p "$work"
-export game headless work
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-  set -euo pipefail
-  cd "$work"
-  unset SDL_VIDEODRIVER
-  fail() { echo "window_memory: $*" >&2; [ -z "${pid:-}" ] || kill "$pid" 2>/dev/null || true; exit 1; }
-  geometry() {
-    xwininfo -id "$win" | awk "/Absolute upper-left X/ {x = \$NF} /Absolute upper-left Y/ {y = \$NF}
-                               /Width:/ {w = \$NF} /Height:/ {h = \$NF} END {print w \"x\" h \"+\" x \"+\" y}"
-  }
-  open_game() {
-    ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy "$game" & pid=$!
-    win=""
-    for _ in $(seq 1 100); do
-      win=$(xwininfo -root -tree 2>/dev/null | awk "/Ver 1.00/ {print \$1; exit}")
-      [ -n "$win" ] && break
-      sleep 0.1
-    done
-    [ -n "$win" ] || fail "no game window appeared"
-    sleep 1
-  }
-  close_game() {
-    kill -TERM "$pid"
-    wait "$pid" || fail "the game ended with status $?"
-    pid=""
-    [ ! -e window.dat.new ] || fail "window.dat.new was left behind"
-  }
-  expect_geometry() { local now; now=$(geometry); echo "$1: $now"; [ "$now" = "$2" ] || fail "$1: $now, not $2"; }
-  expect_file() { grep -qx "$1" window.dat || { cat window.dat >&2; fail "window.dat lacks \"$1\""; }; }
-  alt_enter() { xdotool windowfocus --sync "$win"; xdotool key alt+Return; sleep 1; }
-
-  open_game
-  expect_geometry "first start" "640x480+192+144"
-  xdotool windowsize "$win" 800 600
-  xdotool windowmove "$win" 40 50
+start_virtual_display 1024x768
+cd "$work"
+unset SDL_VIDEODRIVER
+fail() { echo "window_memory: $*" >&2; [ -z "${pid:-}" ] || kill "$pid" 2>/dev/null || true; exit 1; }
+geometry() {
+  xwininfo -id "$win" | awk "/Absolute upper-left X/ {x = \$NF} /Absolute upper-left Y/ {y = \$NF}
+                             /Width:/ {w = \$NF} /Height:/ {h = \$NF} END {print w \"x\" h \"+\" x \"+\" y}"
+}
+open_game() {
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy "$game" & pid=$!
+  wait_for_window "Ver 1[.]00" 10 || fail "no game window appeared"
   sleep 1
-  expect_geometry "resized and moved" "800x600+40+50"
-  close_game
-  expect_file "window 40 50 800 600"
-  expect_file "fullscreen 0"
+}
+close_game() {
+  kill -TERM "$pid"
+  wait "$pid" || fail "the game ended with status $?"
+  pid=""
+  [ ! -e window.dat.new ] || fail "window.dat.new was left behind"
+}
+expect_geometry() { local now; now=$(geometry); echo "$1: $now"; [ "$now" = "$2" ] || fail "$1: $now, not $2"; }
+expect_file() { grep -qx "$1" window.dat || { cat window.dat >&2; fail "window.dat lacks \"$1\""; }; }
+alt_enter() { xdotool windowfocus --sync "$win"; xdotool key alt+Return; sleep 1; }
 
-  open_game
-  expect_geometry "opened again" "800x600+40+50"
-  alt_enter
-  close_game
-  expect_file "window 40 50 800 600"
-  expect_file "fullscreen 1"
+open_game
+expect_geometry "first start" "640x480+192+144"
+xdotool windowsize "$win" 800 600
+xdotool windowmove "$win" 40 50
+sleep 1
+expect_geometry "resized and moved" "800x600+40+50"
+close_game
+expect_file "window 40 50 800 600"
+expect_file "fullscreen 0"
 
-  open_game
-  alt_enter
-  expect_geometry "out of fullscreen" "800x600+40+50"
-  close_game
-  expect_file "fullscreen 0"
+open_game
+expect_geometry "opened again" "800x600+40+50"
+alt_enter
+close_game
+expect_file "window 40 50 800 600"
+expect_file "fullscreen 1"
 
-  sed -i "1s/.*/display 0 0 1024 768 elsewhere/" window.dat
-  open_game
-  expect_geometry "on a display no longer there" "640x480+192+144"
-  close_game
+open_game
+alt_enter
+expect_geometry "out of fullscreen" "800x600+40+50"
+close_game
+expect_file "fullscreen 0"
 
-  printf "window 40 50 800 600\n" >window.dat
-  open_game
-  expect_geometry "from a broken file" "640x480+192+144"
-  close_game
-  expect_file "window 192 144 640 480"
+sed -i "1s/.*/display 0 0 1024 768 elsewhere/" window.dat
+open_game
+expect_geometry "on a display no longer there" "640x480+192+144"
+close_game
 
-  # The headless runner neither reads nor writes it.
-  cp window.dat before.dat
-  "$headless" --dir . --seed 1 --frames 30 >/dev/null
-  cmp -s window.dat before.dat || fail "the headless runner changed window.dat"
-  mkdir fresh
-  (cd fresh && "$headless" --dir . --seed 1 --frames 30 >/dev/null)
-  [ ! -e fresh/window.dat ] || fail "the headless runner wrote window.dat"
-  echo "window_memory: remembered, restored, fallen back as expected"
-'
+printf "window 40 50 800 600\n" >window.dat
+open_game
+expect_geometry "from a broken file" "640x480+192+144"
+close_game
+expect_file "window 192 144 640 480"
+
+# The headless runner neither reads nor writes it.
+cp window.dat before.dat
+"$headless" --dir . --seed 1 --frames 30 >/dev/null
+cmp -s window.dat before.dat || fail "the headless runner changed window.dat"
+mkdir fresh
+(cd fresh && "$headless" --dir . --seed 1 --frames 30 >/dev/null)
+[ ! -e fresh/window.dat ] || fail "the headless runner wrote window.dat"
+echo "window_memory: remembered, restored, fallen back as expected"
