@@ -10,6 +10,9 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick debootstrap xdotool python3 appstream
   clang libclang-rt-14-dev
+  # The Windows build (scripts/windows.sh) and its tests under Wine (scripts/windows_test.sh).
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
+  libz-mingw-w64-dev dpkg-dev wine64 unzip
 )
 
 missing=()

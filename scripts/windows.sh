@@ -12,20 +12,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build-windows
 
-# What the cross build needs from Debian, beside what scripts/setup.sh installs.
-packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
-          libz-mingw-w64-dev googletest dpkg-dev imagemagick)
-missing=()
-for package in "${packages[@]}"; do
-  [ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)" = "install ok installed" ] || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "windows: installing ${missing[*]}"
-  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
-  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash scripts/setup.sh
 
 # The Linux build supplies the generated assets and the icon pictures.
 if [ ! -d build/game/画像 ] || [ ! -f build/packaging/icons/256/talvera.png ]; then
