@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/file_bytes.h"
+#include "platform/internal/window_memory.h"
 #include "platform/utf8_files.h"
-#include "platform/window_memory.h"
 #include "platform/windows_folders.h"
 #include "records/data_file.h"
 #include "records/rank_file.h"
