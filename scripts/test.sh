@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the normal build (with the million-turn
 # soak), the Debian package in a clean Debian 12 root, the tests again built
-# with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets.
+# with AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets, the
+# web build and the Windows build under Wine.
 #   bash scripts/test.sh           everything, as CI runs it
 #   bash scripts/test.sh --quick   the everyday loop: the normal build and its
 #                                  tests without the soak; no package, no
@@ -38,3 +39,8 @@ bash scripts/fuzz.sh 20000
 # The web build: the runner under Node against the native one, and the page in
 # headless Chromium.
 bash scripts/web_test.sh
+
+# The Windows build, cross-built with mingw-w64 from Debian's sources, and its
+# tests under Wine: the unit tests, the seeded games to the frame against the
+# Linux runner, and the game's window on a virtual display.
+bash scripts/windows_test.sh
