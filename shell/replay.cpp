@@ -10,6 +10,7 @@
 #include "records/data_file.h"
 #include "shell/game_state.h"
 #include "shell/startup.h"
+#include "shell/title.h"
 #include "text/text.h"
 
 namespace {
@@ -45,7 +46,6 @@ void PutCarry(GameState& game, const ReplayCarry& carry) {
   game.FadeAlphaB = carry.FadeAlphaB;
   game.NewEntryFlag = carry.NewEntryFlag;
   game.MenuCursor = carry.MenuCursor;
-  for (int i = 0; i < 4; ++i) game.MenuItems[static_cast<size_t>(i)].x = i == carry.MenuCursor ? 80 : 100;
   game.ConfigCursor = carry.ConfigCursor;
   game.PaddleVelocity = carry.PaddleVelocity;
   game.BallFrame = carry.BallFrame;
@@ -58,6 +58,7 @@ void PutCarry(GameState& game, const ReplayCarry& carry) {
   game.BallVX = carry.BallVX;
   game.BallVY = carry.BallVY;
   game.LaunchAngle = carry.LaunchAngle;
+  PlaceMenuItems(game);
 }
 
 // The keys whose state differs between two turns, as changes of `frame`.

@@ -6,6 +6,7 @@
 #include "play/paddle.h"
 #include "records/settings_file.h"
 #include "shell/asset_paths.h"
+#include "shell/title.h"
 
 namespace {
 
@@ -17,17 +18,17 @@ void LoadStrip(const assets::Asset& strip, std::array<ImageHandle, N>& handles) 
 
 void SetMenuItems(GameState& game) {
   struct Start {
-    std::int32_t x, y;
+    std::int32_t y;
     const char* label;
   };
-  constexpr Start items[4] = {{80, 250, "start"}, {100, 300, "ranking"}, {100, 350, "config"}, {100, 400, "quit"}};
+  constexpr Start items[4] = {{250, "start"}, {300, "ranking"}, {350, "config"}, {400, "quit"}};
   for (size_t i = 0; i < 4; ++i) {
     game.MenuItems[i] = MenuItem{};
-    game.MenuItems[i].x = items[i].x;
     game.MenuItems[i].y = items[i].y;
     std::strncpy(game.MenuItems[i].label, items[i].label, sizeof game.MenuItems[i].label);
   }
   game.MenuCursor = 0;
+  PlaceMenuItems(game);
 }
 
 void SetRankDefaults(GameState& game) {

@@ -68,9 +68,7 @@ void UpdateTitleMenu(GameState& game) {
         break;
     }
   }
-  if (down || up) {
-    for (int i = 0; i < 4; ++i) game.MenuItems[static_cast<size_t>(i)].x = i == game.MenuCursor ? 80 : 100;
-  }
+  if (down || up) PlaceMenuItems(game);
   // Also in the frame of a choice: the fades after it start with B at 5.
   if (game.FadeAlphaB < BarSlideEnd) game.FadeAlphaB += BarStep;
 }
@@ -100,6 +98,10 @@ void DrawTitle(GameState& game) {
   for (const MenuItem& item : game.MenuItems) DrawTextLarge(game, item.x, item.y, item.label);
   DrawTextSmall(game, 340, 460, CreditLine);
   if (BonusLineEarned(game)) DrawTextSmall(game, 255, 440, BonusArchiveLine);
+}
+
+void PlaceMenuItems(GameState& game) {
+  for (int i = 0; i < 4; ++i) game.MenuItems[static_cast<size_t>(i)].x = i == game.MenuCursor ? 80 : 100;
 }
 
 void StartNewGame(GameState& game) {

@@ -10,4 +10,6 @@ inline constexpr const char* BonusArchiveLine = "bonus archive password: kuiper_
 void UpdateTitleFade(GameState& game);
 void UpdateTitleMenu(GameState& game);
 void DrawTitle(GameState& game);
+// The chosen menu item stands out to the left of the others.
+void PlaceMenuItems(GameState& game);
 void StartNewGame(GameState& game);
