@@ -12,42 +12,15 @@
 #include <string>
 
 #include "platform/random_state.h"
+#include "records/replay_carry.h"
 #include "shell/key_names.h"
 
 namespace {
 
-// Bounds of what a game can leave behind: anything beyond them is not a game
-// of ours and could push the game's arithmetic past its range.
-constexpr std::int32_t Far = 1 << 20;
+// A held key's count and the format's version keep within the carried fields' bound.
+constexpr std::int32_t Far = replay_carry::Far;
 constexpr std::int32_t MostFrames = 100'000'000;
 constexpr float FastestMotion = 1.0e6f;
-
-struct IntField {
-  const char* name;
-  std::int32_t ReplayCarry::*field;
-  std::int32_t lowest, highest;
-};
-constexpr IntField IntFields[] = {
-    {"FadeAlphaA", &ReplayCarry::FadeAlphaA, -Far, Far},
-    {"FadeAlphaB", &ReplayCarry::FadeAlphaB, -Far, Far},
-    {"NewEntryFlag", &ReplayCarry::NewEntryFlag, -Far, Far},
-    {"MenuCursor", &ReplayCarry::MenuCursor, 0, 3},
-    {"ConfigCursor", &ReplayCarry::ConfigCursor, 0, 4},
-    {"PaddleVelocity", &ReplayCarry::PaddleVelocity, -Far, Far},
-    {"BallFrame", &ReplayCarry::BallFrame, 0, 2},
-    {"BallFrameTimer", &ReplayCarry::BallFrameTimer, -Far, Far},
-    {"SunFlipCounter", &ReplayCarry::SunFlipCounter, -Far, Far},
-    {"HitsThisFrame", &ReplayCarry::HitsThisFrame, -Far, Far},
-    {"StoryPage", &ReplayCarry::StoryPage, 0, 255},
-    {"StoryAlpha", &ReplayCarry::StoryAlpha, -Far, Far},
-    {"StoryHold", &ReplayCarry::StoryHold, -Far, Far},
-};
-struct FloatField {
-  const char* name;
-  float ReplayCarry::*field;
-};
-constexpr FloatField FloatFields[] = {
-    {"BallVX", &ReplayCarry::BallVX}, {"BallVY", &ReplayCarry::BallVY}, {"LaunchAngle", &ReplayCarry::LaunchAngle}};
 
 // Floats as hexadecimal: exact both ways.
 #if defined(__cpp_lib_to_chars)
@@ -227,18 +200,18 @@ class Reader {
   bool Carry(Replay& replay) {
     std::vector<std::string_view> words;
     if (!Line("carry", words)) return false;
-    const size_t expected = 1 + 2 * (std::size(IntFields) + std::size(FloatFields));
+    const size_t expected = 1 + 2 * (std::size(replay_carry::Ints) + std::size(replay_carry::Floats));
     if (words.size() != expected) return Fail("expected every carried field once, by name and value");
     size_t w = 1;
-    for (const IntField& field : IntFields) {
-      if (words[w] != field.name || !Whole(words[w + 1], field.lowest, field.highest, replay.carry.*field.field)) {
+    for (const replay_carry::IntRow& field : replay_carry::Ints) {
+      if (words[w] != field.name || !Whole(words[w + 1], field.lowest, field.highest, replay.carry.*field.inReplay)) {
         return Fail(std::string("expected ") + field.name + " and a whole number from " +
                     std::to_string(field.lowest) + " to " + std::to_string(field.highest));
       }
       w += 2;
     }
-    for (const FloatField& field : FloatFields) {
-      if (words[w] != field.name || !Real(words[w + 1], replay.carry.*field.field)) {
+    for (const replay_carry::FloatRow& field : replay_carry::Floats) {
+      if (words[w] != field.name || !Real(words[w + 1], replay.carry.*field.inReplay)) {
         return Fail(std::string("expected ") + field.name + " and a hexadecimal float");
       }
       w += 2;
@@ -360,8 +333,12 @@ std::string ReplayText(const Replay& replay) {
   text += replay.clearGrid ? "aids clear-grid\n" : "aids none\n";
   text += "random " + replay.randomState + "\n";
   text += "carry";
-  for (const IntField& field : IntFields) text += std::string(" ") + field.name + " " + std::to_string(replay.carry.*field.field);
-  for (const FloatField& field : FloatFields) text += std::string(" ") + field.name + " " + FloatText(replay.carry.*field.field);
+  for (const replay_carry::IntRow& field : replay_carry::Ints) {
+    text += std::string(" ") + field.name + " " + std::to_string(replay.carry.*field.inReplay);
+  }
+  for (const replay_carry::FloatRow& field : replay_carry::Floats) {
+    text += std::string(" ") + field.name + " " + FloatText(replay.carry.*field.inReplay);
+  }
   text += "\nheld";
   for (const ReplayHeldKey& key : replay.held) text += " " + NameOfScanCode(key.scanCode) + " " + std::to_string(key.count);
   text += "\nframes " + std::to_string(replay.frames) + (replay.end == ReplayEnd::Result ? " result" : " stopped");

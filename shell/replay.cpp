@@ -8,6 +8,7 @@
 #include "platform/random_state.h"
 #include "platform/utf8_files.h"
 #include "records/data_file.h"
+#include "records/replay_carry.h"
 #include "shell/game_state.h"
 #include "shell/startup.h"
 #include "shell/title.h"
@@ -20,44 +21,16 @@ constexpr int TabKey = 0x0F;
 constexpr int Places = 5;
 constexpr long LargestReplay = 64L << 20;
 
-ReplayCarry CarryOf(const GameState& game) {
+ReplayCarry CarryOf(GameState& game) {
   ReplayCarry carry;
-  carry.FadeAlphaA = game.FadeAlphaA;
-  carry.FadeAlphaB = game.FadeAlphaB;
-  carry.NewEntryFlag = game.NewEntryFlag;
-  carry.MenuCursor = game.MenuCursor;
-  carry.ConfigCursor = game.ConfigCursor;
-  carry.PaddleVelocity = game.PaddleVelocity;
-  carry.BallFrame = game.BallFrame;
-  carry.BallFrameTimer = game.BallFrameTimer;
-  carry.SunFlipCounter = game.SunFlipCounter;
-  carry.HitsThisFrame = game.HitsThisFrame;
-  carry.StoryPage = game.StoryState.page;
-  carry.StoryAlpha = game.StoryState.alpha;
-  carry.StoryHold = game.StoryState.hold;
-  carry.BallVX = game.BallVX;
-  carry.BallVY = game.BallVY;
-  carry.LaunchAngle = game.LaunchAngle;
+  for (const replay_carry::IntRow& field : replay_carry::Ints) carry.*field.inReplay = field.inGame(game);
+  for (const replay_carry::FloatRow& field : replay_carry::Floats) carry.*field.inReplay = field.inGame(game);
   return carry;
 }
 
 void PutCarry(GameState& game, const ReplayCarry& carry) {
-  game.FadeAlphaA = carry.FadeAlphaA;
-  game.FadeAlphaB = carry.FadeAlphaB;
-  game.NewEntryFlag = carry.NewEntryFlag;
-  game.MenuCursor = carry.MenuCursor;
-  game.ConfigCursor = carry.ConfigCursor;
-  game.PaddleVelocity = carry.PaddleVelocity;
-  game.BallFrame = carry.BallFrame;
-  game.BallFrameTimer = carry.BallFrameTimer;
-  game.SunFlipCounter = carry.SunFlipCounter;
-  game.HitsThisFrame = carry.HitsThisFrame;
-  game.StoryState.page = carry.StoryPage;
-  game.StoryState.alpha = carry.StoryAlpha;
-  game.StoryState.hold = carry.StoryHold;
-  game.BallVX = carry.BallVX;
-  game.BallVY = carry.BallVY;
-  game.LaunchAngle = carry.LaunchAngle;
+  for (const replay_carry::IntRow& field : replay_carry::Ints) field.inGame(game) = carry.*field.inReplay;
+  for (const replay_carry::FloatRow& field : replay_carry::Floats) field.inGame(game) = carry.*field.inReplay;
   PlaceMenuItems(game);
 }
 
