@@ -59,28 +59,11 @@ std::vector<std::string> GameTurns(const std::vector<std::string>& trace, size_t
   return turns;
 }
 
-class ReplayRun : public ::testing::Test {
+class ReplayRun : public RunFolderTest {
  protected:
-  ScratchFolder folder;
-  void SetUp() override {
 #ifdef _WIN32
-    GTEST_SKIP() << "starts the runner through the POSIX shell";
+  void SetUp() override { GTEST_SKIP() << "starts the runner through the POSIX shell"; }
 #endif
-    if (!fs::exists(fs::path(TALVERA_GAME_DIR) / "背景")) GTEST_SKIP() << "run folder not generated";
-    for (const char* asset : {"背景", "画像", "効果音", "音楽", "アニメ"}) {
-      fs::create_directory_symlink(fs::path(TALVERA_GAME_DIR) / asset, asset);
-    }
-  }
-  // The runner's exit status; its standard output lands in out.txt.
-  static int Run(const std::string& arguments) {
-    const std::string command = std::string(TALVERA_HEADLESS) + " --dir . " + arguments + " >out.txt 2>err.txt";
-    const int status = std::system(command.c_str());
-#ifdef _WIN32
-    return status;
-#else
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-  }
   // The index of the first trace line after `from` whose Scene is `scene`.
   static size_t FirstOf(const std::vector<std::string>& trace, long scene, size_t from = 0) {
     for (size_t i = from; i < trace.size(); ++i) {
@@ -96,18 +79,8 @@ TEST_F(ReplayRun, AWholeGameIsKeptAndPlaysAgainAndItsReplayTakesItsRankingPlace)
   GameState seed;
   SetConfigDefaults(seed);
   seed.ConfigTable[ConfigInertia].level = 15;
-  std::uint8_t config[ConfigTableBytes];
-  PackConfigTable(seed.ConfigTable, config);
-  ASSERT_TRUE(WriteRecordFile(assets::SettingsFile, std::span<const std::uint8_t>(config, ConfigTableBytes)));
-  const std::int32_t scores[6] = {9000, 3000, 2000, 1000, 500, 0};
-  for (int i = 0; i < 6; ++i) {
-    RankEntry& entry = seed.RankTable[static_cast<size_t>(i)];
-    entry = RankEntry{60, 140 + 60 * i, {}, {}, scores[i], 3};
-    std::snprintf(entry.name, sizeof entry.name, "old%d", i);
-  }
-  std::uint8_t ranking[RankTableBytes];
-  PackRankTable(seed.RankTable, ranking);
-  ASSERT_TRUE(WriteRecordFile(assets::RankingFile, std::span<const std::uint8_t>(ranking, RankTableBytes)));
+  ASSERT_TRUE(StoreSettings(seed));
+  ASSERT_TRUE(StoreRanking({9000, 3000, 2000, 1000, 500, 0}, 3));
   fs::create_directory("replays");
   for (int place = 0; place < 5; ++place) std::ofstream(RankReplayFile(place)) << "old replay " << place + 1 << "\n";
 
@@ -151,8 +124,7 @@ TEST_F(ReplayRun, AWholeGameIsKeptAndPlaysAgainAndItsReplayTakesItsRankingPlace)
   // the one in which "start" was taken to the hand-over to the result, and
   // the ranking file untouched.
   SetConfigDefaults(seed);
-  PackConfigTable(seed.ConfigTable, config);
-  ASSERT_TRUE(WriteRecordFile(assets::SettingsFile, std::span<const std::uint8_t>(config, ConfigTableBytes)));
+  ASSERT_TRUE(StoreSettings(seed));
   const auto rankingBefore = ReadBytes(assets::RankingFile);
   ASSERT_EQ(Run("--replay " + RankReplayFile(1) + " --verify --trace r.jsonl --state r.json"), 0) << Slurp("err.txt");
   const auto out = Lines("out.txt");

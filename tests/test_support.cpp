@@ -2,14 +2,22 @@
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <sys/wait.h>
 #include <unistd.h>
 #else
 #include <random>
 #endif
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <span>
+
+#include "records/data_file.h"
+#include "records/rank_file.h"
+#include "records/settings_file.h"
+#include "shell/asset_paths.h"
 
 #include "platform/utf8_files.h"
 
@@ -33,6 +41,45 @@ ScratchFolder::~ScratchFolder() {
   std::filesystem::current_path(previous_);
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+}
+
+void RunFolderTest::SetUp() {
+  const std::filesystem::path game = TALVERA_GAME_DIR;
+  if (!std::filesystem::exists(game / "背景")) GTEST_SKIP() << "run folder not generated";
+  for (const char* asset : {"背景", "画像", "効果音", "音楽", "アニメ"}) {
+    std::filesystem::create_directory_symlink(game / asset, asset);
+  }
+}
+
+int RunFolderTest::Run(const std::string& arguments) {
+  const std::string command = std::string(TALVERA_HEADLESS) + " --dir . " + arguments + " >out.txt 2>err.txt";
+  const int status = std::system(command.c_str());
+#ifdef _WIN32
+  return status;
+#else
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
+bool RunFolderTest::StoreSettings(const GameState& game) {
+  std::uint8_t config[ConfigTableBytes];
+  PackConfigTable(game.ConfigTable, config);
+  return WriteRecordFile(assets::SettingsFile, std::span<const std::uint8_t>(config, ConfigTableBytes));
+}
+
+bool RunFolderTest::StoreRanking(const std::array<std::int32_t, 6>& scores, std::int32_t stage) {
+  GameState game;
+  for (size_t i = 0; i < 6; ++i) {
+    RankEntry& entry = game.RankTable[i];
+    entry.x = 60;
+    entry.y = 140 + 60 * static_cast<std::int32_t>(i);
+    std::snprintf(entry.name, sizeof entry.name, "old%zu", i);
+    entry.score = scores[i];
+    entry.stage = stage;
+  }
+  std::uint8_t ranking[RankTableBytes];
+  PackRankTable(game.RankTable, ranking);
+  return WriteRecordFile(assets::RankingFile, std::span<const std::uint8_t>(ranking, RankTableBytes));
 }
 
 HeadlessMedia::HeadlessMedia(std::uint32_t seed) {

@@ -2,6 +2,9 @@
 // small picture and sound files made on the spot.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -11,6 +14,7 @@
 #include "platform/inspect.h"
 #include "platform/media.h"
 #include "platform/platform_options.h"
+#include "shell/game_state.h"
 
 // Makes a fresh empty folder and works inside it for the life of the object.
 class ScratchFolder {
@@ -22,6 +26,22 @@ class ScratchFolder {
  private:
   std::filesystem::path path_;
   std::filesystem::path previous_;
+};
+
+// A run folder of a test's own: the generated asset folders linked in, the
+// data files apart. Skips the test when the assets were not generated.
+class RunFolderTest : public ::testing::Test {
+ protected:
+  ScratchFolder folder;
+  void SetUp() override;
+  // The headless runner in this folder: its exit status, with its standard
+  // output in out.txt and its standard error in err.txt.
+  static int Run(const std::string& arguments);
+  // The settings file holding `game`'s settings.
+  static bool StoreSettings(const GameState& game);
+  // A ranking file of six entries "old0" to "old5" at the table's places,
+  // with these scores, each at `stage`.
+  static bool StoreRanking(const std::array<std::int32_t, 6>& scores, std::int32_t stage);
 };
 
 // Headless media for the life of the object.

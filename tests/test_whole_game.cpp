@@ -47,20 +47,8 @@ std::vector<Turn> ReadTrace(const std::string& path) {
   return turns;
 }
 
-// A run folder of our own: the generated assets linked in, data files apart.
-class WholeGame : public ::testing::Test {
+class WholeGame : public RunFolderTest {
  protected:
-  ScratchFolder folder;
-  void SetUp() override {
-    if (!fs::exists(fs::path(TALVERA_GAME_DIR) / "背景")) GTEST_SKIP() << "run folder not generated";
-    for (const char* asset : {"背景", "画像", "効果音", "音楽", "アニメ"}) {
-      fs::create_directory_symlink(fs::path(TALVERA_GAME_DIR) / asset, asset);
-    }
-  }
-  static int Run(const std::string& arguments) {
-    const std::string command = std::string(TALVERA_HEADLESS) + " --dir . " + arguments + " 2>err.txt";
-    return std::system(command.c_str());
-  }
   // The first turn at or after `from` that satisfies `when`, or -1.
   template <typename When>
   static long Find(const std::vector<Turn>& turns, long from, When when) {
@@ -114,20 +102,8 @@ TEST_F(WholeGame, FromTheTitleToTheRankingAndBackAfterARestart) {
   GameState seed;
   SetConfigDefaults(seed);
   seed.ConfigTable[ConfigInertia].level = 15;
-  std::uint8_t config[ConfigTableBytes];
-  PackConfigTable(seed.ConfigTable, config);
-  ASSERT_TRUE(WriteRecordFile(assets::SettingsFile, std::span<const std::uint8_t>(config, ConfigTableBytes)));
-  for (int i = 0; i < 6; ++i) {
-    RankEntry& entry = seed.RankTable[static_cast<size_t>(i)];
-    entry.x = 60;
-    entry.y = 140 + 60 * i;
-    std::snprintf(entry.name, sizeof entry.name, "old%d", i);
-    entry.score = 500 - 100 * i;
-    entry.stage = 1;
-  }
-  std::uint8_t ranking[RankTableBytes];
-  PackRankTable(seed.RankTable, ranking);
-  ASSERT_TRUE(WriteRecordFile(assets::RankingFile, std::span<const std::uint8_t>(ranking, RankTableBytes)));
+  ASSERT_TRUE(StoreSettings(seed));
+  ASSERT_TRUE(StoreRanking({500, 400, 300, 200, 100, 0}, 1));
 
   // First pass: where does the ranking appear?
   std::ofstream("start.keys") << "252 +enter\n253 -enter\n";
