@@ -46,17 +46,24 @@ class RunFolderAssets : public ::testing::Test {
   HeadlessMedia media;
 };
 
-TEST_F(RunFolderAssets, EveryPictureIsItsFormatAndDecodesAtItsSize) {
+// Each row of pictures (or of sounds) with its file's path and bytes; a
+// missing file fails its row.
+template <typename Check>
+void ForEachFile(bool pictures, Check check) {
   for (const Asset* row : assets::Manifest) {
-    if (!IsPicture(*row)) continue;
-    const Asset& c = *row;
-    SCOPED_TRACE(c.path);
-    const std::string path = InRunFolder(c.path);
+    if (IsPicture(*row) != pictures) continue;
+    SCOPED_TRACE(row->path);
+    const std::string path = InRunFolder(row->path);
     if (!std::filesystem::is_regular_file(path)) {
       ADD_FAILURE() << "missing";
       continue;
     }
-    const std::vector<std::uint8_t> bytes = ReadBytes(path);
+    check(*row, path, ReadBytes(path));
+  }
+}
+
+TEST_F(RunFolderAssets, EveryPictureIsItsFormatAndDecodesAtItsSize) {
+  ForEachFile(true, [](const Asset& c, const std::string& path, const std::vector<std::uint8_t>& bytes) {
     if (EndsWith(c.path, ".jpg")) {
       EXPECT_TRUE(StartsWith(bytes, "\xFF\xD8\xFF")) << "not a JPEG file";
     } else {
@@ -68,26 +75,17 @@ TEST_F(RunFolderAssets, EveryPictureIsItsFormatAndDecodesAtItsSize) {
     int height = 0;
     if (image <= 0 || !GetImageSize(image, &width, &height)) {
       ADD_FAILURE() << "does not decode";
-      continue;
+      return;
     }
     EXPECT_GE(width, c.minWidth);
     EXPECT_LE(width, c.maxWidth);
     EXPECT_GE(height, c.minHeight);
     EXPECT_LE(height, c.maxHeight);
-  }
+  });
 }
 
 TEST_F(RunFolderAssets, EverySoundIsItsFormatAndPlaysLongEnough) {
-  for (const Asset* row : assets::Manifest) {
-    if (IsPicture(*row)) continue;
-    const Asset& c = *row;
-    SCOPED_TRACE(c.path);
-    const std::string path = InRunFolder(c.path);
-    if (!std::filesystem::is_regular_file(path)) {
-      ADD_FAILURE() << "missing";
-      continue;
-    }
-    const std::vector<std::uint8_t> bytes = ReadBytes(path);
+  ForEachFile(false, [](const Asset& c, const std::string& path, const std::vector<std::uint8_t>& bytes) {
     if (c.kind == Kind::Effect) {
       EXPECT_TRUE(EndsWith(c.path, ".wav"));
       EXPECT_TRUE(StartsWith(bytes, "RIFF") && bytes.size() > 12 && bytes[8] == 'W' && bytes[9] == 'A' &&
@@ -101,12 +99,12 @@ TEST_F(RunFolderAssets, EverySoundIsItsFormatAndPlaysLongEnough) {
     SoundInfo info;
     if (sound <= 0 || !GetSoundInfo(sound, &info)) {
       ADD_FAILURE() << "does not decode";
-      continue;
+      return;
     }
     EXPECT_GT(info.channels, 0);
     EXPECT_GT(info.rate, 0);
     EXPECT_GE(info.seconds, c.minSeconds);
-  }
+  });
 }
 
 // The cells of a strip that must stay empty: the small font's cell 45 is

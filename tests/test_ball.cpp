@@ -41,6 +41,14 @@ class Ball : public ::testing::Test {
     game.HitsThisFrame = 0;
     UpdateBall(game);
   }
+  // Cell 26 took one hit, and the ball moved on from (x, y) at (vx, vy).
+  void ExpectHitAndFlight(const char* what, int x, int y, float vx, float vy) {
+    EXPECT_EQ(game.StageGrid[Cell], 1) << what;
+    EXPECT_EQ(game.BallVX, vx) << what;
+    EXPECT_EQ(game.BallVY, vy) << what;
+    EXPECT_EQ(game.BallX, x + static_cast<int>(vx)) << what;
+    EXPECT_EQ(game.BallY, y + static_cast<int>(vy)) << what;
+  }
 };
 
 struct FaceCase {
@@ -61,11 +69,7 @@ TEST_F(Ball, FaceRulesFlipOneComponent) {
     game.StageGrid.fill(0);
     game.StageGrid[Cell] = 2;
     Fly(c.x, c.y, c.vx, c.vy);
-    EXPECT_EQ(game.StageGrid[Cell], 1) << c.rule;
-    EXPECT_EQ(game.BallVX, c.expectVx) << c.rule;
-    EXPECT_EQ(game.BallVY, c.expectVy) << c.rule;
-    EXPECT_EQ(game.BallX, c.x + static_cast<int>(c.expectVx)) << c.rule;
-    EXPECT_EQ(game.BallY, c.y + static_cast<int>(c.expectVy)) << c.rule;
+    ExpectHitAndFlight(c.rule, c.x, c.y, c.expectVx, c.expectVy);
   }
 }
 
@@ -105,11 +109,7 @@ TEST_F(Ball, CornerRulesByVelocityAndNeighbours) {
     game.StageGrid[topLeft ? Cell - 1 : Cell + 1] = c.sideNeighbour;
     game.StageGrid[topLeft ? Cell - 8 : Cell + 8] = c.upDownNeighbour;
     Fly(c.x, c.y, c.vx, c.vy);
-    EXPECT_EQ(game.StageGrid[Cell], 1) << c.what;
-    EXPECT_EQ(game.BallVX, c.expectVx) << c.what;
-    EXPECT_EQ(game.BallVY, c.expectVy) << c.what;
-    EXPECT_EQ(game.BallX, c.expectX + static_cast<int>(c.expectVx)) << c.what;
-    EXPECT_EQ(game.BallY, c.expectY + static_cast<int>(c.expectVy)) << c.what;
+    ExpectHitAndFlight(c.what, c.expectX, c.expectY, c.expectVx, c.expectVy);
   }
 }
 
