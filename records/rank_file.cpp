@@ -5,26 +5,29 @@
 #include "records/record_bytes.h"
 #include "shell/asset_paths.h"
 
+namespace {
+
+// An entry's stored layout, 28 bytes.
+template <typename Entry, typename Walker>
+void EntryFields(Entry& entry, Walker& walker) {
+  walker.Int32(entry.x);
+  walker.Int32(entry.y);
+  walker.Bytes(entry.name, sizeof entry.name);
+  walker.Bytes(entry.padding, sizeof entry.padding);
+  walker.Int32(entry.score);
+  walker.Int32(entry.stage);
+}
+
+}  // namespace
+
 void PackRankTable(const std::array<RankEntry, 6>& table, std::uint8_t* bytes) {
-  for (const RankEntry& entry : table) {
-    bytes = PutInt32(bytes, entry.x);
-    bytes = PutInt32(bytes, entry.y);
-    bytes = PutBytes(bytes, entry.name, sizeof entry.name);
-    bytes = PutBytes(bytes, entry.padding, sizeof entry.padding);
-    bytes = PutInt32(bytes, entry.score);
-    bytes = PutInt32(bytes, entry.stage);
-  }
+  PackingWalker walker(bytes);
+  for (const RankEntry& entry : table) EntryFields(entry, walker);
 }
 
 void UnpackRankTable(const std::uint8_t* bytes, std::array<RankEntry, 6>& table) {
-  for (RankEntry& entry : table) {
-    bytes = GetInt32(bytes, entry.x);
-    bytes = GetInt32(bytes, entry.y);
-    bytes = GetBytes(bytes, entry.name, sizeof entry.name);
-    bytes = GetBytes(bytes, entry.padding, sizeof entry.padding);
-    bytes = GetInt32(bytes, entry.score);
-    bytes = GetInt32(bytes, entry.stage);
-  }
+  UnpackingWalker walker(bytes);
+  for (RankEntry& entry : table) EntryFields(entry, walker);
 }
 
 void ReadRankFile(GameState& game) {

@@ -26,6 +26,15 @@ std::int32_t LevelOf(const GameState& game, ConfigIndex item) {
   return std::clamp(game.ConfigTable[item].level, range.lowest, range.highest);
 }
 
+// An item's stored layout, 44 bytes.
+template <typename Item, typename Walker>
+void ItemFields(Item& item, Walker& walker) {
+  walker.Int32(item.x);
+  walker.Int32(item.y);
+  walker.Bytes(item.label, sizeof item.label);
+  walker.Int32(item.level);
+}
+
 }  // namespace
 
 void SetConfigDefaults(GameState& game) {
@@ -45,21 +54,13 @@ void SetVolumeTables(GameState& game) {
 }
 
 void PackConfigTable(const std::array<ConfigItem, 5>& table, std::uint8_t* bytes) {
-  for (const ConfigItem& item : table) {
-    bytes = PutInt32(bytes, item.x);
-    bytes = PutInt32(bytes, item.y);
-    bytes = PutBytes(bytes, item.label, sizeof item.label);
-    bytes = PutInt32(bytes, item.level);
-  }
+  PackingWalker walker(bytes);
+  for (const ConfigItem& item : table) ItemFields(item, walker);
 }
 
 void UnpackConfigTable(const std::uint8_t* bytes, std::array<ConfigItem, 5>& table) {
-  for (ConfigItem& item : table) {
-    bytes = GetInt32(bytes, item.x);
-    bytes = GetInt32(bytes, item.y);
-    bytes = GetBytes(bytes, item.label, sizeof item.label);
-    bytes = GetInt32(bytes, item.level);
-  }
+  UnpackingWalker walker(bytes);
+  for (ConfigItem& item : table) ItemFields(item, walker);
 }
 
 void ReadSettingsFile(GameState& game) {
