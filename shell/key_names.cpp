@@ -15,13 +15,13 @@ constexpr NamedKey NamedKeys[] = {
     {"enter", KeyEnter}, {"space", KeySpace}, {"q", KeyQ},       {"r", KeyR},
 };
 
+}  // namespace
+
 bool ParseNumber(std::string_view text, int base, int& value) {
   if (text.empty()) return false;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
   return error == std::errc() && end == text.data() + text.size();
 }
-
-}  // namespace
 
 int ScanCodeOfName(std::string_view name) {
   for (const NamedKey& key : NamedKeys) {

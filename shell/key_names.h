@@ -10,3 +10,6 @@
 int ScanCodeOfName(std::string_view name);
 // The name ScanCodeOfName reads back: a key's name, or 0x and two hex digits.
 std::string NameOfScanCode(int scanCode);
+// A whole number in `base` (10 or 16) that is the whole of `text`, as key
+// scripts write frames and scan codes.
+bool ParseNumber(std::string_view text, int base, int& value);
