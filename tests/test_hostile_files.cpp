@@ -243,18 +243,13 @@ std::vector<std::uint8_t> RunawayWave(const std::vector<std::uint8_t>&, std::mt1
 std::vector<std::uint8_t> Filled(size_t size, std::uint8_t byte) { return std::vector<std::uint8_t>(size, byte); }
 
 std::vector<std::uint8_t> RankingOf(const std::function<void(RankEntry&, size_t)>& change) {
-  GameState game;
-  for (size_t i = 0; i < 6; ++i) {
-    RankEntry& entry = game.RankTable[i];
-    entry.x = 60;
-    entry.y = 140 + 60 * static_cast<std::int32_t>(i);
-    std::snprintf(entry.name, sizeof entry.name, "low%zu", i);
+  const auto table = RankTableOf("low", [&change](RankEntry& entry, size_t i) {
     entry.score = -10 - static_cast<std::int32_t>(i);  // any score enters the table
     entry.stage = 1;
     change(entry, i);
-  }
+  });
   std::uint8_t bytes[RankTableBytes];
-  PackRankTable(game.RankTable, bytes);
+  PackRankTable(table, bytes);
   return EncodeTextMode(bytes);
 }
 

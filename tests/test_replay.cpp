@@ -3,7 +3,6 @@
 // are refused.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,10 +11,8 @@
 #include <vector>
 
 #include "platform/random_state.h"
-#include "records/data_file.h"
 #include "records/rank_file.h"
 #include "records/replay_file.h"
-#include "records/settings_file.h"
 #include "shell/asset_paths.h"
 #include "shell/replay.h"
 #include "tests/test_support.h"
@@ -76,10 +73,7 @@ class ReplayRun : public RunFolderTest {
 TEST_F(ReplayRun, AWholeGameIsKeptAndPlaysAgainAndItsReplayTakesItsRankingPlace) {
   // The top inertia pays 350 a cleared stage: 3850 for the whole game, which
   // enters this stored ranking at its second place.
-  GameState seed;
-  SetConfigDefaults(seed);
-  seed.ConfigTable[ConfigInertia].level = 15;
-  ASSERT_TRUE(StoreSettings(seed));
+  ASSERT_TRUE(StoreSettings(15));
   ASSERT_TRUE(StoreRanking({9000, 3000, 2000, 1000, 500, 0}, 3));
   fs::create_directory("replays");
   for (int place = 0; place < 5; ++place) std::ofstream(RankReplayFile(place)) << "old replay " << place + 1 << "\n";
@@ -123,8 +117,7 @@ TEST_F(ReplayRun, AWholeGameIsKeptAndPlaysAgainAndItsReplayTakesItsRankingPlace)
   // Played again (with other settings stored meanwhile): the same turns from
   // the one in which "start" was taken to the hand-over to the result, and
   // the ranking file untouched.
-  SetConfigDefaults(seed);
-  ASSERT_TRUE(StoreSettings(seed));
+  ASSERT_TRUE(StoreSettings());
   const auto rankingBefore = ReadBytes(assets::RankingFile);
   ASSERT_EQ(Run("--replay " + RankReplayFile(1) + " --verify --trace r.jsonl --state r.json"), 0) << Slurp("err.txt");
   const auto out = Lines("out.txt");

@@ -61,25 +61,35 @@ int RunFolderTest::Run(const std::string& arguments) {
 #endif
 }
 
-bool RunFolderTest::StoreSettings(const GameState& game) {
+bool RunFolderTest::StoreSettings(std::optional<std::int32_t> inertia) {
+  GameState game;
+  SetConfigDefaults(game);
+  if (inertia) game.ConfigTable[ConfigInertia].level = *inertia;
   std::uint8_t config[ConfigTableBytes];
   PackConfigTable(game.ConfigTable, config);
   return WriteRecordFile(assets::SettingsFile, std::span<const std::uint8_t>(config, ConfigTableBytes));
 }
 
 bool RunFolderTest::StoreRanking(const std::array<std::int32_t, 6>& scores, std::int32_t stage) {
-  GameState game;
-  for (size_t i = 0; i < 6; ++i) {
-    RankEntry& entry = game.RankTable[i];
-    entry.x = 60;
-    entry.y = 140 + 60 * static_cast<std::int32_t>(i);
-    std::snprintf(entry.name, sizeof entry.name, "old%zu", i);
+  const auto table = RankTableOf("old", [&](RankEntry& entry, size_t i) {
     entry.score = scores[i];
     entry.stage = stage;
-  }
+  });
   std::uint8_t ranking[RankTableBytes];
-  PackRankTable(game.RankTable, ranking);
+  PackRankTable(table, ranking);
   return WriteRecordFile(assets::RankingFile, std::span<const std::uint8_t>(ranking, RankTableBytes));
+}
+
+std::array<RankEntry, 6> RankTableOf(const char* prefix, const std::function<void(RankEntry&, size_t)>& fill) {
+  std::array<RankEntry, 6> table{};
+  for (size_t i = 0; i < table.size(); ++i) {
+    RankEntry& entry = table[i];
+    entry.x = 60;
+    entry.y = 140 + 60 * static_cast<std::int32_t>(i);
+    std::snprintf(entry.name, sizeof entry.name, "%s%zu", prefix, i);
+    fill(entry, i);
+  }
+  return table;
 }
 
 HeadlessMedia::HeadlessMedia(std::uint32_t seed) {

@@ -4,21 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "records/data_file.h"
-#include "records/rank_file.h"
-#include "records/settings_file.h"
-#include "shell/asset_paths.h"
 #include "tests/test_support.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // One trace line, read back: integer fields by name, and the raw text.
 struct Turn {
@@ -99,10 +92,7 @@ TEST_F(WholeGame, AStageIsLostRetriedAndQuit) {
 TEST_F(WholeGame, FromTheTitleToTheRankingAndBackAfterARestart) {
   // Settings with the top inertia, so every cleared stage pays 350; a stored
   // ranking low enough for those points to enter it.
-  GameState seed;
-  SetConfigDefaults(seed);
-  seed.ConfigTable[ConfigInertia].level = 15;
-  ASSERT_TRUE(StoreSettings(seed));
+  ASSERT_TRUE(StoreSettings(15));
   ASSERT_TRUE(StoreRanking({500, 400, 300, 200, 100, 0}, 1));
 
   // First pass: where does the ranking appear?
