@@ -89,9 +89,20 @@ void Monkey::StoreLowRanking() {
 
 bool Monkey::Chance(int percent) { return static_cast<int>(random_() % 100) < percent; }
 
-void Monkey::Tap(int scanCode) {
+void Monkey::Hold(int scanCode, int turns) {
   down_[static_cast<size_t>(scanCode)] = true;
-  holdTurns_[static_cast<size_t>(scanCode)] = 1;
+  holdTurns_[static_cast<size_t>(scanCode)] = turns;
+}
+
+void Monkey::Tap(int scanCode) { Hold(scanCode, 1); }
+
+void Monkey::TapArrowOrEnter(int arrowPercent, int enterPercent) {
+  if (Chance(arrowPercent)) {
+    constexpr int Keys[4] = {KeyUp, KeyDown, KeyLeft, KeyRight};
+    Tap(Keys[random_() % 4]);
+  } else if (Chance(enterPercent)) {
+    Tap(KeyEnter);
+  }
 }
 
 bool Monkey::ChooseKeys(const GameState& game) {
@@ -143,35 +154,17 @@ bool Monkey::ChooseKeys(const GameState& game) {
       if (game.BallState == BallHeld && Chance(5)) Tap(KeySpace);
       if (!down_[KeyLeft] && !down_[KeyRight] && Chance(20)) {
         const int key = Chance(50) ? KeyLeft : KeyRight;
-        down_[static_cast<size_t>(key)] = true;
-        holdTurns_[static_cast<size_t>(key)] = static_cast<int>(random_() % 40);
+        Hold(key, static_cast<int>(random_() % 40));
       }
-      if (!down_[KeyDown] && Chance(1)) {
-        down_[KeyDown] = true;
-        holdTurns_[KeyDown] = static_cast<int>(random_() % 30);
-      }
-      if (!down_[KeyUp] && Chance(1)) {
-        down_[KeyUp] = true;
-        holdTurns_[KeyUp] = static_cast<int>(random_() % 30);
+      for (const int key : {KeyDown, KeyUp}) {
+        if (!down_[static_cast<size_t>(key)] && Chance(1)) Hold(key, static_cast<int>(random_() % 30));
       }
       break;
     case Config:
-      if (anyDown) break;
-      if (Chance(10)) {
-        constexpr int Keys[4] = {KeyUp, KeyDown, KeyLeft, KeyRight};
-        Tap(Keys[random_() % 4]);
-      } else if (Chance(2)) {
-        Tap(KeyEnter);
-      }
+      if (!anyDown) TapArrowOrEnter(10, 2);
       break;
     case NameInput:
-      if (anyDown) break;
-      if (Chance(15)) {
-        constexpr int Keys[4] = {KeyUp, KeyDown, KeyLeft, KeyRight};
-        Tap(Keys[random_() % 4]);
-      } else if (Chance(3)) {
-        Tap(KeyEnter);
-      }
+      if (!anyDown) TapArrowOrEnter(15, 3);
       break;
     default:
       // Fades, the ranking and the story: a key now and then, Enter mostly.

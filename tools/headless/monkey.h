@@ -38,7 +38,11 @@ class Monkey {
   bool ChooseKeys(const GameState& game);
 
  private:
+  // Puts the key down for `turns` more turns after this one.
+  void Hold(int scanCode, int turns);
   void Tap(int scanCode);
+  // An arrow key at `arrowPercent`, else Enter at `enterPercent`.
+  void TapArrowOrEnter(int arrowPercent, int enterPercent);
   bool Chance(int percent);
   void StoreLowRanking();
   std::mt19937 random_;
