@@ -11,7 +11,12 @@
 
 namespace {
 
+// A row takes both steps: one left out does not build. (Comparing the
+// functions' addresses with null is no constant expression in the sanitizer
+// build, so the check below cannot do it.)
 struct SceneRow {
+  constexpr SceneRow(Scene which, void (*logic)(GameState&), void (*draw)(GameState&))
+      : scene(which), steps{logic, draw} {}
   Scene scene;
   SceneSteps steps;
 };
@@ -19,26 +24,25 @@ struct SceneRow {
 // Each row names its scene, so a missing, doubled or misplaced row fails the
 // check below instead of shifting every scene after it.
 constexpr SceneRow SceneTable[] = {
-    {TitleFadeIn, {UpdateTitleFade, DrawTitle}},
-    {TitleMenu, {UpdateTitleMenu, DrawTitle}},
-    {Play, {PlayFrameLogic, PlayFrameDraw}},
-    {RankingFadeIn, {UpdateRankingFadeIn, DrawRankingFadeIn}},
-    {Ranking, {UpdateRanking, DrawRanking}},
-    {NameInput, {UpdateNameInput, DrawNameInput}},
-    {ConfigFadeIn, {UpdateConfigFadeIn, DrawConfigFadeIn}},
-    {Config, {UpdateConfig, DrawConfig}},
-    {Story, {UpdateStory, DrawStory}},
+    {TitleFadeIn, UpdateTitleFade, DrawTitle},
+    {TitleMenu, UpdateTitleMenu, DrawTitle},
+    {Play, PlayFrameLogic, PlayFrameDraw},
+    {RankingFadeIn, UpdateRankingFadeIn, DrawRankingFadeIn},
+    {Ranking, UpdateRanking, DrawRanking},
+    {NameInput, UpdateNameInput, DrawNameInput},
+    {ConfigFadeIn, UpdateConfigFadeIn, DrawConfigFadeIn},
+    {Config, UpdateConfig, DrawConfig},
+    {Story, UpdateStory, DrawStory},
 };
 
 constexpr bool EveryRowInPlace() {
   if (std::size(SceneTable) != SceneCount) return false;
   for (int i = 0; i < SceneCount; ++i) {
-    const SceneRow& row = SceneTable[i];
-    if (row.scene != i || row.steps.logic == nullptr || row.steps.draw == nullptr) return false;
+    if (SceneTable[i].scene != i) return false;
   }
   return true;
 }
-static_assert(EveryRowInPlace(), "one row per scene, in Scene order, with both steps");
+static_assert(EveryRowInPlace(), "one row per scene, in Scene order");
 
 }  // namespace
 
