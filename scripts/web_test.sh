@@ -34,6 +34,8 @@ play() { # native|web NAME OPTIONS...: one game in a run folder of its own
   shift 2
   folder=$(mktemp -d "$work/$runner-$name.XXXX")
   for assets in build/game/*/; do ln -s "$(readlink -f "$assets")" "$folder/"; done
+  # Starting saves, the same for both runners, where the game asks for them.
+  if [ -n "${saves:-}" ]; then cp "$saves"/*.dat "$folder/"; fi
   if [ "$runner" = native ]; then
     build/bin/talvera-headless --dir "$folder" "$@" --trace "$work/$runner/$name.jsonl" \
       --state "$work/$runner/$name.state.json" >/dev/null
@@ -41,15 +43,18 @@ play() { # native|web NAME OPTIONS...: one game in a run folder of its own
     node build-web/talvera-headless.js --dir "$folder" "$@" --trace "$work/$runner/$name.jsonl" \
       --state "$work/$runner/$name.state.json" >/dev/null
   fi
-  for data in "$folder"/*.dat; do
+  for data in "$folder"/*.dat "$folder"/replays/*.replay; do
     [ -e "$data" ] && cp "$data" "$work/$runner/$name.$(basename "$data")"
   done
   return 0
 }
 mkdir -p "$work/native" "$work/web"
-# The whole game's keys: the native runner finds the frame the ranking shows
-# in; three Enters there take the name entry to its end.
-play native first --seed 4 --frames 9000 --clear-grid --keys "$keys/cg.keys"
+# The whole game starts from the top inertia and a low ranking, so that its
+# points enter the table. Its keys: the native runner finds the frame the
+# ranking shows in; three Enters there take the name entry to its end.
+name_entry_saves=$work/saves
+build/bin/talvera-name-entry-saves "$name_entry_saves"
+saves=$name_entry_saves play native first --seed 4 --frames 9000 --clear-grid --keys "$keys/cg.keys"
 shown=$(awk '/"Scene":4[,}]/ {print NR; exit}' "$work/native/first.jsonl")
 [ -n "$shown" ] || { echo "web_test: the native runner never reached the ranking" >&2; exit 1; }
 { cat "$keys/cg.keys"; for f in $((shown + 5)) $((shown + 10)) $((shown + 15)); do
@@ -58,10 +63,12 @@ rm "$work/native/first".*
 for runner in native web; do
   started=$(date +%s)
   play $runner start --seed 1 --frames 2100 --keys "$keys/start.keys"
-  play $runner whole --seed 4 --frames $((shown + 40)) --clear-grid --keys "$work/whole.keys"
+  saves=$name_entry_saves play $runner whole --seed 4 --frames $((shown + 40)) --clear-grid --keys "$work/whole.keys"
   play $runner long --seed 3 --frames "${TALVERA_WEB_LONG_FRAMES:-30000}" --keys "$keys/long.keys"
   echo "web_test: three games by the $runner runner in $(($(date +%s) - started)) s"
 done
+grep -q '"Scene":5[,}]' "$work/native/whole.jsonl" ||
+  { echo "web_test: the whole game never reached the name entry" >&2; exit 1; }
 different=0
 for file in $(cd "$work/native" && ls); do
   if cmp -s "$work/native/$file" "$work/web/$file"; then

@@ -3,9 +3,10 @@
 #  1. the Windows unit tests (talvera-tests.exe);
 #  2. the same game to the frame: talvera-headless.exe and the Linux runner
 #     play three seeded games (the README's scripted start; a whole
-#     --clear-grid game through every stage to the ranking, after the
-#     settings are changed and stored; 30000 frames of real play) and must
-#     write byte-identical traces, states, settings files and replays;
+#     --clear-grid game from saves that let its points into the ranking,
+#     through every stage, the ranking and the name entry; 30000 frames of
+#     real play) and must
+#     write byte-identical traces, states, data files and replays;
 #  3. a window smoke: talvera.exe from the unpacked zip under Wine on Xvfb
 #     shows the title menu, compared with the Linux runner's picture of it,
 #     and keeps its window file beside it.
@@ -56,6 +57,8 @@ run() { # linux|windows NAME ARGS...
   mkdir -p "$dest"
   work=$(mktemp -d)
   for asset in 背景 画像 効果音 音楽 アニメ; do ln -s "$folder/$asset" "$work/$asset"; done
+  # Starting saves, the same for both runners, where the game asks for them.
+  if [ -n "${saves:-}" ]; then cp "$saves"/*.dat "$work/"; fi
   if [ "$system" = linux ]; then
     (cd "$work" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$root/build/bin/talvera-headless" --dir . "$@" \
        --trace "$dest/$name.jsonl" --state "$dest/$name.state.json" >/dev/null)
@@ -68,18 +71,24 @@ run() { # linux|windows NAME ARGS...
   for f in "$work"/*.dat "$work"/replays/*.replay; do [ -e "$f" ] && cp "$f" "$dest/$name.$(basename "$f")"; done
   rm -rf "$work"
 }
+# The whole game starts from the top inertia and a low ranking, so that its
+# points enter the table and the name entry is played.
+name_entry_saves=$test_out/saves
+"$root/build/bin/talvera-name-entry-saves" "$name_entry_saves"
 for system in linux windows; do
   echo "windows_test: three seeded games, $system runner"
   run $system start --seed 1 --frames 2100 --keys "$keys/start.keys" --shot "1900:$test_out/$system/start.png"
-  run $system cgfirst --seed 4 --frames 9000 --clear-grid --keys "$keys/cg.keys"
+  saves=$name_entry_saves run $system cgfirst --seed 4 --frames 9000 --clear-grid --keys "$keys/cg.keys"
   shown=$(awk '/"Scene":4[,}]/ {print NR; exit}' "$test_out/$system/cgfirst.jsonl")
   [ -n "$shown" ] || { echo "windows_test: the $system runner never reached the ranking"; exit 1; }
   { cat "$keys/cg.keys"; for f in $((shown + 5)) $((shown + 10)) $((shown + 15)); do
       echo "$f +enter"; echo "$((f + 1)) -enter"; done; } >"$test_out/$system/whole.keys"
-  run $system whole --seed 4 --frames $((shown + 40)) --clear-grid --keys "$test_out/$system/whole.keys"
+  saves=$name_entry_saves run $system whole --seed 4 --frames $((shown + 40)) --clear-grid --keys "$test_out/$system/whole.keys"
   run $system long --seed 3 --frames 30000 --keys "$keys/long.keys"
   run $system title --seed 1 --frames 600 --shot "600:$test_out/$system/title.png"
 done
+grep -q '"Scene":5[,}]' "$test_out/linux/whole.jsonl" ||
+  { echo "windows_test: the whole game never reached the name entry"; exit 1; }
 different=0
 for file in $(cd "$test_out/linux" && ls *.jsonl *.state.json *.dat *.replay); do
   if cmp -s "$test_out/linux/$file" "$test_out/windows/$file"; then
@@ -88,7 +97,7 @@ for file in $(cd "$test_out/linux" && ls *.jsonl *.state.json *.dat *.replay); d
     echo "  DIFFERENT: $file"; different=1
   fi
 done
-for file in whole.コンフィグ.dat whole.last.replay; do
+for file in whole.コンフィグ.dat whole.セーブデータ.dat whole.last.replay; do
   [ -f "$test_out/windows/$file" ] || { echo "windows_test: the whole game stored no $file"; different=1; }
 done
 for shot in start title; do

@@ -17,6 +17,7 @@
 #include "platform/media.h"
 #include "platform/platform_options.h"
 #include "shell/game_state.h"
+#include "tests/stored_saves.h"
 
 // Makes a fresh empty folder and works inside it for the life of the object.
 class ScratchFolder {
@@ -39,17 +40,7 @@ class RunFolderTest : public ::testing::Test {
   // The headless runner in this folder: its exit status, with its standard
   // output in out.txt and its standard error in err.txt.
   static int Run(const std::string& arguments);
-  // The settings file at the defaults, or with this inertia level.
-  static bool StoreSettings(std::optional<std::int32_t> inertia = std::nullopt);
-  // A ranking file of six entries "old0" to "old5" at the table's places,
-  // with these scores, each at `stage`.
-  static bool StoreRanking(const std::array<std::int32_t, 6>& scores, std::int32_t stage);
 };
-
-// Six ranking entries at the table's places (x 60, y 140 to 440), named
-// `prefix` and their index; `fill` gives each its score and stage and
-// whatever else a test wants of it.
-std::array<RankEntry, 6> RankTableOf(const char* prefix, const std::function<void(RankEntry&, size_t)>& fill);
 
 // Headless media for the life of the object.
 class HeadlessMedia {

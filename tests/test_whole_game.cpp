@@ -90,10 +90,7 @@ TEST_F(WholeGame, AStageIsLostRetriedAndQuit) {
 }
 
 TEST_F(WholeGame, FromTheTitleToTheRankingAndBackAfterARestart) {
-  // Settings with the top inertia, so every cleared stage pays 350; a stored
-  // ranking low enough for those points to enter it.
-  ASSERT_TRUE(StoreSettings(15));
-  ASSERT_TRUE(StoreRanking({500, 400, 300, 200, 100, 0}, 1));
+  ASSERT_TRUE(StoreNameEntrySaves());
 
   // First pass: where does the ranking appear?
   std::ofstream("start.keys") << "252 +enter\n253 -enter\n";
