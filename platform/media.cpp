@@ -6,18 +6,16 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <random>
-#include <sstream>
 #include <string>
 
 #include "platform/internal/audio_mixer.h"
 #include "platform/internal/backend.h"
 #include "platform/internal/compositor.h"
 #include "platform/internal/images.h"
+#include "platform/internal/twister.h"
 #include "platform/inspect.h"
 #include "platform/platform_options.h"
 #include "platform/random_state.h"
@@ -29,7 +27,7 @@ MediaOptions options;
 std::string windowTitle = "Talvera";
 bool windowed = true;
 std::unique_ptr<Backend> backend;
-std::mt19937 randomSource;
+Twister randomSource;
 
 }  // namespace
 
@@ -63,7 +61,7 @@ int StartMedia() {
                         ? static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count() ^
                                                      std::chrono::system_clock::now().time_since_epoch().count())
                         : options.seed;
-  randomSource.seed(seed);
+  randomSource.Seed(seed);
   return started ? 0 : -1;
 }
 
@@ -112,35 +110,8 @@ int EndMedia() {
   return 0;
 }
 
-std::string RandomSourceState() {
-  std::ostringstream text;
-  text << randomSource;
-  return text.str();
-}
+std::string RandomSourceState() { return randomSource.Text(); }
 
-bool IsRandomSourceState(std::string_view text) {
-  // The engine's own reader takes words wider than 32 bits and any position,
-  // which would make it draw numbers out of its range: check every field first.
-  constexpr size_t Words = std::mt19937::state_size;
-  size_t fields = 0;
-  for (size_t at = 0; at <= text.size();) {
-    const size_t end = std::min(text.find(' ', at), text.size());
-    std::uint64_t value = 0;
-    const auto [stop, error] = std::from_chars(text.data() + at, text.data() + end, value);
-    if (end == at || error != std::errc() || stop != text.data() + end) return false;
-    if (value > (fields < Words ? 0xFFFFFFFFull : Words)) return false;
-    if (++fields > Words + 1) return false;
-    at = end + 1;
-  }
-  return fields == Words + 1;
-}
+bool IsRandomSourceState(std::string_view text) { return Twister().SetText(text); }
 
-bool SetRandomSourceState(std::string_view text) {
-  if (!IsRandomSourceState(text)) return false;
-  std::istringstream in{std::string(text)};
-  std::mt19937 restored;
-  in >> restored;
-  if (in.fail()) return false;
-  randomSource = restored;
-  return true;
-}
+bool SetRandomSourceState(std::string_view text) { return randomSource.SetText(text); }

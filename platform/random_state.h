@@ -1,5 +1,5 @@
 // The random source's whole state, so that a replay draws exactly the numbers
-// its game drew. The text is the engine's own stream form: 624 words and the
+// its game drew. The text is the same on every system: 624 words and the
 // position within them, in decimal, separated by single spaces.
 #pragma once
 

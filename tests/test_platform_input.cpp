@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
+#include <string>
 
 #include "platform/internal/controller.h"
 #include "platform/internal/keyboard.h"
+#include "platform/internal/twister.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -76,6 +79,50 @@ TEST(Random, DrawsTheHighWordOfTheProductWithASeededTwister) {
     ASSERT_GE(value, 0);
     ASSERT_LE(value, 230);
   }
+}
+
+TEST(Random, TheTwisterDrawsWhatTheStandardEngineDrawsAndKeepsItsPlaceInText) {
+  for (std::uint32_t seed : {0u, 1u, 4u, 5489u, 0xFFFFFFFFu}) {
+    platform::Twister twister(seed);
+    std::mt19937 reference(seed);
+    // Across three twists, with a restore from text at every position kind:
+    // before the first draw, inside a batch, at its very end.
+    for (int draw = 0; draw < 3 * 624 + 5; ++draw) {
+      if (draw == 0 || draw == 300 || draw == 624) {
+        platform::Twister restored(7);
+        ASSERT_TRUE(restored.SetText(twister.Text())) << seed;
+        twister = restored;
+      }
+      ASSERT_EQ(twister(), reference()) << "seed " << seed << " draw " << draw;
+    }
+  }
+  std::mt19937 standard;
+  platform::Twister twister;
+  standard.discard(9999);
+  for (int i = 0; i < 9999; ++i) twister();
+  EXPECT_EQ(twister(), 4123659995u);  // the standard's own check value
+  EXPECT_EQ(standard(), 4123659995u);
+#ifdef __GLIBCXX__
+  // Replays written before the twister hold GNU's text of std::mt19937.
+  std::ostringstream gnu;
+  gnu << standard;
+  EXPECT_EQ(twister.Text(), gnu.str());
+#endif
+}
+
+TEST(Random, TheTwisterRefusesTextItCouldNotHaveWritten) {
+  const std::string good = platform::Twister(3).Text();
+  const std::string words = good.substr(0, good.rfind(' '));
+  const std::string bad[] = {"", words, words + " 625", words + " 1 2", good + " ", " " + good,
+                             "4294967296" + good.substr(good.find(' ')), words + " -1", words + " 0x1"};
+  for (const std::string& text : bad) {
+    platform::Twister twister(9);
+    const std::string before = twister.Text();
+    EXPECT_FALSE(twister.SetText(text)) << text.substr(0, 40);
+    EXPECT_EQ(twister.Text(), before);
+  }
+  platform::Twister twister(9);
+  EXPECT_TRUE(twister.SetText(words + " 0"));
 }
 
 }  // namespace
