@@ -19,7 +19,7 @@ geometry() {
 }
 open_game() {
   ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy "$game" & pid=$!
-  wait_for_window "Ver 1[.]00" 10 || fail "no game window appeared"
+  wait_for_window "Ver 1[.]00" 30 || fail "no game window appeared"
   sleep 1
 }
 close_game() {

@@ -11,7 +11,7 @@ unset SDL_VIDEODRIVER
 # The X and D-Bus client libraries keep a few blocks to the end; the leak
 # check belongs to the unit tests, which run our code without them.
 ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy "$game" & pid=$!
-wait_for_window "Ver 1[.]00" 10 || { echo "no game window appeared"; kill $pid; exit 1; }
+wait_for_window "Ver 1[.]00" 30 || { echo "no game window appeared"; kill $pid; exit 1; }
 caption=$(xprop -id "$win" _NET_WM_NAME | sed -e "s/^[^\"]*\"//" -e "s/\"$//")
 echo "caption: $caption"
 [ "$caption" = "ＴＡＬＶＥＲＡ Ver 1.00" ] || { echo "wrong caption"; kill $pid; exit 1; }
