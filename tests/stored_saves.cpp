@@ -1,7 +1,7 @@
 #include "tests/stored_saves.h"
 
-#include <cstdio>
 #include <span>
+#include <string>
 
 #include "records/data_file.h"
 #include "records/rank_file.h"
@@ -33,7 +33,8 @@ std::array<RankEntry, 6> RankTableOf(const char* prefix, const std::function<voi
     RankEntry& entry = table[i];
     entry.x = 60;
     entry.y = 140 + 60 * static_cast<std::int32_t>(i);
-    std::snprintf(entry.name, sizeof entry.name, "%s%zu", prefix, i);
+    // The table starts zeroed, so a name cut at the field's size stays terminated.
+    (prefix + std::to_string(i)).copy(entry.name, sizeof entry.name - 1);
     fill(entry, i);
   }
   return table;
