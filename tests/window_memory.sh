@@ -17,9 +17,20 @@ geometry() {
   xwininfo -id "$win" | awk "/Absolute upper-left X/ {x = \$NF} /Absolute upper-left Y/ {y = \$NF}
                              /Width:/ {w = \$NF} /Height:/ {h = \$NF} END {print w \"x\" h \"+\" x \"+\" y}"
 }
+start_game() { ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy "$game" & pid=$!; }
 open_game() {
-  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy "$game" & pid=$!
-  wait_for_window "Ver 1[.]00" 30 || fail "no game window appeared"
+  start_game
+  if ! wait_for_window "Ver 1[.]00" 30; then
+    # Seen once in a sanitizer run on a busy machine: the game found no X
+    # display and no window came. Say so, and give it one more start; a game
+    # that cannot open its window at all still fails here.
+    echo "window_memory: no window after 30 s (game $(kill -0 "$pid" 2>/dev/null && echo running || echo gone)," \
+         "X server $(kill -0 "$virtual_display_pid" 2>/dev/null && echo running || echo gone)); starting it again" >&2
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    start_game
+    wait_for_window "Ver 1[.]00" 30 || fail "no game window appeared"
+  fi
   sleep 1
 }
 close_game() {
