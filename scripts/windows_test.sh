@@ -111,15 +111,21 @@ done
 #    unpacked folder (a Japanese name with a space): it shows the title menu,
 #    and closed as a player closes it, keeps its window file beside it.
 echo "windows_test: window smoke"
+# The headless runs above leave Wine's server and desktop behind for a few
+# seconds, made without a display; a program started while they live joins
+# that desktop and never gets an X window. Start from a stopped server.
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w
 source "$root/tests/virtual_display.sh"
 start_virtual_display 1024x768
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 stop_window_smoke() { "$wineserver" -k 2>/dev/null || true; stop_virtual_display; }
 trap stop_window_smoke EXIT
 rm -f "$folder/window.dat"
 (cd / && SDL_AUDIODRIVER=dummy "$wine" "$folder/talvera.exe" >"$test_out/window.log" 2>&1) & pid=$!
 wait_for_window "Ver 1[.]00.*640x480" 60 || {
-  echo "windows_test: no game window appeared"; xwininfo -root -tree | head -30; exit 1; }
+  echo "windows_test: no game window appeared"; xwininfo -root -tree | head -30
+  tr -d '\r' <"$test_out/window.log" | tail -n 30; exit 1; }
 xprop -id "$win" _NET_WM_NAME WM_NAME | sed -e "s/^/  /"
 # The game pauses while its window is not the active one. No window manager
 # runs on the virtual display, so nothing activates it; Wine does once the
