@@ -14,7 +14,10 @@ start_virtual_display() {
   local size=$1 ready number
   ready=$(mktemp)
   # Xvfb writes the display number it took to fd 3 once it accepts clients.
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
+  # -noreset: an X server resets when its last client leaves, and a game
+  # started in that moment cannot connect (SDL then falls back to another
+  # video driver and no window ever shows).
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$ready" >/dev/null 2>&1 &
   virtual_display_pid=$!
   trap stop_virtual_display EXIT
   for _ in $(seq 1 200); do
