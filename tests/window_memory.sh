@@ -21,8 +21,9 @@ start_game() { ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=d
 open_game() {
   start_game
   if ! wait_for_window "Ver 1[.]00" 30; then
-    # Seen once in a sanitizer run on a busy machine: the game found no X
-    # display and no window came. Say so, and give it one more start; a game
+    # Once, under the sanitizer, the X server's reset dropped the game's
+    # connection and no window came (the virtual display no longer resets).
+    # Should it happen another way, say so and give it one more start; a game
     # that cannot open its window at all still fails here.
     echo "window_memory: no window after 30 s (game $(kill -0 "$pid" 2>/dev/null && echo running || echo gone)," \
          "X server $(kill -0 "$virtual_display_pid" 2>/dev/null && echo running || echo gone)); starting it again" >&2
