@@ -159,7 +159,6 @@ class WebBackend final : public Backend {
     talvera_report_audio(audio_ != 0 ? 1 : 0);
   }
 
-
   // The canvas takes R, G, B, A bytes: the frame's 0x00RRGGBB pixels are
   // turned around in one pass here, and the page copies them in whole.
   void Show(const std::uint32_t* pixels) {

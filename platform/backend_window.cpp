@@ -25,6 +25,7 @@
 #include "platform/internal/keyboard.h"
 #include "platform/media.h"
 #include "platform/platform_options.h"
+#include "platform/utf8_files.h"
 #include "platform/internal/window_icon.h"
 #include "platform/internal/window_memory.h"
 #include "platform/internal/window_scaling.h"
@@ -89,12 +90,7 @@ std::vector<DisplayArea> Displays() {
 }
 
 // The window's file, beside the data files.
-std::string WindowFile() {
-  const std::string& folder = CurrentMediaOptions().saveFolder;
-  if (folder.empty()) return WindowFileName;
-  const char last = folder.back();
-  return folder + (last == '/' || last == '\\' ? "" : "/") + WindowFileName;
-}
+std::string WindowFile() { return PathInFolder(CurrentMediaOptions().saveFolder, WindowFileName); }
 
 class WindowBackend final : public Backend {
  public:

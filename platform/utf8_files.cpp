@@ -26,6 +26,12 @@ std::string Utf8FromWide(std::wstring_view text) {
 }
 #endif
 
+std::string PathInFolder(const std::string& folder, const char* name) {
+  if (folder.empty()) return name;
+  const char last = folder.back();
+  return (last == '/' || last == '\\') ? folder + name : folder + "/" + name;
+}
+
 std::FILE* OpenFile(const char* path, const char* mode) {
   if (path == nullptr || mode == nullptr) return nullptr;
 #ifdef _WIN32

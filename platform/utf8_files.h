@@ -18,6 +18,10 @@ std::FILE* OpenFile(const char* path, const char* mode);
 std::filesystem::path PathFromUtf8(std::string_view path);
 std::string Utf8FromPath(const std::filesystem::path& path);
 
+// `name` inside `folder`, which may end in either slash; just `name` when the
+// folder is empty (the working directory).
+std::string PathInFolder(const std::string& folder, const char* name);
+
 #ifdef _WIN32
 std::wstring WideFromUtf8(std::string_view text);
 std::string Utf8FromWide(std::wstring_view text);

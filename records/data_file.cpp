@@ -28,12 +28,7 @@ std::string& Folder() {
 void SetDataFolder(std::string folder) { Folder() = std::move(folder); }
 const std::string& DataFolder() { return Folder(); }
 
-std::string DataFilePath(const char* name) {
-  const std::string& folder = Folder();
-  if (folder.empty()) return name;
-  const char last = folder.back();
-  return (last == '/' || last == '\\') ? folder + name : folder + "/" + name;
-}
+std::string DataFilePath(const char* name) { return platform::PathInFolder(Folder(), name); }
 
 std::vector<std::uint8_t> EncodeTextMode(std::span<const std::uint8_t> records) {
   std::vector<std::uint8_t> file;

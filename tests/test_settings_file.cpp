@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/inspect.h"
+#include "platform/utf8_files.h"
 #include "records/data_file.h"
 #include "records/settings_file.h"
 #include "shell/asset_paths.h"
@@ -41,6 +42,23 @@ TEST(TextModeCodec, TranslatesLineFeedsOnlyAndKeepsEverythingElse) {
   EXPECT_EQ(DecodeTextMode(Bytes{0x41, 0x0D, 0x42, 0x1A, 0x43, 0x0D}, 100),
             (Bytes{0x41, 0x0D, 0x42, 0x1A, 0x43, 0x0D}));
   EXPECT_EQ(DecodeTextMode(Bytes{0x0D, 0x0A, 0x0D, 0x0A, 0x01}, 2), (Bytes{0x0A, 0x0A}));
+}
+
+// The data files and the window's file are named inside the save folder the
+// same way, whichever slash the folder was given with.
+TEST(SaveFolder, FileNamesGoInsideItWithOneSlash) {
+  struct Case {
+    const char* folder;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"", "window.dat"},
+      {"saves", "saves/window.dat"},
+      {"saves/", "saves/window.dat"},
+      {"C:\\Talvera\\", "C:\\Talvera\\window.dat"},
+      {"/", "/window.dat"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::PathInFolder(c.folder, "window.dat"), c.path) << c.folder;
 }
 
 class SettingsFile : public ::testing::Test {
