@@ -31,11 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-// Resets the data folder at the end of a test whatever happens.
-struct DataFolderGuard {
-  ~DataFolderGuard() { SetDataFolder(""); }
-};
-
 Bytes EveryByte(bool withEndOfFile) {
   Bytes bytes;
   for (int round = 0; round < 2; ++round) {
@@ -174,22 +169,34 @@ TEST(WindowsStores, EachFileIsTheOldOrTheNewOneAfterTheProcessIsTerminated) {
   RecordProperty("new", sawNew);
 }
 
+// The data files in a folder with a Japanese name and a space, inside a
+// scratch folder that stands for the working folder.
+class WindowsPaths : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = platform::Utf8FromPath(scratch.path()) + "\\タルヴェラ の データ";
+    ASSERT_TRUE(fs::create_directory(platform::PathFromUtf8(folder)));
+    SetDataFolder(folder);
+  }
+  // Runs however the test ended, SetUp's failure included.
+  void TearDown() override { SetDataFolder(""); }
+  // What is stored under `name` in the data folder.
+  Bytes Stored(const std::string& name) const { return ReadBytes(platform::PathFromUtf8(folder + "\\" + name)); }
+
+  ScratchFolder scratch;
+  std::string folder;
+};
+
 // The game's file names are Japanese, and so may be the folder it is in:
 // the stores, the reads and the loaders' whole-file reads all reach them.
-TEST(WindowsPaths, JapaneseFolderAndFileNamesAreStoredAndReadBack) {
-  ScratchFolder scratch;
-  DataFolderGuard guard;
-  const std::string folder = platform::Utf8FromPath(scratch.path()) + "\\タルヴェラ の データ";
-  ASSERT_TRUE(fs::create_directory(platform::PathFromUtf8(folder)));
-  SetDataFolder(folder);
-
+TEST_F(WindowsPaths, JapaneseFolderAndFileNamesAreStoredAndReadBack) {
   GameState game = Tables(1);
   OpenRankFileForWriting(game);
   ASSERT_TRUE(WriteRankFile(game));
   OpenSettingsFileForWriting(game);
   ASSERT_TRUE(WriteSettingsFile(game));
-  EXPECT_EQ(ReadBytes(platform::PathFromUtf8(folder + "\\" + assets::RankingFile)), RankingFileBytes(game));
-  EXPECT_EQ(ReadBytes(platform::PathFromUtf8(folder + "\\" + assets::SettingsFile)), SettingsFileBytes(game));
+  EXPECT_EQ(Stored(assets::RankingFile), RankingFileBytes(game));
+  EXPECT_EQ(Stored(assets::SettingsFile), SettingsFileBytes(game));
 
   GameState readBack = Tables(0);
   ReadRankFile(readBack);
@@ -205,14 +212,7 @@ TEST(WindowsPaths, JapaneseFolderAndFileNamesAreStoredAndReadBack) {
 
 // The replays and the window's file go with the data files, into a folder
 // with a Japanese name as well, and never into the working folder.
-TEST(WindowsPaths, ReplaysAndTheWindowFileLiveInTheDataFolder) {
-  ScratchFolder scratch;
-  DataFolderGuard guard;
-  const std::string folder = platform::Utf8FromPath(scratch.path()) + "\\タルヴェラ の データ";
-  ASSERT_TRUE(fs::create_directory(platform::PathFromUtf8(folder)));
-  SetDataFolder(folder);
-  const auto stored = [&](const std::string& name) { return ReadBytes(platform::PathFromUtf8(folder + "\\" + name)); };
-
+TEST_F(WindowsPaths, ReplaysAndTheWindowFileLiveInTheDataFolder) {
   // Two games in a row take the ranking's first place: the first one's
   // replay moves down to the second place.
   GameState game = Tables(1);
@@ -228,9 +228,9 @@ TEST(WindowsPaths, ReplaysAndTheWindowFileLiveInTheDataFolder) {
     ReplayRankingStored(game);
   }
   const auto bytes = [](const std::string& text) { return Bytes(text.begin(), text.end()); };
-  EXPECT_EQ(stored("replays\\last.replay"), bytes(texts[1]));
-  EXPECT_EQ(stored("replays\\rank1.replay"), bytes(texts[1]));
-  EXPECT_EQ(stored("replays\\rank2.replay"), bytes(texts[0]));
+  EXPECT_EQ(Stored("replays\\last.replay"), bytes(texts[1]));
+  EXPECT_EQ(Stored("replays\\rank1.replay"), bytes(texts[1]));
+  EXPECT_EQ(Stored("replays\\rank2.replay"), bytes(texts[0]));
   EXPECT_FALSE(fs::exists(scratch.path() / "replays"));
 
   platform::WindowPlace place;
