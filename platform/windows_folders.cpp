@@ -51,14 +51,17 @@ std::string ChooseSaveFolder(const std::string& programFolder, const std::string
 
 bool EnterProgramFolder() { return SetCurrentDirectoryW(WideFromUtf8(ProgramFolder()).c_str()) != 0; }
 
-std::vector<std::string> Utf8Arguments() {
+Utf8CommandLine::Utf8CommandLine(int& argc, char**& argv) {
   int count = 0;
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  std::vector<std::string> arguments;
-  if (wide == nullptr) return arguments;
-  for (int i = 0; i < count; ++i) arguments.push_back(Utf8FromWide(wide[i]));
+  if (wide == nullptr) return;
+  for (int i = 0; i < count; ++i) arguments_.push_back(Utf8FromWide(wide[i]));
   LocalFree(wide);
-  return arguments;
+  if (arguments_.empty()) return;
+  for (std::string& argument : arguments_) pointers_.push_back(argument.data());
+  pointers_.push_back(nullptr);
+  argc = static_cast<int>(arguments_.size());
+  argv = pointers_.data();
 }
 
 }  // namespace platform

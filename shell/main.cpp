@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/media.h"
 #include "platform/platform_options.h"
@@ -43,14 +42,7 @@ void HoldLastFrame() {
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
-  std::vector<std::string> utf8 = platform::Utf8Arguments();
-  std::vector<char*> pointers;
-  for (std::string& argument : utf8) pointers.push_back(argument.data());
-  pointers.push_back(nullptr);
-  if (!utf8.empty()) {
-    argc = static_cast<int>(utf8.size());
-    argv = pointers.data();
-  }
+  const platform::Utf8CommandLine utf8(argc, argv);
 #endif
   std::optional<Replay> replay;
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 
-
 #include "platform/utf8_files.h"
 
 ScratchFolder::ScratchFolder() : previous_(std::filesystem::current_path()) {

@@ -150,12 +150,7 @@ bool EnterFolder(const std::string& folder) {
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
-  std::vector<std::string> utf8 = platform::Utf8Arguments();
-  std::vector<char*> pointers;
-  for (std::string& argument : utf8) pointers.push_back(argument.data());
-  pointers.push_back(nullptr);
-  argc = static_cast<int>(utf8.size());
-  argv = pointers.data();
+  const platform::Utf8CommandLine utf8(argc, argv);
 #endif
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(Usage, stdout);
