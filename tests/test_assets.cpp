@@ -20,10 +20,6 @@
 
 namespace {
 
-std::string InRunFolder(std::string_view relative) {
-  return std::string(TALVERA_GAME_DIR) + "/" + std::string(relative);
-}
-
 bool EndsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
@@ -53,7 +49,7 @@ void ForEachFile(bool pictures, Check check) {
   for (const Asset* row : assets::Manifest) {
     if (IsPicture(*row) != pictures) continue;
     SCOPED_TRACE(row->path);
-    const std::string path = InRunFolder(row->path);
+    const std::string path = InGameFolder(row->path);
     if (!std::filesystem::is_regular_file(path)) {
       ADD_FAILURE() << "missing";
       continue;
@@ -138,7 +134,7 @@ TEST_F(RunFolderAssets, EveryGlyphAndFrameCellShowsAndTheBlanksStayEmpty) {
     SCOPED_TRACE(row->path);
     const assets::Cut& c = row->cut;
     std::vector<ImageHandle> handles(static_cast<size_t>(c.count), 0);
-    if (LoadImageStrip(InRunFolder(row->path).c_str(), c.count, c.columns, c.rows, c.cellWidth, c.cellHeight,
+    if (LoadImageStrip(InGameFolder(row->path).c_str(), c.count, c.columns, c.rows, c.cellWidth, c.cellHeight,
                        handles.data(), 0) != 0) {
       ADD_FAILURE() << "does not load";
       continue;
@@ -170,7 +166,7 @@ TEST_F(RunFolderAssets, PicturesOfDifferentThingsDiffer) {
   };
   for (const auto& group : groups) {
     std::vector<std::vector<std::uint8_t>> contents;
-    for (const char* path : group) contents.push_back(ReadBytes(InRunFolder(path)));
+    for (const char* path : group) contents.push_back(ReadBytes(InGameFolder(path)));
     for (size_t a = 0; a < group.size(); ++a) {
       EXPECT_FALSE(contents[a].empty()) << group[a] << " missing or empty";
       for (size_t b = a + 1; b < group.size(); ++b) {

@@ -174,13 +174,12 @@ TEST(Limiter, ASingleEffectAtAnyVolumeComesOutOfTheMixerBitExact) {
 
 TEST(Limiter, TheLoudestMixTheGameCanMakeNeverReachesFullScale) {
   // The asset names are UTF-8, which a narrow path on Windows does not take.
-  const auto inGame = [](const char* path) { return std::string(TALVERA_GAME_DIR) + "/" + path; };
-  if (!std::filesystem::exists(Utf8Path(inGame(assets::StageMusic[10].path)))) GTEST_SKIP() << "run folder not generated";
+  if (!std::filesystem::exists(Utf8Path(InGameFolder(assets::StageMusic[10].path)))) GTEST_SKIP() << "run folder not generated";
   MixerPair mixers;
   std::vector<std::vector<SoundHandle>> effects;
   for (const char* path : {assets::BounceSound.path, assets::DamageSound.path, assets::BreakSound.path, assets::CursorSound.path,
                            assets::BonusSound.path}) {
-    effects.push_back(mixers.Load(inGame(path).c_str()));
+    effects.push_back(mixers.Load(InGameFolder(path).c_str()));
     ASSERT_GT(effects.back()[0], 0) << path;
   }
   std::vector<float> out, in;
@@ -188,7 +187,7 @@ TEST(Limiter, TheLoudestMixTheGameCanMakeNeverReachesFullScale) {
   // all three voices every 40 ms -- more than any game can play at once.
   for (const assets::Asset& row : assets::StageMusic) {
     const char* track = row.path;
-    const auto music = mixers.Load(inGame(track).c_str());
+    const auto music = mixers.Load(InGameFolder(track).c_str());
     ASSERT_GT(music[0], 0) << track;
     mixers.Play(music, 3);
     for (int burst = 0; burst < 25; ++burst) {

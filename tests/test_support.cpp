@@ -75,6 +75,8 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string InGameFolder(const char* path) { return platform::PathInFolder(TALVERA_GAME_DIR, path); }
+
 std::filesystem::path Utf8Path(std::string_view path) { return platform::PathFromUtf8(path); }
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path) { return ReadBytes(Utf8Path(path)); }

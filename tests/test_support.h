@@ -49,6 +49,9 @@ class HeadlessMedia {
   ~HeadlessMedia();
 };
 
+// A file of the generated run folder, by its UTF-8 name ("画像/ball.png").
+std::string InGameFolder(const char* path);
+
 // A path object for a UTF-8 name such as "効果音/pon.wav": on Windows a narrow
 // string given to std::filesystem is taken in the ANSI code page instead.
 std::filesystem::path Utf8Path(std::string_view path);
