@@ -17,16 +17,21 @@ constexpr long LongestFile = 1024;
 constexpr int LongestDisplayName = 256;
 
 // Reads one line's worth of fields: `count` integers after `key`, then
-// (when `rest` is given) everything up to the end of the line.
+// (when `rest` is given) everything up to the end of the line. Every line ends
+// as the first one does, LF or CRLF.
 class LineReader {
  public:
-  explicit LineReader(std::string_view text) : text_(text) {}
+  explicit LineReader(std::string_view text) : text_(text), crlf_(text.substr(0, text.find('\n')).ends_with('\r')) {}
 
   bool Line(std::string_view key, int* values, int count, std::string* rest = nullptr) {
     const size_t end = text_.find('\n');
     if (end == std::string_view::npos) return false;
     std::string_view line = text_.substr(0, end);
     text_.remove_prefix(end + 1);
+    if (crlf_) {
+      if (line.empty() || line.back() != '\r') return false;
+      line.remove_suffix(1);
+    }
     if (line.substr(0, key.size()) != key) return false;
     line.remove_prefix(key.size());
     for (int i = 0; i < count; ++i) {
@@ -42,7 +47,8 @@ class LineReader {
       rest->clear();
       return true;
     }
-    if (line.front() != ' ' || line.size() - 1 > LongestDisplayName) return false;
+    // Never a line end within the name: the writer turns them into spaces.
+    if (line.front() != ' ' || line.size() - 1 > LongestDisplayName || line.find('\r') != line.npos) return false;
     *rest = std::string(line.substr(1));
     return true;
   }
@@ -51,6 +57,7 @@ class LineReader {
 
  private:
   std::string_view text_;
+  bool crlf_;
 };
 
 bool Inside(const Area& inner, const Area& outer) {

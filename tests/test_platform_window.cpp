@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/internal/controller.h"
@@ -227,6 +229,20 @@ TEST(WindowScaling, ThePictureFillsTheLargest43AreaWithTheSharpestFilter) {
   }
 }
 
+}  // namespace
+
+namespace platform {
+// Failures name the place, not its bytes.
+void PrintTo(const Area& area, std::ostream* out) {
+  *out << area.width << 'x' << area.height << (area.x < 0 ? "" : "+") << area.x << (area.y < 0 ? "" : "+") << area.y;
+}
+void PrintTo(const WindowPlace& place, std::ostream* out) {
+  for (char c : FormatWindowPlace(place)) *out << (c == '\n' ? std::string_view(" / ") : std::string_view(&c, 1));
+}
+}  // namespace platform
+
+namespace {
+
 using platform::Area;
 using platform::DisplayArea;
 using platform::WindowPlace;
@@ -255,8 +271,31 @@ TEST(WindowMemory, TheFileReadsBackWhatWasWrittenAndNothingElse) {
       "window 80 60 640 480\ndisplay 0 0 800 600 X\nfullscreen 0\n",          // out of order
       "display 0 0 800 600 X\nwindow 80 60 640 480\nfullscreen 0\nwindow 0 0 640 480\n",
       "displayed 0 0 800 600\nwindow 80 60 640 480\nfullscreen 0\n",
+      // Line ends: CRLF throughout or LF throughout, nothing else.
+      "display 0 0 800 600 X\r\nwindow 80 60 640 480\nfullscreen 0\r\n",
+      "display 0 0 800 600 X\nwindow 80 60 640 480\r\nfullscreen 0\r\n",
+      "display 0 0 800 600 X\r\nwindow 80 60 640 480\r\nfullscreen 0\n",
+      "display 0 0 800 600 X\rwindow 80 60 640 480\rfullscreen 0\r",
+      "display 0 0 800 600 X\r\r\nwindow 80 60 640 480\r\nfullscreen 0\r\n",
+      "display 0 0 800 600 X\rY\nwindow 80 60 640 480\nfullscreen 0\n",
   };
   for (const char* wrong : bad) EXPECT_EQ(platform::ParseWindowPlace(wrong), std::nullopt) << wrong;
+}
+
+TEST(WindowMemory, AFileWithWindowsLineEndsReadsAsTheOneWritten) {
+  const WindowPlace places[] = {{{"HDMI-1 (Dell U2415)", {-1920, 0, 1920, 1200}}, {-1700, 140, 960, 720}, true},
+                                {{"", {0, 0, 800, 600}}, {80, 60, 640, 480}, false}};
+  for (const WindowPlace& place : places) {
+    std::string text;
+    for (char c : platform::FormatWindowPlace(place)) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(platform::ParseWindowPlace(text), place) << text;
+  }
+  // Through the file as well, the name without its CR.
+  ScratchFolder folder;
+  const std::string crlf = "display 0 0 1024 768 screen\r\nwindow 40 50 800 600\r\nfullscreen 0\r\n";
+  WriteBytes(platform::WindowFileName, std::vector<std::uint8_t>(crlf.begin(), crlf.end()));
+  EXPECT_EQ(platform::LoadWindowPlace(platform::WindowFileName),
+            (WindowPlace{{"screen", {0, 0, 1024, 768}}, {40, 50, 800, 600}, false}));
 }
 
 TEST(WindowMemory, TheWindowReturnsOnlyWholeToItsOwnDisplay) {

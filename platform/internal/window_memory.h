@@ -4,7 +4,8 @@
 // the game's alone). Only the real window reads and writes it; a headless run
 // never does.
 //
-// The file, three lines:
+// The file, three lines, each ended by LF (CRLF is read too: a file edited on
+// Windows or copied from there):
 //   display X Y WIDTH HEIGHT NAME     the display's bounds and name then
 //   window X Y WIDTH HEIGHT           the window's place when not fullscreen
 //   fullscreen 0|1
@@ -45,7 +46,8 @@ struct OpeningPlace {
 };
 
 std::string FormatWindowPlace(const WindowPlace& place);
-// Nothing when the text is not exactly what FormatWindowPlace writes.
+// Nothing when the text is not exactly what FormatWindowPlace writes, or that
+// with every LF a CRLF.
 std::optional<WindowPlace> ParseWindowPlace(std::string_view text);
 
 // The stored place is taken only on its own display, found again by name and
