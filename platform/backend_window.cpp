@@ -83,9 +83,16 @@ DisplayArea DisplayAt(int index) {
   return display;
 }
 
-std::vector<DisplayArea> Displays() {
-  std::vector<DisplayArea> displays;
-  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) displays.push_back(DisplayAt(i));
+// The usable area leaves out task bars, docks and panels; where the system
+// does not say, the whole display.
+std::vector<PresentDisplay> Displays() {
+  std::vector<PresentDisplay> displays;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds{}, usable{};
+    if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+    if (SDL_GetDisplayUsableBounds(i, &usable) != 0 || usable.w <= 0 || usable.h <= 0) usable = bounds;
+    displays.push_back({{bounds.x, bounds.y, bounds.w, bounds.h}, {usable.x, usable.y, usable.w, usable.h}});
+  }
   return displays;
 }
 
@@ -102,7 +109,8 @@ class WindowBackend final : public Backend {
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
 #endif
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return false;
-    // Where the player left the window last time, if that still fits.
+    // Where the player left the window last time, brought onto a display if
+    // it was left partly off them.
     stored_ = LoadWindowPlace(WindowFile().c_str());
     const OpeningPlace opening = ChooseOpeningPlace(stored_, Displays());
     const bool fullscreen = !windowed || opening.fullscreen;

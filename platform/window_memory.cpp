@@ -1,7 +1,9 @@
 #include "platform/internal/window_memory.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/file_bytes.h"
@@ -65,6 +67,37 @@ bool Inside(const Area& inner, const Area& outer) {
          inner.y + inner.height <= outer.y + outer.height;
 }
 
+bool Holds(const Area& outer, const Area& inner) {
+  return inner.width <= outer.width && inner.height <= outer.height;
+}
+
+// How far apart two spans of one axis are (0 when they meet), and how much of
+// them is shared (0 when they do not).
+std::int64_t Gap(int start, int length, int otherStart, int otherLength) {
+  return std::max({std::int64_t{0}, std::int64_t{otherStart} - (start + length),
+                   std::int64_t{start} - (otherStart + otherLength)});
+}
+std::int64_t Shared(int start, int length, int otherStart, int otherLength) {
+  return std::max(std::int64_t{0}, std::int64_t{std::min(start + length, otherStart + otherLength)} -
+                                       std::max(start, otherStart));
+}
+
+std::int64_t Overlap(const Area& a, const Area& b) {
+  return Shared(a.x, a.width, b.x, b.width) * Shared(a.y, a.height, b.y, b.height);
+}
+
+// Squared, which orders the same as the distance itself.
+std::int64_t SquaredDistance(const Area& a, const Area& b) {
+  const std::int64_t dx = Gap(a.x, a.width, b.x, b.width), dy = Gap(a.y, a.height, b.y, b.height);
+  return dx * dx + dy * dy;
+}
+
+// Moved the least that brings the window wholly into `area`, which holds it.
+Area BroughtInto(const Area& window, const Area& area) {
+  return {std::clamp(window.x, area.x, area.x + area.width - window.width),
+          std::clamp(window.y, area.y, area.y + area.height - window.height), window.width, window.height};
+}
+
 }  // namespace
 
 std::string FormatWindowPlace(const WindowPlace& place) {
@@ -94,18 +127,28 @@ std::optional<WindowPlace> ParseWindowPlace(std::string_view text) {
   return place;
 }
 
-OpeningPlace ChooseOpeningPlace(const std::optional<WindowPlace>& stored, std::span<const DisplayArea> displays) {
+OpeningPlace ChooseOpeningPlace(const std::optional<WindowPlace>& stored, std::span<const PresentDisplay> displays) {
   OpeningPlace opening;
   if (!stored) return opening;
   opening.fullscreen = stored->fullscreen;
   const Area& window = stored->window;
   if (window.width < ScreenWidth / 2 || window.height < ScreenHeight / 2) return opening;
-  for (const DisplayArea& display : displays) {
-    if (display == stored->display && Inside(window, display.bounds)) {
+  const PresentDisplay* nearest = nullptr;
+  for (const PresentDisplay& display : displays) {
+    if (Inside(window, display.bounds)) {
       opening.window = window;
-      break;
+      return opening;
     }
+    if (!Holds(display.usable, window)) continue;
+    // The display the window was mostly on; when it is on none of them, the
+    // closest (the first of equals: SDL lists the primary display first).
+    const bool nearer =
+        nearest == nullptr ||
+        std::pair(-Overlap(window, display.bounds), SquaredDistance(window, display.bounds)) <
+            std::pair(-Overlap(window, nearest->bounds), SquaredDistance(window, nearest->bounds));
+    if (nearer) nearest = &display;
   }
+  if (nearest != nullptr) opening.window = BroughtInto(window, nearest->usable);
   return opening;
 }
 

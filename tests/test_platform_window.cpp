@@ -245,6 +245,7 @@ namespace {
 
 using platform::Area;
 using platform::DisplayArea;
+using platform::PresentDisplay;
 using platform::WindowPlace;
 
 TEST(WindowMemory, TheFileReadsBackWhatWasWrittenAndNothingElse) {
@@ -298,39 +299,70 @@ TEST(WindowMemory, AFileWithWindowsLineEndsReadsAsTheOneWritten) {
             (WindowPlace{{"screen", {0, 0, 1024, 768}}, {40, 50, 800, 600}, false}));
 }
 
-TEST(WindowMemory, TheWindowReturnsOnlyWholeToItsOwnDisplay) {
-  const std::vector<DisplayArea> desk = {{"DP-1", {0, 0, 2560, 1440}}, {"HDMI-1", {-1920, 200, 1920, 1080}}};
+TEST(WindowMemory, TheWindowKeepsItsSizeAndComesWhollyOntoTheNearestDisplay) {
+  // The first display has a task bar along its bottom; the second stands to
+  // its left, at negative x and a little lower.
+  const DisplayArea first{"DP-1", {0, 0, 2560, 1440}}, left{"HDMI-1", {-1920, 200, 1920, 1080}};
+  const std::vector<PresentDisplay> desk = {{first.bounds, {0, 0, 2560, 1400}}, {left.bounds, left.bounds}};
+  const DisplayArea gone{"DP-2", {2560, 0, 1920, 1080}};
+  constexpr int Far = 1 << 20;  // the farthest the file may name
   struct Case {
     const char* what;
-    WindowPlace stored;
-    std::optional<Area> opens;  // nothing: 640 x 480, centred
+    DisplayArea on;
+    Area window;
     bool fullscreen;
+    std::optional<Area> opens;  // nothing: 640 x 480, centred
   };
   const Case cases[] = {
-      {"as it was", {desk[0], {100, 120, 1280, 960}, false}, Area{100, 120, 1280, 960}, false},
-      {"fullscreen", {desk[0], {100, 120, 1280, 960}, true}, Area{100, 120, 1280, 960}, true},
-      {"on the display left of the first", {desk[1], {-1900, 210, 800, 600}, false}, Area{-1900, 210, 800, 600},
-       false},
-      {"filling its display", {desk[1], {-1920, 200, 1920, 1080}, false}, Area{-1920, 200, 1920, 1080}, false},
-      {"a display no longer there", {{"DP-2", {2560, 0, 1920, 1080}}, {2600, 40, 800, 600}, false}, {}, false},
-      {"the same name with other bounds", {{"DP-1", {0, 0, 1920, 1080}}, {100, 120, 800, 600}, true}, {}, true},
-      {"the same bounds under another name", {{"eDP-1", {0, 0, 2560, 1440}}, {100, 120, 800, 600}, false}, {},
-       false},
-      {"reaching past the right edge", {desk[0], {2000, 120, 800, 600}, false}, {}, false},
-      {"above the top", {desk[1], {-1900, 190, 800, 600}, false}, {}, false},
-      {"larger than the display", {desk[1], {-1920, 200, 1921, 1080}, false}, {}, false},
-      {"smaller than half the picture", {desk[0], {100, 120, 319, 480}, false}, {}, false},
-      {"half the picture", {desk[0], {100, 120, 320, 240}, false}, Area{100, 120, 320, 240}, false},
-      {"no size at all", {desk[0], {100, 120, 0, -5}, false}, {}, false},
+      // Wholly on a display: where it was.
+      {"as it was", first, {100, 120, 1280, 960}, false, Area{100, 120, 1280, 960}},
+      {"fullscreen", first, {100, 120, 1280, 960}, true, Area{100, 120, 1280, 960}},
+      {"on the display at negative x", left, {-1900, 210, 800, 600}, false, Area{-1900, 210, 800, 600}},
+      {"filling its display", left, {-1920, 200, 1920, 1080}, false, Area{-1920, 200, 1920, 1080}},
+      {"over the task bar", first, {100, 1000, 800, 440}, false, Area{100, 1000, 800, 440}},
+      {"its display's name and bounds changed", {"DP-1", {0, 0, 1920, 1080}}, {100, 120, 800, 600}, true,
+       Area{100, 120, 800, 600}},
+      // Partly off: the same size, moved the least that brings it wholly on.
+      {"half off the right edge", first, {2200, 120, 800, 600}, false, Area{1760, 120, 800, 600}},
+      {"half off the right edge, fullscreen", first, {2200, 120, 800, 600}, true, Area{1760, 120, 800, 600}},
+      {"half off the left edge, at negative x", left, {-2300, 400, 800, 600}, false, Area{-1920, 400, 800, 600}},
+      {"half off the top", left, {-1000, -100, 800, 600}, false, Area{-1000, 200, 800, 600}},
+      {"half off the bottom, above the task bar", first, {300, 1100, 800, 600}, false, Area{300, 800, 800, 600}},
+      {"off a corner", first, {-300, -200, 800, 600}, false, Area{0, 0, 800, 600}},
+      {"grown past the bottom right", first, {1800, 900, 1000, 700}, false, Area{1560, 700, 1000, 700}},
+      {"across both, mostly on the left one", left, {-600, 300, 800, 600}, false, Area{-800, 300, 800, 600}},
+      {"across both, mostly on the first", first, {-200, 300, 800, 600}, false, Area{0, 300, 800, 600}},
+      {"grown past its display, onto one that holds it", left, {-1920, 200, 2000, 1100}, false,
+       Area{0, 200, 2000, 1100}},
+      // Its display gone: onto the closest one there.
+      {"a display gone, right of the first", gone, {2600, 40, 800, 600}, false, Area{1760, 40, 800, 600}},
+      {"a display gone, below left", {"DP-3", {-3840, 1280, 1920, 1080}}, {-2800, 1400, 800, 600}, false,
+       Area{-1920, 680, 800, 600}},
+      {"as far as the file goes", gone, {-Far, -Far, 800, 600}, true, Area{-1920, 200, 800, 600}},
+      {"as far as the file goes, the other way", gone, {Far, Far, 800, 600}, false, Area{1760, 800, 800, 600}},
+      // The default; the smallest window still kept.
+      {"larger than every display", first, {0, 0, 2600, 1200}, false, {}},
+      {"larger than every display, fullscreen", first, {0, 0, 2600, 1200}, true, {}},
+      {"partly off, taller than any usable area", first, {0, 100, 1000, 1420}, false, {}},
+      {"a display gone, too large for those there", gone, {2600, 0, 2561, 600}, false, {}},
+      {"smaller than half the picture", first, {100, 120, 319, 480}, false, {}},
+      {"half the picture", first, {100, 120, 320, 240}, false, Area{100, 120, 320, 240}},
+      {"no size at all", first, {100, 120, 0, -5}, false, {}},
   };
   for (const Case& c : cases) {
-    const platform::OpeningPlace opening = platform::ChooseOpeningPlace(c.stored, desk);
+    const WindowPlace stored{c.on, c.window, c.fullscreen};
+    const platform::OpeningPlace opening = platform::ChooseOpeningPlace(stored, desk);
     EXPECT_EQ(opening.window, c.opens) << c.what;
     EXPECT_EQ(opening.fullscreen, c.fullscreen) << c.what;
   }
   const platform::OpeningPlace none = platform::ChooseOpeningPlace(std::nullopt, desk);
   EXPECT_EQ(none.window, std::nullopt);
   EXPECT_FALSE(none.fullscreen);
+  // No display at all: the default, still fullscreen when it was.
+  const platform::OpeningPlace nowhere =
+      platform::ChooseOpeningPlace(WindowPlace{first, {100, 120, 800, 600}, true}, std::span<const PresentDisplay>());
+  EXPECT_EQ(nowhere.window, std::nullopt);
+  EXPECT_TRUE(nowhere.fullscreen);
 }
 
 TEST(WindowMemory, StoredCrashSafelyBesideTheDataFiles) {

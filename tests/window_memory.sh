@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The window remembered between runs, in a real window under Xvfb (a
 # 1024 x 768 screen, no window manager): resized and moved, closed, opened
-# again where it was; fullscreen kept; a foreign display or a broken file
-# falls back to 640 x 480, centred. The headless runner never touches the file.
+# again where it was; fullscreen kept; a file with CRLF line ends read as
+# well; a window left partly off the screen, or on a display that is gone,
+# opens wholly on the screen at its size; one larger than the screen or a
+# broken file falls back to 640 x 480, centred. The headless runner never
+# touches the file.
 #   tests/window_memory.sh GAME HEADLESS WORK_DIR
 set -euo pipefail
 game=$1 headless=$2 work=$3
@@ -67,9 +70,38 @@ expect_geometry "out of fullscreen" "800x600+40+50"
 close_game
 expect_file "fullscreen 0"
 
-sed -i "1s/.*/display 0 0 1024 768 elsewhere/" window.dat
+# As a text editor on Windows saves it; written back with LF alone.
+sed -i 's/$/\r/' window.dat
 open_game
-expect_geometry "on a display no longer there" "640x480+192+144"
+expect_geometry "from a file with CRLF line ends" "800x600+40+50"
+# Half off the screen's bottom right, then off its top left corner.
+xdotool windowmove "$win" 600 400
+sleep 1
+expect_geometry "half off the screen" "800x600+600+400"
+close_game
+expect_file "window 600 400 800 600"
+if grep -q $'\r' window.dat; then fail "window.dat was written with CR line ends"; fi
+
+open_game
+expect_geometry "brought back onto the screen" "800x600+224+168"
+xdotool windowmove -- "$win" -300 -200
+sleep 1
+close_game
+expect_file "window -300 -200 800 600"
+open_game
+expect_geometry "brought back from off the corner" "800x600+0+0"
+# Grown past the screen: no display holds it.
+xdotool windowsize "$win" 1100 800
+sleep 1
+close_game
+expect_file "window 0 0 1100 800"
+open_game
+expect_geometry "larger than the screen" "640x480+192+144"
+close_game
+
+printf "display 1024 0 1280 1024 elsewhere\nwindow 1100 100 800 600\nfullscreen 0\n" >window.dat
+open_game
+expect_geometry "on a display no longer there" "800x600+224+100"
 close_game
 
 printf "window 40 50 800 600\n" >window.dat

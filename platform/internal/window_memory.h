@@ -38,6 +38,13 @@ struct WindowPlace {
   bool operator==(const WindowPlace&) const = default;
 };
 
+// A display there now: its place on the desktop, and the part of it a window
+// may take (without task bars and panels).
+struct PresentDisplay {
+  Area bounds;
+  Area usable;
+};
+
 // What the window opens with. No `window`: the default size, centred on the
 // first display.
 struct OpeningPlace {
@@ -50,11 +57,15 @@ std::string FormatWindowPlace(const WindowPlace& place);
 // with every LF a CRLF.
 std::optional<WindowPlace> ParseWindowPlace(std::string_view text);
 
-// The stored place is taken only on its own display, found again by name and
-// bounds, and only for a window that lies wholly on it and is at least half
-// the picture's width and height; anything else opens at the default. The
+// The stored window keeps its size wherever a display still has room for it.
+// One lying wholly on a display opens where it was. One left partly or wholly
+// off the displays (dragged past an edge, grown past it, or on a display that
+// is gone) is brought wholly into the usable area of the display nearest to
+// where it was: the one it overlaps most, else the closest; displays too
+// small for it are passed over. Only a window that fits no display, or is
+// smaller than half the picture each way, opens at the default. The
 // fullscreen state is the player's choice, whatever became of the display.
-OpeningPlace ChooseOpeningPlace(const std::optional<WindowPlace>& stored, std::span<const DisplayArea> displays);
+OpeningPlace ChooseOpeningPlace(const std::optional<WindowPlace>& stored, std::span<const PresentDisplay> displays);
 
 std::optional<WindowPlace> LoadWindowPlace(const char* path);
 // Crash-safe, like the data files: the old file or the new one, never a torn one.
