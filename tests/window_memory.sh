@@ -15,32 +15,49 @@ mkdir -p "$work"
 start_virtual_display 1024x768
 cd "$work"
 unset SDL_VIDEODRIVER
-fail() { echo "window_memory: $*" >&2; [ -z "${pid:-}" ] || kill "$pid" 2>/dev/null || true; exit 1; }
+fail() {
+  echo "window_memory: $*" >&2
+  if [ -n "${pid:-}" ]; then
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  fi
+  if [ -s game.out ]; then
+    echo "window_memory: what the last game wrote:" >&2
+    sed 's/^/  /' game.out >&2
+  fi
+  exit 1
+}
 geometry() {
   xwininfo -id "$win" | awk "/Absolute upper-left X/ {x = \$NF} /Absolute upper-left Y/ {y = \$NF}
                              /Width:/ {w = \$NF} /Height:/ {h = \$NF} END {print w \"x\" h \"+\" x \"+\" y}"
 }
-start_game() { ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy "$game" & pid=$!; }
+# Every start must show its window: a start that does not is a fault of the
+# game (the virtual display never resets), and its output says which.
 open_game() {
-  start_game
-  if ! wait_for_window "Ver 1[.]00" 30; then
-    # Once, under the sanitizer, the X server's reset dropped the game's
-    # connection and no window came (the virtual display no longer resets).
-    # Should it happen another way, say so and give it one more start; a game
-    # that cannot open its window at all still fails here.
-    echo "window_memory: no window after 30 s (game $(kill -0 "$pid" 2>/dev/null && echo running || echo gone)," \
-         "X server $(kill -0 "$virtual_display_pid" 2>/dev/null && echo running || echo gone)); starting it again" >&2
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    start_game
-    wait_for_window "Ver 1[.]00" 30 || fail "no game window appeared"
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy "$game" >game.out 2>&1 &
+  pid=$!
+  local waited=0
+  until wait_for_window "Ver 1[.]00" 1; do
+    waited=$((waited + 1))
+    [ "$waited" -lt 30 ] && kill -0 "$pid" 2>/dev/null || break
+  done
+  if [ -z "$win" ]; then
+    local state="still running"
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid" && state="ended with status 0" || state="ended with status $?"
+      pid=""
+    fi
+    fail "no game window after $waited s (the game $state," \
+         "the X server $(kill -0 "$virtual_display_pid" 2>/dev/null && echo running || echo gone))"
   fi
   sleep 1
 }
 close_game() {
   kill -TERM "$pid"
-  wait "$pid" || fail "the game ended with status $?"
+  local status=0
+  wait "$pid" || status=$?
   pid=""
+  [ "$status" -eq 0 ] || fail "the game ended with status $status"
   [ ! -e window.dat.new ] || fail "window.dat.new was left behind"
 }
 expect_geometry() { local now; now=$(geometry); echo "$1: $now"; [ "$now" = "$2" ] || fail "$1: $now, not $2"; }
