@@ -10,7 +10,10 @@
 
 namespace platform {
 
-// std::fopen for a UTF-8 path.
+// std::fopen for a UTF-8 path. Opened for reading ("r", "rb", "r+b"), only a
+// regular file is taken: a FIFO, a device or a folder named where a file is
+// expected is refused at once, instead of the game waiting for ever on a
+// writer that never comes (or reading a terminal).
 std::FILE* OpenFile(const char* path, const char* mode);
 
 // A path object for a UTF-8 path, and the UTF-8 form of a path, for the

@@ -88,7 +88,10 @@ std::string CurrentGameVersion() { return GameVersion; }
 
 ReplayFileReading ReadReplayFile(const std::string& path) {
   const auto bytes = platform::ReadFileBytes(path.c_str(), LargestReplay);
-  if (!bytes) return ReplayFileReading{std::nullopt, path + ": cannot be read (missing, unreadable or too large)"};
+  if (!bytes) {
+    return ReplayFileReading{std::nullopt,
+                             path + ": cannot be read (missing, not a regular file, unreadable or too large)"};
+  }
   const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   ReplayReading reading = ParseReplay(text, GameVersion);
   if (!reading.replay) return ReplayFileReading{std::nullopt, path + ": " + reading.error};

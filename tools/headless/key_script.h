@@ -10,6 +10,10 @@
 
 #include "shell/key_names.h"
 
+// Key scripts are a few kilobytes, written by hand or by tests; this bound
+// still takes a key change in every turn of 20 hours of play.
+inline constexpr long LargestKeyScript = 64L << 20;
+
 struct KeyEvent {
   int frame = 0;
   int scanCode = 0;

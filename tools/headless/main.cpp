@@ -15,10 +15,10 @@
 #include <map>
 #include <optional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/file_bytes.h"
 #include "platform/inspect.h"
 #include "platform/platform_options.h"
 #include "platform/utf8_files.h"
@@ -174,11 +174,9 @@ int main(int argc, char** argv) {
 
   KeyScript script;
   if (!args.keys.empty()) {
-    std::ifstream in(platform::PathFromUtf8(args.keys), std::ios::binary);
-    if (!in) Fail("cannot read key script " + args.keys);
-    std::stringstream text;
-    text << in.rdbuf();
-    script = ParseKeyScript(text.str());
+    const auto bytes = platform::ReadFileBytes(args.keys.c_str(), LargestKeyScript);
+    if (!bytes) Fail("cannot read key script " + args.keys + " (missing, not a regular file, unreadable or too large)");
+    script = ParseKeyScript(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     if (!script.error.empty()) Fail(args.keys + ": " + script.error);
   }
   std::ofstream trace;
