@@ -21,7 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const ReplayReading reading = ParseReplay(text, CurrentGameVersion());
   if (!reading.replay) {
-    if (reading.error.empty() || reading.line < 1 || reading.error.find('\n') != std::string::npos) std::abort();
+    if (reading.error.empty() || reading.line < 1) std::abort();
+    // The error reaches a terminal: one line of printable ASCII, whatever the bytes were.
+    for (const char ch : reading.error) {
+      if (ch < 0x20 || ch > 0x7E) std::abort();
+    }
     return 0;
   }
   if (!reading.error.empty()) std::abort();

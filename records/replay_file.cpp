@@ -14,6 +14,7 @@
 #include "platform/random_state.h"
 #include "records/replay_carry.h"
 #include "shell/key_names.h"
+#include "shell/printable_bytes.h"
 
 namespace {
 
@@ -158,7 +159,8 @@ class Reader {
     if (words.size() != 2) return Fail("expected \"game VERSION\"");
     replay.gameVersion = std::string(words[1]);
     if (words[1] != gameVersion_) {
-      return Fail("made by game version " + replay.gameVersion + "; this is version " + std::string(gameVersion_));
+      return Fail("made by game version " + PrintableBytes(replay.gameVersion) + "; this is version " +
+                  std::string(gameVersion_));
     }
     return true;
   }
@@ -227,7 +229,9 @@ class Reader {
     for (size_t w = 1; w < words.size(); w += 2) {
       ReplayHeldKey key;
       key.scanCode = ScanCodeOfName(words[w]);
-      if (key.scanCode < 0 || NameOfScanCode(key.scanCode) != words[w]) return Fail("unknown key '" + std::string(words[w]) + "'");
+      if (key.scanCode < 0 || NameOfScanCode(key.scanCode) != words[w]) {
+        return Fail("unknown key '" + PrintableBytes(words[w]) + "'");
+      }
       if (key.scanCode <= last) return Fail("held keys out of order or twice");
       if (!Whole(words[w + 1], 1, Far, key.count)) return Fail("a held key's count runs from 1");
       last = key.scanCode;
@@ -294,7 +298,7 @@ class Reader {
         ReplayKeyChange key{frame, -1, !change.empty() && change[0] == '+'};
         if (change.size() >= 2 && (change[0] == '+' || change[0] == '-')) key.scanCode = ScanCodeOfName(change.substr(1));
         if (key.scanCode < 0 || NameOfScanCode(key.scanCode) != change.substr(1)) {
-          return Fail("expected +KEY or -KEY, not '" + std::string(change) + "'");
+          return Fail("expected +KEY or -KEY, not '" + PrintableBytes(change) + "'");
         }
         if (key.scanCode <= lastCode) return Fail("keys of a frame out of order or twice");
         lastCode = key.scanCode;

@@ -8,9 +8,12 @@
 #include <string>
 
 #include "tests/test_support.h"
+#include "shell/printable_bytes.h"
 #include "tools/headless/key_script.h"
 
 namespace {
+
+using namespace std::string_view_literals;
 
 TEST(KeyScript, ParsesEventsCommentsAndScanCodes) {
   const KeyScript script = ParseKeyScript(
@@ -34,7 +37,7 @@ TEST(KeyScript, ParsesEventsCommentsAndScanCodes) {
 
 TEST(KeyScript, RejectsMalformedLinesNamingTheLine) {
   const struct {
-    const char* text;
+    std::string_view text;
     const char* error;
   } cases[] = {
       {"10 down\n", "line 1: expected +KEY or -KEY"},
@@ -44,10 +47,16 @@ TEST(KeyScript, RejectsMalformedLinesNamingTheLine) {
       {"4 +0x100\n", "line 1: unknown key '0x100'"},
       {"4\n", "line 1: expected FRAME +KEY or FRAME -KEY"},
       {"99999999999 +up\n", "line 1: frame must be a whole number from 1"},
+      // The key's bytes as the message shows them: nothing a terminal acts on,
+      // no zero byte to cut the line, and no more than the first few.
+      {"4 +\x1b]0;x\x07\x1b[2J\0tail\\\n"sv, "line 1: unknown key '\\x1b]0;x\\x07\\x1b[2J\\x00tail\\\\'"},
+      {"4 +\xc3\xa9t\xc3\xa9\n", "line 1: unknown key '\\xc3\\xa9t\\xc3\\xa9'"},
+      {"4 +0123456789012345678901234567890123456789X\n",
+       "line 1: unknown key '0123456789012345678901234567890123456789...'"},
   };
   for (const auto& c : cases) {
     const KeyScript script = ParseKeyScript(c.text);
-    EXPECT_EQ(script.error, c.error) << c.text;
+    EXPECT_EQ(script.error, c.error) << PrintableBytes(c.text);
     EXPECT_TRUE(script.events.empty());
   }
 }
@@ -74,6 +83,10 @@ TEST(Runner, BadArgumentsGiveOneLineAndExitCodeTwo) {
     EXPECT_EQ(error.rfind("talvera-headless: ", 0), 0u) << error;
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
   }
+  // What reaches the terminal of a key line holding an escape sequence and a zero byte.
+  std::ofstream("hostile.keys", std::ios::binary) << "7 +\x1b[31mred\0cut\n"sv;
+  EXPECT_EQ(RunRunner("--keys hostile.keys"), 2);
+  EXPECT_EQ(FileText("err.txt"), "talvera-headless: hostile.keys: line 1: unknown key '\\x1b[31mred\\x00cut'\n");
 }
 
 TEST(Runner, TracesAreRepeatableAndFollowTheKeys) {

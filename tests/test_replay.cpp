@@ -3,6 +3,7 @@
 // are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "records/rank_file.h"
 #include "records/replay_file.h"
 #include "shell/asset_paths.h"
+#include "shell/printable_bytes.h"
 #include "shell/replay.h"
 #include "tests/test_support.h"
 
@@ -224,7 +226,7 @@ TEST(ReplayFile, RefusesDamagedAndForeignReplaysNamingTheLine) {
     const char* what;
     std::string text;
     int line;
-    const char* says;
+    std::string says;
   };
   const Case cases[] = {
       {"empty", "", 1, "empty file"},
@@ -262,6 +264,14 @@ TEST(ReplayFile, RefusesDamagedAndForeignReplaysNamingTheLine) {
       {"no Enter to start", noEnter, 11, "Enter"},
       {"lines after the end", good + "1 +enter\n", 16, "after \"end\""},
       {"a byte that is not ASCII", replaceLine(9, "claim score 120 stage 0 retries 1\xE9"), 9, "ASCII"},
+      // Echoed in the message, a key's bytes must not reach the terminal as
+      // they are: an escape sequence would act on it, a zero byte cut the line.
+      {"a key holding an escape sequence and a zero byte", replaceLine(13, std::string("200 +\x1b[2J\0x", 11)), 13,
+       "not '+\\x1b[2J\\x00x'"},
+      {"a key of 5000 bytes", replaceLine(13, "200 +" + std::string(5000, 'k')), 13,
+       "not '+" + std::string(MostBytesShown - 1, 'k') + "...'"},
+      {"a version of 5000 bytes", replaceLine(2, "game " + std::string(5000, '9')), 2,
+       "version " + std::string(MostBytesShown, '9') + "...;"},
   };
   for (const Case& c : cases) {
     const ReplayReading reading = ParseReplay(c.text, CurrentGameVersion());
@@ -269,7 +279,10 @@ TEST(ReplayFile, RefusesDamagedAndForeignReplaysNamingTheLine) {
     EXPECT_EQ(reading.line, c.line) << c.what << ": " << reading.error;
     EXPECT_NE(reading.error.find(c.says), std::string::npos) << c.what << ": " << reading.error;
     EXPECT_EQ(reading.error.rfind("line " + std::to_string(c.line) + ": ", 0), 0u) << c.what << ": " << reading.error;
-    EXPECT_EQ(reading.error.find('\n'), std::string::npos) << c.what;
+    // One line of printable ASCII, whatever the file held.
+    const auto printable = [](char ch) { return ch >= 0x20 && ch <= 0x7E; };
+    EXPECT_TRUE(std::all_of(reading.error.begin(), reading.error.end(), printable)) << c.what;
+    EXPECT_LT(reading.error.size(), 200u) << c.what;
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "shell/printable_bytes.h"
+
 namespace {
 
 std::string_view Trim(std::string_view text) {
@@ -41,7 +43,7 @@ KeyScript ParseKeyScript(std::string_view text) {
     }
     event.down = action[0] == '+';
     event.scanCode = ScanCodeOfName(action.substr(1));
-    if (event.scanCode < 0) return fail("unknown key '" + std::string(action.substr(1)) + "'");
+    if (event.scanCode < 0) return fail("unknown key '" + PrintableBytes(action.substr(1)) + "'");
     script.events.push_back(event);
   }
   return script;
