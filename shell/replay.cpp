@@ -211,25 +211,26 @@ void ReplayRankingStored(GameState& game) {
   if (place < 0 || place >= Places) return;
   // The entries from `place` down moved one place down and the fifth left
   // the shown table: so do their replays, from the bottom up so that no file
-  // is overwritten before it has moved.
+  // is overwritten before it has moved. A replay that cannot move (a folder
+  // where it should go, a file that will not open) is lost rather than left
+  // beside another entry: whatever stands at its target is removed, and what
+  // stays at its source is replaced or removed by the step above.
   for (int from = Places - 2; from >= place; --from) {
     const std::string source = DataFilePath(RankReplayFile(from).c_str());
     const std::string target = DataFilePath(RankReplayFile(from + 1).c_str());
+    bool moved = false;
     if (std::FILE* probe = platform::OpenFile(source.c_str(), "rb")) {
       std::fclose(probe);
-      MoveFile(source.c_str(), target.c_str());
-    } else {
-      RemoveFile(target.c_str());
+      moved = MoveFile(source.c_str(), target.c_str());
     }
+    if (!moved) RemoveFile(target.c_str());
   }
   const std::string newPlace = RankReplayFile(place);
   const RankEntry& entry = game.RankTable[static_cast<size_t>(place)];
   // Only the game whose score this is may stand beside it.
-  if (session.finished && session.finished->claim.score == entry.score) {
-    Store(newPlace, *session.finished);
-  } else {
-    RemoveFile(DataFilePath(newPlace.c_str()).c_str());
-  }
+  const bool stored = session.finished && session.finished->claim.score == entry.score &&
+                      Store(newPlace, *session.finished);
+  if (!stored) RemoveFile(DataFilePath(newPlace.c_str()).c_str());
 }
 
 ReplayCheck CheckReplay(const GameState& game) {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -283,6 +285,73 @@ TEST(ReplayFile, RefusesDamagedAndForeignReplaysNamingTheLine) {
     const auto printable = [](char ch) { return ch >= 0x20 && ch <= 0x7E; };
     EXPECT_TRUE(std::all_of(reading.error.begin(), reading.error.end(), printable)) << c.what;
     EXPECT_LT(reading.error.size(), 200u) << c.what;
+  }
+}
+
+// The replays beside the ranking's places when the table takes a new score
+// at `place` and a move or a store fails on the way: a folder stands where a
+// replay should go, or where the new replay is written before it is moved in.
+TEST(ReplayRankingMoves, EachReplayStaysWithItsEntryOrIsRemovedNeverBesideAnother) {
+  constexpr const char* Folder = "<folder>";
+  constexpr const char* Fresh = "<the new game>";
+  constexpr std::int32_t Score = 700;
+  struct Case {
+    const char* what;
+    int place;
+    std::array<const char*, 5> before;  // rank1.replay to rank5.replay: text, "" for none, or a folder
+    std::optional<std::int32_t> finishedScore;  // the last game's claim, if a game finished
+    bool newStoreFails;
+    std::array<const char*, 5> after;
+  };
+  const Case cases[] = {
+      {"every replay moves with its entry", 1, {"1", "2", "3", "4", "5"}, Score, false,
+       {"1", Fresh, "2", "3", "4"}},
+      {"a new best", 0, {"1", "2", "3", "4", "5"}, Score, false, {Fresh, "1", "2", "3", "4"}},
+      {"a new fifth", 4, {"1", "2", "3", "4", "5"}, Score, false, {"1", "2", "3", "4", Fresh}},
+      {"an entry without a replay moves down", 1, {"1", "2", "", "4", "5"}, Score, false,
+       {"1", Fresh, "2", "", "4"}},
+      // The fourth cannot move: the fifth's replay, whose entry left the
+      // table, must not stay beside the fourth entry; the third's replay
+      // cannot go where the folder is and is lost.
+      {"a folder in the middle", 1, {"1", "2", "3", Folder, "5"}, Score, false, {"1", Fresh, "2", Folder, ""}},
+      // The third has no replay and the fourth's cannot move down: moved
+      // down, the third must not take it.
+      {"an entry without a replay above one that cannot move", 1, {"1", "2", Folder, "4", Folder}, Score, false,
+       {"1", Fresh, Folder, "", Folder}},
+      {"the new replay cannot be written where the old one stays", 3, {"1", "2", "3", "4", Folder}, Score, true,
+       {"1", "2", "3", "", Folder}},
+      {"a game whose score is not the entry's", 1, {"1", "2", "3", "4", "5"}, Score + 1, false,
+       {"1", "", "2", "3", "4"}},
+      {"no game finished", 1, {"1", "2", "3", "4", "5"}, std::nullopt, false, {"1", "", "2", "3", "4"}},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    fs::create_directory(ReplayFolder);
+    for (int place = 0; place < 5; ++place) {
+      const std::string text = c.before[static_cast<size_t>(place)];
+      if (text == Folder) {
+        fs::create_directories(fs::path(RankReplayFile(place)) / "inside");
+      } else if (!text.empty()) {
+        std::ofstream(RankReplayFile(place)) << text;
+      }
+    }
+    // Written beside its place before it is moved in: a folder there makes the store fail.
+    if (c.newStoreFails) fs::create_directory(RankReplayFile(c.place) + ".new");
+    GameState game;
+    Replay finished = SmallReplay();
+    if (c.finishedScore) {
+      finished.claim.score = *c.finishedScore;
+      game.Replay.finished = finished;
+    }
+    game.RankTable[static_cast<size_t>(c.place)].score = Score;
+    ReplayEntersRanking(game, c.place);
+    ReplayRankingStored(game);
+    for (int place = 0; place < 5; ++place) {
+      const std::string name = RankReplayFile(place);
+      const std::string expected = c.after[static_cast<size_t>(place)];
+      const std::string kept = fs::is_directory(name) ? Folder : (fs::exists(name) ? Slurp(name) : "");
+      EXPECT_EQ(kept, expected == Fresh ? ReplayText(finished) : expected) << c.what << ": " << name;
+    }
   }
 }
 
