@@ -11,15 +11,20 @@ namespace {
 
 std::array<std::uint8_t, 256> headlessKeys{};
 int waitCalls = 0;
+int presentCalls = 0;
 
 class HeadlessBackend final : public Backend {
  public:
   bool Start(const std::string&, bool) override {
     headlessKeys.fill(0);
     waitCalls = 0;
+    presentCalls = 0;
     return true;
   }
-  int Present(const std::uint32_t*) override { return 0; }
+  int Present(const std::uint32_t*) override {
+    ++presentCalls;
+    return 0;
+  }
   int Pump() override { return 0; }
   void ReadKeys(std::uint8_t state[256]) override { std::memcpy(state, headlessKeys.data(), 256); }
   int WaitForAnyInput() override {
@@ -40,3 +45,5 @@ void HeadlessSetKey(int scanCode, bool down) {
 }
 
 int WaitForAnyInputCalls() { return platform::waitCalls; }
+
+int PresentFrameCalls() { return platform::presentCalls; }

@@ -37,3 +37,6 @@ std::vector<SoundCall> TakeSoundCalls();
 void HeadlessSetKey(int scanCode, bool down);
 // How often WaitForAnyInput was called (it returns at once when headless).
 int WaitForAnyInputCalls();
+// How many frames were presented (headless, shown nowhere): a replay watched
+// at four-times speed presents one turn in four.
+int PresentFrameCalls();

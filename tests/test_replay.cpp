@@ -1,6 +1,6 @@
 // Replays: a whole game recorded and played again turn for turn, replays
-// moving with the ranking, a game after an earlier one, and replay files that
-// are refused.
+// moving with the ranking, a game after an earlier one, a replay watched in
+// the window, and replay files that are refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -17,9 +18,12 @@
 #include "records/rank_file.h"
 #include "records/replay_file.h"
 #include "shell/asset_paths.h"
+#include "shell/frame_loop.h"
 #include "shell/printable_bytes.h"
 #include "shell/replay.h"
+#include "shell/startup.h"
 #include "tests/test_support.h"
+#include "tools/headless/game_json.h"
 
 namespace {
 
@@ -171,6 +175,114 @@ TEST_F(ReplayRun, AGameAfterAnEarlierOnePlaysAgainWithWhatTheEarlierLeft) {
   const auto replayed = Lines("r.jsonl");
   EXPECT_EQ(GameTurns(replayed, 0, replayed.size()), GameTurns(trace, second, replayed.size()));
   EXPECT_EQ(Lines("out.txt").back(), "score " + std::to_string(replay.claim.score) + " stage 0 retries 0 matches");
+}
+
+// The replay watched in the window, with the headless backend for the
+// window: the watcher's keys are pressed as a player's would be, and the
+// game's keys come from the replay.
+struct WatcherKey {
+  int turn;
+  int scanCode;
+  bool down;
+};
+
+struct Watched {
+  std::vector<std::string> trace;  // as the runner writes it
+  std::vector<bool> presented;     // by turn
+  bool stopped = false;
+  std::vector<std::uint32_t> picture;  // the back buffer after turn `pictureTurn`
+};
+
+Watched Watch(const Replay& replay, ReplayView view, const std::vector<WatcherKey>& keys, int pictureTurn = 0,
+              int lastTurn = -1) {
+  // As the runner plays a replay.
+  SetMediaOptions(MediaOptions{MediaBackend::Headless, false, 1});
+  auto game = std::make_unique<GameState>();
+  StartUp(*game);
+  TakeSoundCalls();
+  PresentFrame();
+  StartReplay(*game, replay, view);
+  Watched watched;
+  int waitsBefore = WaitForAnyInputCalls();
+  for (int turn = 1; turn <= replay.frames && turn != lastTurn + 1; ++turn) {
+    for (const WatcherKey& key : keys) {
+      if (key.turn == turn) HeadlessSetKey(key.scanCode, key.down);
+    }
+    const int presentsBefore = PresentFrameCalls();
+    const bool goOn = RunTurn(*game);
+    const int waits = WaitForAnyInputCalls();
+    watched.trace.push_back(TraceLine(*game, turn, TakeSoundCalls(), waits - waitsBefore));
+    waitsBefore = waits;
+    watched.presented.push_back(PresentFrameCalls() > presentsBefore);
+    if (turn == pictureTurn) watched.picture.assign(BackBufferPixels(), BackBufferPixels() + ScreenWidth * ScreenHeight);
+    if (!goOn) break;
+  }
+  watched.stopped = game->Replay.stopped;
+  if (!game->Quit) EndMedia();
+  return watched;
+}
+
+// The first turn in which two traces part, or "" when they are the same.
+std::string FirstDifference(const std::vector<std::string>& trace, const std::vector<std::string>& expected) {
+  for (size_t i = 0; i < std::min(trace.size(), expected.size()); ++i) {
+    if (trace[i] != expected[i]) return "turn " + std::to_string(i + 1) + ":\n" + trace[i] + "\nnot\n" + expected[i];
+  }
+  if (trace.size() != expected.size()) {
+    return std::to_string(trace.size()) + " turns, not " + std::to_string(expected.size());
+  }
+  return "";
+}
+
+TEST_F(ReplayRun, AWatchedReplayPlaysTheHeadlessTurnsAtEitherSpeedWithItsMarkUntilEscape) {
+  constexpr int Escape = 0x01;
+  constexpr int Tab = 0x0F;
+  // A game whose ball is in play when the run ends and keeps it.
+  std::ofstream("game.keys") << "252 +enter\n253 -enter\n1700 +space\n1701 -space\n1750 +left\n1900 -left\n";
+  ASSERT_EQ(Run("--seed 2 --frames 2300 --keys game.keys"), 0);
+  ASSERT_EQ(Run("--replay " + std::string(LastReplayFile) + " --verify --trace r.jsonl"), 0) << Slurp("err.txt");
+  const auto headless = Lines("r.jsonl");
+  const auto reading = ReadReplayFile(LastReplayFile);
+  ASSERT_TRUE(reading.replay) << reading.error;
+  const Replay& replay = *reading.replay;
+  ASSERT_EQ(static_cast<long>(headless.size()), replay.frames);
+  const int played = 1800;  // a turn of play, the ball in flight
+  ASSERT_EQ(Field(headless[played - 1], "Scene"), Play);
+
+  // Tab switches four-times speed on in turn 10 and off in turn 410: the
+  // same turns are played, one in four of them shown meanwhile; Tab never
+  // reaches the game, and the mark drawn in every turn leaves FadeAlphaA
+  // (traced) as the game left it.
+  const Watched fast = Watch(replay, ReplayView::Window,
+                             {{10, Tab, true}, {11, Tab, false}, {410, Tab, true}, {411, Tab, false}}, played);
+  EXPECT_EQ(FirstDifference(fast.trace, headless), "");
+  EXPECT_FALSE(fast.stopped);
+  ASSERT_EQ(fast.presented.size(), headless.size());
+  EXPECT_EQ(std::count(fast.presented.begin() + 9, fast.presented.begin() + 409, true), 100);
+  EXPECT_EQ(std::count(fast.presented.begin(), fast.presented.begin() + 9, false), 0);
+  EXPECT_EQ(std::count(fast.presented.begin() + 409, fast.presented.end(), false), 0);
+
+  // The mark is drawn in the corner, and nothing else differs from the
+  // replay played without a window.
+  const Watched plain = Watch(replay, ReplayView::Headless, {}, played, played);
+  ASSERT_EQ(plain.picture.size(), fast.picture.size());
+  int marked = 0;
+  for (int y = 0; y < ScreenHeight; ++y) {
+    for (int x = 0; x < ScreenWidth; ++x) {
+      const size_t at = static_cast<size_t>(y * ScreenWidth + x);
+      if (plain.picture[at] == fast.picture[at]) continue;
+      ++marked;
+      EXPECT_TRUE(x >= ScreenWidth - 100 && y >= ScreenHeight - 24) << "the window's picture differs at " << x << ","
+                                                                     << y;
+    }
+  }
+  EXPECT_GT(marked, 0);
+
+  // Escape in the middle of play ends it in that turn, the turns before as the replay's.
+  const int escaped = 1500;
+  ASSERT_EQ(Field(headless[escaped - 1], "Scene"), Play);
+  const Watched ended = Watch(replay, ReplayView::Window, {{escaped, Escape, true}});
+  EXPECT_TRUE(ended.stopped);
+  EXPECT_EQ(FirstDifference(ended.trace, std::vector<std::string>(headless.begin(), headless.begin() + escaped)), "");
 }
 
 // A small valid replay, as the recorder writes it.
