@@ -210,6 +210,19 @@ TEST_F(WindowsPaths, JapaneseFolderAndFileNamesAreStoredAndReadBack) {
   EXPECT_FALSE(platform::ReadFileBytes((folder + "\\ない.png").c_str()).has_value());
 }
 
+// A pipe or a device named where a file is read is refused at once: a pipe
+// whose writer never writes would hold the reader for ever.
+TEST(WindowsFiles, OnlyFilesOnDiskAreOpenedForReading) {
+  const std::wstring name = L"\\\\.\\pipe\\talvera-test-" + std::to_wstring(GetCurrentProcessId());
+  HANDLE pipe = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0,
+                                 nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(platform::OpenFile(platform::Utf8FromWide(name).c_str(), "rb"), nullptr);
+  CloseHandle(pipe);
+  EXPECT_EQ(platform::OpenFile("NUL", "rb"), nullptr);
+  EXPECT_FALSE(platform::ReadFileBytes("NUL").has_value());
+}
+
 // The replays and the window's file go with the data files, into a folder
 // with a Japanese name as well, and never into the working folder.
 TEST_F(WindowsPaths, ReplaysAndTheWindowFileLiveInTheDataFolder) {
