@@ -5,8 +5,10 @@
 # TALVERA_WEB_LONG_FRAMES shortens the last), and the page, in Debian's
 # Chromium (headless, driven by puppeteer-core from npm over the DevTools
 # protocol), loads without console errors, shows the title menu as the native
-# runner draws it, starts a game on Enter and keeps a changed setting across
-# a reload. Builds what it needs first (scripts/web.sh).
+# runner draws it, starts a game on Enter, keeps the game's keys from
+# scrolling, keeps a changed setting across a reload, brings the saves of
+# earlier versions over and says when a store fails (web/test/browser_test.js).
+# Builds what it needs first (scripts/web.sh).
 # Leaves build-web/test/page.png, a picture of the page at the title menu;
 # with --readme, also copies it to docs/web-page.png for the README.
 set -euo pipefail
@@ -85,6 +87,9 @@ done
 printf '401 +enter\n402 -enter\n' >"$work/story.keys"
 build/bin/talvera-headless --dir "$work/run" --seed 1 --frames 600 --keys "$work/story.keys" \
   --shot "400:$work/reference/title.png" --shot "600:$work/reference/story.png" >/dev/null
+# Data files the native game wrote, as saves an earlier page kept.
+mkdir "$work/reference/earlier"
+cp "$name_entry_saves"/*.dat "$work/reference/earlier/"
 
 web_serve "$work/server.log"
 trap 'kill "$web_server" 2>/dev/null || true; rm -rf "$work"' EXIT

@@ -6,8 +6,8 @@
 
 (function () {
   var GameFolder = "/game";  // the game's working folder: its assets and data files
-  var SaveFolder = "/save";  // IndexedDB, holding copies of the data files
   var DataFiles = ["セーブデータ.dat", "コンフィグ.dat"];
+  var FileWords = { "セーブデータ.dat": "ranking", "コンフィグ.dat": "settings" };
   // The title menu shows after 250 frames. The files the title needs come
   // before the start; those of the first stage, the settings and the ranking
   // from the title's first frame on; the music, the later stages' bodies and
@@ -28,8 +28,13 @@
                 framesShown: 0, lateFilesDone: false, saves: 0, saveErrors: 0, audio: "waiting" };
   window.talveraStats = stats;
 
-  function showMessage(text) {
-    message.textContent = text;
+  // What the page has to say, by kind (a save that failed, the game's end),
+  // shown together; each goes when what it says is no longer so.
+  var notices = {};
+  function setNotice(kind, text) {
+    if (text) notices[kind] = text;
+    else delete notices[kind];
+    message.textContent = Object.keys(notices).map(function (key) { return notices[key]; }).join(" ");
   }
 
   // ---- The canvas: 4:3 kept, as large as fits, crisp pixels.
@@ -140,31 +145,157 @@
     return next();
   }
 
-  // ---- Saves: the data files are copied into IndexedDB after every write.
-  var syncing = false, syncAgain = false;
-  function storeDataFiles() {
-    DataFiles.forEach(function (name) {
+  // ---- Saves: the data files are copied into IndexedDB after every write,
+  // one record per file (its bytes) in a database of the game's own, so that
+  // nothing another page of the same site keeps is ever touched.
+  var SaveDatabase = "talvera";
+  var FileStore = "files";
+  var NoteStore = "notes";
+  // Where earlier versions of the page kept them: Emscripten's IDBFS mounted
+  // at "/save", a database of that name that any other game on the site
+  // mounting the same folder shares, each entry under its path as
+  // { timestamp, mode, contents }.
+  var OldDatabase = "/save";
+  var OldStore = "FILE_DATA";
+  var MovedNote = "moved from /save";
+  // IndexedDB answers in milliseconds; one that has not answered by then is
+  // taken as failed, so that a store can never hold up the ones after it.
+  var StorageTimeoutMs = 10000;
+  // The data files are a few hundred bytes; a record far larger is not one of them.
+  var MaxDataFileBytes = 1 << 20;
+
+  function describe(error) {
+    if (!error) return "no reason given";
+    if (error.name && error.name !== "Error" && error.message) return error.name + ": " + error.message;
+    return String(error.message || error.name || error);
+  }
+
+  // Runs `start(resolve, reject)` and settles once: with the first of its
+  // answers, or as failed after the time-out (then `giveUp` runs). resolve()
+  // says whether it came in time, so that what arrives late can be let go.
+  function settleOnce(start, what, giveUp) {
+    return new Promise(function (resolve, reject) {
+      var settled = false;
+      var timer = setTimeout(function () {
+        settled = true;
+        if (giveUp) giveUp();
+        reject(new Error(what + " had no answer after " + StorageTimeoutMs / 1000 + " s"));
+      }, StorageTimeoutMs);
+      function finish(settle) {
+        return function (value) {
+          if (settled) return false;
+          settled = true;
+          clearTimeout(timer);
+          settle(value);
+          return true;
+        };
+      }
       try {
-        FS.writeFile(SaveFolder + "/" + name, FS.readFile(filePath(name)));
-      } catch (e) { /* not written yet */ }
+        start(finish(resolve), finish(reject));
+      } catch (error) {
+        finish(reject)(error);
+      }
     });
-    if (syncing) {
-      syncAgain = true;
+  }
+
+  // One transaction. A full disk aborts it after every request in it has
+  // succeeded, so only its end counts: complete, or abort with its error.
+  // One given up on is aborted, so that it never lands after the page has
+  // said it failed.
+  function transact(db, stores, mode, fill, what) {
+    var transaction = null;
+    return settleOnce(function (resolve, reject) {
+      transaction = db.transaction(stores, mode);
+      var result = fill(transaction);
+      transaction.oncomplete = function () { resolve(result); };
+      transaction.onabort = function () {
+        reject(transaction.error || new Error(what + " was aborted"));
+      };
+    }, what, function () {
+      try {
+        if (transaction) transaction.abort();
+      } catch (error) { /* it has ended meanwhile */ }
+    });
+  }
+
+  var database = null;  // a promise of the open connection, or null
+  function openDatabase() {
+    if (database) return database;
+    var opening = database = settleOnce(function (resolve, reject) {
+      var request = indexedDB.open(SaveDatabase, 1);
+      request.onupgradeneeded = function () {
+        request.result.createObjectStore(FileStore);
+        request.result.createObjectStore(NoteStore);
+      };
+      request.onsuccess = function () {
+        var db = request.result;
+        if (!resolve(db)) return db.close();
+        // Another page deleting the database, or the browser dropping the
+        // site's data: the next store opens it afresh.
+        db.onversionchange = function () {
+          db.close();
+          if (database === opening) database = null;
+        };
+        db.onclose = function () {
+          if (database === opening) database = null;
+        };
+      };
+      request.onerror = function (event) {
+        event.preventDefault();
+        reject(request.error);
+      };
+    }, "opening the browser's storage");
+    opening.catch(function () {
+      if (database === opening) database = null;
+    });
+    return opening;
+  }
+
+  // The data files the game has written and the browser does not hold yet.
+  // Only these are stored: a file the page could not restore is never
+  // replaced by what the game started without.
+  var unsaved = new Set();
+
+  function storeOnce() {
+    var names = Array.from(unsaved);
+    unsaved.clear();
+    return new Promise(function (resolve) {
+      var files = names.map(function (name) { return [name, FS.readFile(filePath(name))]; });
+      resolve(openDatabase().then(function (db) {
+        return transact(db, [FileStore], "readwrite", function (transaction) {
+          var store = transaction.objectStore(FileStore);
+          files.forEach(function (file) { store.put(file[1], file[0]); });
+        }, "storing the saves");
+      }));
+    }).then(function () {
+      return names;
+    }, function (error) {
+      names.forEach(function (name) { unsaved.add(name); });
+      throw error;
+    });
+  }
+
+  // Stores run one at a time; one asked for while another runs follows it,
+  // with the files as they are then. Every store ends, in time at the latest.
+  var storing = false, storeAgain = false;
+  function storeDataFiles() {
+    if (storing) {
+      storeAgain = true;
       return;
     }
-    syncing = true;
-    FS.syncfs(false, function (error) {
-      syncing = false;
-      if (error) {
-        stats.saveErrors++;
-        showMessage("Your ranking and settings could not be saved in this browser (" +
-                    (error.message || error) + "); they last until the page is closed.");
-      } else {
-        stats.saves++;
-        if (stats.saveErrors === 0) showMessage("");
-      }
-      if (syncAgain) {
-        syncAgain = false;
+    storing = true;
+    storeOnce().then(function (names) {
+      stats.saves++;
+      setNotice("store", "");
+      names.forEach(function (name) { setNotice("read " + name, ""); });
+    }, function (error) {
+      stats.saveErrors++;
+      setNotice("store", "Your ranking and settings could not be saved in this browser (" + describe(error) +
+                "); the game tries again at its next save.");
+    }).then(function () {
+      storing = false;
+      if (storeAgain) {
+        storeAgain = false;
         storeDataFiles();
       }
     });
@@ -177,32 +308,144 @@
     FS.rename = function (from, to) {
       var result = rename.apply(this, arguments);
       var name = String(to).split("/").pop();
-      if (DataFiles.indexOf(name) >= 0) storeDataFiles();
+      if (DataFiles.indexOf(name) >= 0) {
+        unsaved.add(name);
+        storeDataFiles();
+      }
       return result;
     };
   }
 
-  function restoreDataFiles(done) {
-    try {
-      FS.mkdir(SaveFolder);
-      FS.mount(IDBFS, {}, SaveFolder);
-    } catch (e) {
-      showMessage("This browser offers no storage: your ranking and settings last until the page is closed.");
-      return done();
+  // A stored record as the bytes of a data file, or why it is not one.
+  function recordBytes(value) {
+    if (!(value instanceof Uint8Array)) {
+      return { damage: value && typeof value === "object" && !ArrayBuffer.isView(value) ? "not a file" : "not bytes" };
     }
-    FS.syncfs(true, function (error) {
-      if (error) {
-        showMessage("Your saved ranking and settings could not be read (" + (error.message || error) + ").");
-        stats.saveErrors++;
-      }
-      DataFiles.forEach(function (name) {
-        try {
-          FS.writeFile(filePath(name), FS.readFile(SaveFolder + "/" + name));
-        } catch (e) { /* never saved */ }
+    if (value.length > MaxDataFileBytes) return { damage: value.length + " bytes, more than a data file holds" };
+    return { bytes: value };
+  }
+
+  // The saves of the database at "/save", if there is one: { name: record }
+  // for each data file found there. Reading leaves that database as it is.
+  function readOldSaves() {
+    return settleOnce(function (resolve, reject) {
+      var request = indexedDB.open(OldDatabase);
+      var absent = false;
+      request.onupgradeneeded = function () {
+        // There is no such database, and opening it would make one: the
+        // abandoned opening leaves none behind.
+        absent = true;
+        request.transaction.abort();
+      };
+      request.onsuccess = function () {
+        var db = request.result;
+        if (!db.objectStoreNames.contains(OldStore)) {
+          db.close();
+          return resolve({});
+        }
+        var found = {};
+        transact(db, [OldStore], "readonly", function (transaction) {
+          var store = transaction.objectStore(OldStore);
+          DataFiles.forEach(function (name) {
+            var get = store.get(OldDatabase + "/" + name);
+            get.onsuccess = function () {
+              if (get.result !== undefined) found[name] = get.result;
+            };
+          });
+        }, "reading the earlier saves").then(function () {
+          db.close();
+          resolve(found);
+        }, function (error) {
+          db.close();
+          reject(error);
+        });
+      };
+      request.onerror = function (event) {
+        event.preventDefault();
+        if (absent) resolve({});
+        else reject(request.error);
+      };
+    }, "opening the earlier saves");
+  }
+
+  // Brings the saves of earlier versions over, once: the files land together
+  // with the note that they were moved. The old database stays as it was: it
+  // may hold other games' files, and an older copy of the page (still in a
+  // cache) keeps finding the saves it knew.
+  function moveOldSaves(db, stored) {
+    var moved = {};
+    return readOldSaves().then(function (old) {
+      Object.keys(old).forEach(function (name) {
+        var entry = old[name];
+        var isFile = entry && typeof entry.mode === "number" && (entry.mode & 0xF000) === 0x8000;
+        var looked = isFile ? recordBytes(entry.contents) : { damage: "not a file" };
+        if (looked.damage) {
+          setNotice("move " + name, "Your earlier " + FileWords[name] + " could not be brought over (" +
+                    looked.damage + ").");
+        } else if (stored[name] === undefined) {
+          moved[name] = looked.bytes.slice();  // IDBFS kept a view of a larger buffer
+        }
       });
-      done();
+      return transact(db, [FileStore, NoteStore], "readwrite", function (transaction) {
+        var store = transaction.objectStore(FileStore);
+        Object.keys(moved).forEach(function (name) { store.put(moved[name], name); });
+        transaction.objectStore(NoteStore).put(new Date().toISOString(), MovedNote);
+      }, "moving the earlier saves");
+    }).then(function () {
+      Object.keys(moved).forEach(function (name) { stored[name] = moved[name]; });
+      return stored;
+    }, function (error) {
+      // Tried again at the next visit: nothing was noted as moved.
+      stats.saveErrors++;
+      setNotice("move", "Your earlier ranking and settings could not be brought over (" + describe(error) + ").");
+      return stored;
     });
   }
+
+  // The stored data files, read while the game's code arrives: a promise of
+  // { name: bytes }. Whatever cannot be read is left out and said on the page;
+  // the game then starts as on a first visit.
+  function readSavedFiles() {
+    var files = {};
+    if (typeof indexedDB === "undefined" || !indexedDB) {
+      setNotice("read", "This browser offers no storage: your ranking and settings last until the page is closed.");
+      return Promise.resolve(files);
+    }
+    return openDatabase().then(function (db) {
+      var stored = {}, moved = false;
+      return transact(db, [FileStore, NoteStore], "readonly", function (transaction) {
+        var store = transaction.objectStore(FileStore);
+        DataFiles.forEach(function (name) {
+          var get = store.get(name);
+          get.onsuccess = function () {
+            if (get.result !== undefined) stored[name] = get.result;
+          };
+        });
+        var note = transaction.objectStore(NoteStore).get(MovedNote);
+        note.onsuccess = function () { moved = note.result !== undefined; };
+      }, "reading the saves").then(function () {
+        return moved ? stored : moveOldSaves(db, stored);
+      });
+    }).then(function (stored) {
+      DataFiles.forEach(function (name) {
+        if (stored[name] === undefined) return;
+        var looked = recordBytes(stored[name]);
+        if (looked.damage) {
+          stats.saveErrors++;
+          setNotice("read " + name, "Your saved " + FileWords[name] + " could not be read (" + looked.damage +
+                    "); the game starts as on a first visit and stores them afresh at its next save.");
+        } else {
+          files[name] = looked.bytes;
+        }
+      });
+      return files;
+    }, function (error) {
+      stats.saveErrors++;
+      setNotice("read", "Your saved ranking and settings could not be read (" + describe(error) + ").");
+      return files;
+    });
+  }
+  var savedFiles = readSavedFiles();
 
   var manifestRequest = fetch("files.json").then(function (response) { return response.json(); });
   var eagerFiles = manifestRequest.then(function (manifest) {
@@ -219,7 +462,7 @@
     print: function (text) { console.log(text); },
     printErr: function (text) {
       console.warn(text);
-      if (/could not store/.test(text)) showMessage(text);
+      if (/could not store/.test(text)) setNotice("game", text);
     },
     preRun: [function () {
       stats.codeReady = performance.now();
@@ -243,7 +486,15 @@
         statusText.textContent = "The game's files could not be loaded: " + error.message;
         console.warn(error);
       });
-      restoreDataFiles(function () {
+      savedFiles.then(function (files) {
+        Object.keys(files).forEach(function (name) {
+          try {
+            FS.writeFile(filePath(name), files[name]);
+          } catch (error) {
+            setNotice("read " + name, "Your saved " + FileWords[name] + " could not be put in place (" +
+                      describe(error) + ").");
+          }
+        });
         stats.savesRead = performance.now();
         watchDataFiles();
         removeRunDependency("talvera-saves");
@@ -277,7 +528,7 @@
       turnsText.textContent = "turn " + mean.toFixed(2) + " ms, worst " + worst.toFixed(2) + " ms";
     },
     onGameEnded: function () {
-      showMessage("The game has ended. Reload the page to play again.");
+      setNotice("end", "The game has ended. Reload the page to play again.");
     },
     setStatus: function (text) {
       if (text) statusText.textContent = text;
