@@ -5,7 +5,8 @@
 // in earlier/, a ranking and a settings file the native game wrote.
 // Checks, each in a fresh browser profile:
 // - a first visit: no console errors; the title menu looks like the native
-//   one; Enter starts a game and the story's first page shows; a setting
+//   one; Enter starts a game and the story's first page shows; the game's
+//   keys are kept from the page's default action (scrolling); a setting
 //   changed on the settings screen is stored and is there after a reload;
 // - saves of earlier versions of the page (IDBFS at "/save", which other
 //   games of the site may share) are brought over once and the old database
@@ -315,15 +316,29 @@ async function firstVisit(page) {
   await page.screenshot({ path: path.join(outDir, "page.png") });
   check(await page.evaluate(() => document.activeElement === document.getElementById("canvas")),
         "the canvas has the keyboard");
-  check(await page.evaluate(() => window.scrollY === 0), "the page has not scrolled");
 
+  // The game's keys must not scroll the page or press a button. The test's
+  // own listener sees each key press once its dispatch is over, so it learns
+  // whether any listener of the page kept the browser's default action.
+  await page.evaluate(() => {
+    window.testKeysSeen = [];
+    window.addEventListener("keydown", (event) => {
+      setTimeout(() => window.testKeysSeen.push({ code: event.code, kept: event.defaultPrevented }));
+    });
+  });
   // Enter on "start": the opening story's first page, 200 frames on.
   const startFrame = await framesShown(page);
   await press(page, "Enter");
   check(await waitForFrame(page, startFrame + 200, 30), "the game runs on after Enter");
   const story = await compareCanvas(page, path.join(referenceDir, "story.png"));
   check(closeEnough(story), "the story's first page shows: " + JSON.stringify(story));
-  check(await page.evaluate(() => window.scrollY === 0), "Space and the arrows never scroll the page");
+  for (const key of ["Space", "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight"]) await press(page, key);
+  const seen = await page.evaluate(() => window.testKeysSeen);
+  for (const key of ["Enter", "Space", "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight"]) {
+    const presses = seen.filter((event) => event.code === key);
+    check(presses.length > 0 && presses.every((event) => event.kept),
+          key + " is kept from the page's default action: " + JSON.stringify(presses));
+  }
 
   // The settings: a fresh page, "config", the music one step down, Enter.
   await page.reload({ waitUntil: "load" });
