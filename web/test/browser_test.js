@@ -96,9 +96,11 @@ async function gameFile(page, name) {
 
 // Every record of an IndexedDB database's store, as plain values (bytes as
 // arrays, dates as text); null when there is no such database or store.
-// Looking never makes a database that is not there.
+// Looking never makes a database that is not there, and gives up after 5 s
+// (behind a transaction that never ends, say).
 async function readDatabase(page, name, storeName) {
   return page.evaluate((name, storeName) => new Promise((resolve, reject) => {
+    setTimeout(() => reject(new Error("reading " + name + " had no answer in 5 s")), 5000);
     const plain = (value) => {
       if (ArrayBuffer.isView(value)) return { bytes: Array.from(new Uint8Array(value.buffer, value.byteOffset, value.byteLength)) };
       if (value instanceof Date) return { date: value.toISOString() };
@@ -143,7 +145,12 @@ async function readDatabase(page, name, storeName) {
 
 // The data file the browser holds for the game, as bytes, or what is there instead.
 async function storedFile(page, name) {
-  const records = await readDatabase(page, "talvera", "files");
+  let records;
+  try {
+    records = await readDatabase(page, "talvera", "files");
+  } catch (error) {
+    return error.message;
+  }
   const record = records && records[name];
   return record && record.bytes ? record.bytes : record || null;
 }
@@ -370,7 +377,6 @@ async function earlierSaves(page) {
   await openSidePage(page);
   await writeIdbfs(page, "/save", {
     "/save": "folder",
-    ["/save/" + RankingFile]: ranking,
     ["/save/" + SettingsFile]: settings,
     // Another game of the same site keeping its saves in "/save" as well.
     "/save/other-game": "folder",
@@ -381,19 +387,19 @@ async function earlierSaves(page) {
 
   await page.goto(url, { waitUntil: "load" });
   check(await waitForFrame(page, 300, 60), "with earlier saves, the page reaches the title menu");
-  check(same(await gameFile(page, RankingFile), ranking) && same(await gameFile(page, SettingsFile), settings),
-        "the earlier ranking and settings are the game's");
-  check(same(await storedFile(page, RankingFile), ranking) && same(await storedFile(page, SettingsFile), settings),
-        "the earlier ranking and settings are in the game's own database");
+  check(same(await gameFile(page, SettingsFile), settings), "the earlier settings are the game's");
+  check(same(await storedFile(page, SettingsFile), settings), "the earlier settings are in the game's own database");
   check(same(await readDatabase(page, "/save", "FILE_DATA"), old),
         "the \"/save\" database is as it was, the other game's files with it");
   check(await pageMessage(page) === "", "bringing the saves over shows no failure: " + await pageMessage(page));
 
-  // Brought over once: what "/save" holds later is not taken again.
-  await writeIdbfs(page, "/save", { ["/save/" + SettingsFile]: withMusicLevel(settings, 0) });
+  // Brought over once: what "/save" holds later (a ranking an earlier copy
+  // of the page, still open, stores there) is not taken.
+  await writeIdbfs(page, "/save", { ["/save/" + RankingFile]: ranking });
   await page.reload({ waitUntil: "load" });
   check(await waitForFrame(page, 300, 60), "the reloaded page reaches the title menu");
-  check(musicLevel(await gameFile(page, SettingsFile)) === 3, "the earlier saves are brought over only once");
+  check(await gameFile(page, RankingFile) === null && await storedFile(page, RankingFile) === null &&
+        musicLevel(await gameFile(page, SettingsFile)) === 3, "the earlier saves are brought over only once");
 
   // The browser refuses a store for want of space (the disk or the site's
   // quota full): the page says so, and the next store lands.
