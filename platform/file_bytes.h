@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/utf8_files.h"
@@ -37,11 +38,24 @@ inline std::optional<std::vector<std::uint8_t>> ReadFileBytes(const char* path,
 // go to a file beside it, are flushed to the disk and renamed over the old one,
 // so a crash or a closed window at any moment leaves either the old file or
 // the new one. False (and a line on stderr) when nothing could be stored.
+// On Windows a file another program holds open for a moment is waited for,
+// up to a second.
 bool ReplaceFileBytes(const char* path, std::span<const std::uint8_t> bytes);
+// A folder, made when missing; false when it cannot be.
+bool MakeFolder(const char* path);
+// Renames a file over another in the same folder, at once; false (and the
+// target left as it was) when it cannot.
+bool RenameOver(const char* from, const char* to);
+// Removes a file; a file already missing counts as removed.
+bool RemoveFile(const char* path);
 // Makes a rename or removal in the file's folder reach the disk.
 void SyncFolderOf(const char* path);
-// The player is never told; whoever runs the game from a terminal is, in one
-// line naming the file, the step and the system's reason. Always false.
+// Whoever runs the game from a terminal is told, in one line naming the file,
+// the step and the system's reason; the player learns of it through
+// TakeFailedStores. Always false.
 bool ReportStoreFailure(const char* target, const char* step);
+// The paths of the stores that failed since the last call, oldest first
+// (no more than the last eight).
+std::vector<std::string> TakeFailedStores();
 
 }  // namespace platform

@@ -1,18 +1,7 @@
 #include "records/data_file.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#undef MoveFile  // ours, below: not the Win32 macro
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-
 #include <string>
 
 #include "platform/file_bytes.h"
@@ -82,51 +71,8 @@ bool WriteWholeFile(const char* path, std::span<const std::uint8_t> bytes) {
   return platform::ReplaceFileBytes(path, bytes);
 }
 
-#ifdef _WIN32
+bool MakeFolder(const char* path) { return platform::MakeFolder(path); }
 
-bool MakeFolder(const char* path) {
-  const std::wstring wide = platform::WideFromUtf8(path);
-  if (CreateDirectoryW(wide.c_str(), nullptr) != 0) return true;
-  const DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return true;
-  return platform::ReportStoreFailure(path, "mkdir");
-}
+bool MoveFile(const char* from, const char* to) { return platform::RenameOver(from, to); }
 
-bool MoveFile(const char* from, const char* to) {
-  if (MoveFileExW(platform::WideFromUtf8(from).c_str(), platform::WideFromUtf8(to).c_str(),
-                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
-    return platform::ReportStoreFailure(to, "rename");
-  }
-  return true;
-}
-
-bool RemoveFile(const char* path) {
-  if (DeleteFileW(platform::WideFromUtf8(path).c_str()) != 0) return true;
-  const DWORD error = GetLastError();
-  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
-  return platform::ReportStoreFailure(path, "unlink");
-}
-
-#else
-
-bool MakeFolder(const char* path) {
-  if (::mkdir(path, 0755) == 0 || errno == EEXIST) {
-    struct stat info {};
-    if (::stat(path, &info) == 0 && S_ISDIR(info.st_mode)) return true;
-  }
-  return platform::ReportStoreFailure(path, "mkdir");
-}
-
-bool MoveFile(const char* from, const char* to) {
-  if (std::rename(from, to) != 0) return platform::ReportStoreFailure(to, "rename");
-  platform::SyncFolderOf(to);
-  return true;
-}
-
-bool RemoveFile(const char* path) {
-  if (::unlink(path) != 0 && errno != ENOENT) return platform::ReportStoreFailure(path, "unlink");
-  platform::SyncFolderOf(path);
-  return true;
-}
-
-#endif
+bool RemoveFile(const char* path) { return platform::RemoveFile(path); }

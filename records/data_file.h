@@ -6,6 +6,8 @@
 // Writing never truncates the stored file first: the new bytes go to a file
 // beside it, are flushed to the disk and renamed over the old one, so a crash
 // or a closed window at any moment leaves either the old file or the new one.
+// A store that fails leaves the old file; the frame loop tells the player
+// (shell/store_notice.h).
 #pragma once
 
 #include <cstdint>
