@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "shell/scene_table.h"
+#include "shell/store_notice.h"
 
 int UpdateKeyCounters(GameState& game) {
   std::uint8_t state[256] = {};
@@ -36,6 +37,7 @@ bool RunTurn(GameState& game) {
   SceneDrawing(game);
   if (game.Quit) return false;
   const bool goOn = ReplayTurnEnds(game);
+  StoreNoticeTurn(game);
   if (!ReplayShowsTurn(game)) return goOn;
   return PresentFrame() == 0 && goOn;
 }

@@ -105,6 +105,14 @@ enum CellPicture : int {
 
 constexpr int GridCells = 72;
 
+// What the player is told of a store that failed, and for how many more
+// turns. No field of the rules: the notice is drawn over the turn's picture
+// and read by nothing else.
+struct StoreNoticeRecord {
+  const char* text = nullptr;
+  std::int32_t turnsLeft = 0;
+};
+
 struct GameState {
   // Frame loop and scene machine.
   std::int32_t Scene = TitleFadeIn;
@@ -231,6 +239,9 @@ struct GameState {
 
   // The game being recorded, or the replay being played (shell/replay.h).
   ReplaySession Replay;
+
+  // A store that failed, told at the bottom of the picture (shell/store_notice.h).
+  StoreNoticeRecord StoreNotice{};
 };
 
 inline std::int32_t ControlTypeOf(const GameState& game) { return game.ConfigTable[ConfigType].level; }

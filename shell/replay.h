@@ -4,8 +4,8 @@
 // ranking's places), and a replay can be played back in place of the keyboard.
 //
 // Recording only reads the game; the files are written when a game ends and
-// when the ranking is stored, and a failed write is reported on stderr and
-// changes nothing else.
+// when the ranking is stored, and a failed write is reported on stderr and in
+// the picture (shell/store_notice.h) and changes nothing else.
 #pragma once
 
 #include <array>

@@ -6,6 +6,7 @@
 #include "play/paddle.h"
 #include "records/settings_file.h"
 #include "shell/asset_paths.h"
+#include "shell/store_notice.h"
 #include "shell/title.h"
 
 namespace {
@@ -148,4 +149,6 @@ void StartUp(GameState& game) {
   game.FadeAlphaA = 0;
   game.FadeAlphaB = 8;
   game.Scene = TitleFadeIn;
+  game.StoreNotice = StoreNoticeRecord{};
+  ForgetFailedStores();
 }

@@ -1,0 +1,71 @@
+#include "shell/store_notice.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_bytes.h"
+#include "shell/asset_paths.h"
+#include "shell/replay.h"
+#include "text/text.h"
+
+namespace {
+
+// What failed, by the end of the path it was stored to. The small font has
+// no capitals and no Japanese, so the files are named by what they hold.
+struct NoticeText {
+  std::string_view ending;
+  const char* text;
+};
+constexpr NoticeText NoticeTexts[] = {
+    {assets::RankingFile, "could not save the ranking: the old file is kept"},
+    {assets::SettingsFile, "could not save the settings: the old file is kept"},
+    {".replay", "could not save a replay: the old file is kept"},
+    {ReplayFolder, "could not save a replay: no replays folder"},
+};
+constexpr const char* AnyFileText = "could not save a file: the old one is kept";
+
+// The first of the table that failed: the ranking before the rest.
+const char* TextFor(const std::vector<std::string>& paths) {
+  for (const NoticeText& notice : NoticeTexts) {
+    for (const std::string& path : paths) {
+      if (std::string_view(path).ends_with(notice.ending)) return notice.text;
+    }
+  }
+  return AnyFileText;
+}
+
+constexpr int Margin = 8;
+constexpr int GlyphAdvance = 10;  // the small font's
+constexpr int BandHeight = 20;
+
+void DrawNotice(GameState& game, std::string_view text) {
+  // A dark band under the words, so that they read on any picture.
+  const ScreenRect band{0, ScreenHeight - BandHeight, 2 * Margin + GlyphAdvance * static_cast<int>(text.size()),
+                        BandHeight};
+  ClearBackBuffer(&band);
+  // Word by word: a blank in the small font is the mark of an unknown character.
+  int x = Margin;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find(' ', start), text.size());
+    DrawTextSmall(game, x, ScreenHeight - BandHeight + 4, text.substr(start, end - start));
+    x += GlyphAdvance * static_cast<int>(end - start + 1);
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+void StoreNoticeTurn(GameState& game) {
+  const std::vector<std::string> failed = platform::TakeFailedStores();
+  if (!failed.empty()) game.StoreNotice = StoreNoticeRecord{TextFor(failed), StoreNoticeTurns};
+  StoreNoticeRecord& notice = game.StoreNotice;
+  if (notice.turnsLeft <= 0 || notice.text == nullptr) return;
+  const std::int32_t kept = game.FadeAlphaA;
+  DrawNotice(game, notice.text);
+  game.FadeAlphaA = kept;
+  notice.turnsLeft -= 1;
+}
+
+void ForgetFailedStores() { platform::TakeFailedStores(); }
