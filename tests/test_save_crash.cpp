@@ -61,15 +61,16 @@ std::vector<std::uint8_t> RankingBytes(const GameState& game) {
 }
 
 // Stores both files through the game's own writers, over and over, flipping
-// between the two versions; never returns.
+// between the two versions, until it is killed; a store that fails ends it
+// at once, which the test sees as a writer that ended by itself.
 [[noreturn]] void StoreForever() {
   GameState versions[2] = {TablesVersion(0), TablesVersion(1)};
   for (int round = 1;; ++round) {
     GameState& game = versions[round % 2];
     OpenSettingsFileForWriting(game);
-    WriteSettingsFile(game);
+    if (!WriteSettingsFile(game)) std::_Exit(3);
     OpenRankFileForWriting(game);
-    WriteRankFile(game);
+    if (!WriteRankFile(game)) std::_Exit(3);
   }
 }
 

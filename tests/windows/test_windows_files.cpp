@@ -69,7 +69,7 @@ TEST(WindowsTextMode, TheCodecMatchesTheRunTimesTextStreams) {
 GameState Tables(int version) {
   GameState game;
   SetConfigDefaults(game);
-  for (size_t i = 0; i < 5; ++i) game.ConfigTable[i].y = version == 0 ? 10 : 10 + 256 * static_cast<std::int32_t>(i);
+  for (size_t i = 0; i < 5; ++i) game.ConfigTable[i].y = 10 + 256 * version * static_cast<std::int32_t>(i);
   for (size_t i = 0; i < 6; ++i) {
     RankEntry& entry = game.RankTable[i];
     entry.y = 140 + 60 * static_cast<std::int32_t>(i);
@@ -93,10 +93,14 @@ Bytes RankingFileBytes(const GameState& game) {
 }
 
 constexpr const wchar_t* StoreForeverVariable = L"TALVERA_STORE_FOREVER";
+// A store that failed ends the writer with this status; the kill's is another.
+constexpr UINT StoreFailedStatus = 3;
+constexpr UINT KilledStatus = 9;
 
 // Not a test of its own: the writer process of the kill test, started by it
 // with the folder to store into. It stores both files through the game's own
-// writers, flipping between two versions, until it is terminated.
+// writers, flipping between two versions, until it is terminated; a store
+// that fails ends it at once.
 TEST(WindowsStores, StoreForeverWhenAsked) {
   wchar_t folder[MAX_PATH];
   if (GetEnvironmentVariableW(StoreForeverVariable, folder, MAX_PATH) == 0) GTEST_SKIP() << "the kill test's writer";
@@ -105,9 +109,9 @@ TEST(WindowsStores, StoreForeverWhenAsked) {
   for (int round = 1;; ++round) {
     GameState& game = versions[round % 2];
     OpenSettingsFileForWriting(game);
-    WriteSettingsFile(game);
+    if (!WriteSettingsFile(game)) ExitProcess(StoreFailedStatus);
     OpenRankFileForWriting(game);
-    WriteRankFile(game);
+    if (!WriteRankFile(game)) ExitProcess(StoreFailedStatus);
     if (round == 2) {
       std::FILE* started = platform::OpenFile((platform::Utf8FromWide(folder) + "\\started").c_str(), "wb");
       if (started != nullptr) std::fclose(started);
@@ -121,52 +125,80 @@ std::wstring ThisProgram() {
   return path;
 }
 
+// Kills of the writer: TALVERA_WINDOWS_KILLS when set (a long measuring run),
+// otherwise what a CI run can spend, each kill starting a process under Wine.
+int KillTrials() {
+  wchar_t text[16];
+  const DWORD length = GetEnvironmentVariableW(L"TALVERA_WINDOWS_KILLS", text, 16);
+  const int asked = length > 0 && length < 16 ? _wtoi(text) : 0;
+  return asked > 0 ? asked : 40;
+}
+
 TEST(WindowsStores, EachFileIsTheOldOrTheNewOneAfterTheProcessIsTerminated) {
   ScratchFolder scratch;
   const fs::path folder = scratch.path() / L"セーブ";
   fs::create_directory(folder);
-  const GameState old = Tables(0);
-  const GameState fresh = Tables(1);
-  const Bytes settings[2] = {SettingsFileBytes(old), SettingsFileBytes(fresh)};
-  const Bytes ranking[2] = {RankingFileBytes(old), RankingFileBytes(fresh)};
+  // The folder starts with a third version each time, so that a store that
+  // did not happen cannot pass for one that did: once the writer has
+  // finished two rounds, each file must hold one of its two versions.
+  const GameState before = Tables(2);
+  const GameState stored[2] = {Tables(0), Tables(1)};
+  const Bytes settings[2] = {SettingsFileBytes(stored[0]), SettingsFileBytes(stored[1])};
+  const Bytes ranking[2] = {RankingFileBytes(stored[0]), RankingFileBytes(stored[1])};
   const fs::path settingsPath = folder / platform::PathFromUtf8(assets::SettingsFile);
   const fs::path rankingPath = folder / platform::PathFromUtf8(assets::RankingFile);
   SetEnvironmentVariableW(StoreForeverVariable, folder.wstring().c_str());
   std::wstring command = L"\"" + ThisProgram() + L"\" --gtest_filter=WindowsStores.StoreForeverWhenAsked";
 
   std::mt19937 random(20240613u);
-  int sawNew = 0;
-  constexpr int Trials = 12;
-  for (int trial = 0; trial < Trials; ++trial) {
-    WriteBytes(settingsPath, settings[trial % 2]);
-    WriteBytes(rankingPath, ranking[trial % 2]);
+  const int trials = KillTrials();
+  int settingsStored = 0;
+  int rankingStored = 0;
+  int trial = 0;
+  for (; trial < trials; ++trial) {
+    WriteBytes(settingsPath, SettingsFileBytes(before));
+    WriteBytes(rankingPath, RankingFileBytes(before));
     fs::remove(folder / "started");
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                               &startup, &process));
+                               &startup, &process))
+        << "trial " << trial << ": Windows error " << GetLastError();
     // The kill falls among the stores, not into the program's start.
-    for (int wait = 0; wait < 3000 && !fs::exists(folder / "started"); ++wait) Sleep(10);
+    for (int wait = 0; wait < 3000 && !fs::exists(folder / "started"); ++wait) {
+      if (WaitForSingleObject(process.hProcess, 10) == WAIT_OBJECT_0) break;
+    }
     const bool started = fs::exists(folder / "started");
     std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 4000)(random)));
-    TerminateProcess(process.hProcess, 9);
+    TerminateProcess(process.hProcess, KilledStatus);
     WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    ASSERT_NE(status, StoreFailedStatus) << "trial " << trial << ": a store of the writer failed";
+    ASSERT_EQ(status, KilledStatus) << "trial " << trial << ": the writer ended by itself";
     ASSERT_TRUE(started) << "the writer never got going";
 
     const Bytes settingsNow = ReadBytes(settingsPath);
     const Bytes rankingNow = ReadBytes(rankingPath);
-    EXPECT_TRUE(settingsNow == settings[0] || settingsNow == settings[1])
-        << "trial " << trial << ": settings file of " << settingsNow.size() << " bytes is neither version";
-    EXPECT_TRUE(rankingNow == ranking[0] || rankingNow == ranking[1])
-        << "trial " << trial << ": ranking file of " << rankingNow.size() << " bytes is neither version";
-    if (settingsNow != settings[trial % 2]) sawNew += 1;
+    const bool settingsNew = settingsNow == settings[0] || settingsNow == settings[1];
+    const bool rankingNew = rankingNow == ranking[0] || rankingNow == ranking[1];
+    EXPECT_TRUE(settingsNew || settingsNow == SettingsFileBytes(before))
+        << "trial " << trial << ": settings file of " << settingsNow.size() << " bytes is torn";
+    EXPECT_TRUE(rankingNew || rankingNow == RankingFileBytes(before))
+        << "trial " << trial << ": ranking file of " << rankingNow.size() << " bytes is torn";
+    settingsStored += settingsNew ? 1 : 0;
+    rankingStored += rankingNew ? 1 : 0;
     if (HasFailure()) break;
   }
   SetEnvironmentVariableW(StoreForeverVariable, nullptr);
-  RecordProperty("new", sawNew);
+  RecordProperty("kills", trial);
+  // After two rounds of the writer both files hold its versions, whatever
+  // the moment of the kill: a store that was dropped shows here.
+  EXPECT_EQ(settingsStored, trial) << "kills after which the settings held a version the writer stored";
+  EXPECT_EQ(rankingStored, trial) << "kills after which the ranking held a version the writer stored";
 }
 
 // The data files in a folder with a Japanese name and a space, inside a
