@@ -469,19 +469,19 @@ class HostileFolder : public ::testing::TestWithParam<HostileCase> {
  protected:
   ScratchFolder folder;
   void Build(const HostileCase& c) {
-    const fs::path source = TALVERA_GAME_DIR;
-    if (c.withAssets && !fs::exists(source / "背景")) GTEST_SKIP() << "run folder not generated";
+    const fs::path source = Utf8Path(TALVERA_GAME_DIR);
+    if (c.withAssets && !fs::exists(source / Utf8Path("背景"))) GTEST_SKIP() << "run folder not generated";
     std::mt19937 random(7);
     if (c.withAssets) {
       for (const auto& entry : fs::recursive_directory_iterator(source)) {
         const fs::path relative = fs::relative(entry.path(), source);
-        if (relative.string().front() == '.' || relative.extension() == ".dat") continue;
+        if (relative.native().front() == '.' || relative.extension() == ".dat") continue;
         if (entry.is_directory()) {
           fs::create_directories(relative);
         } else if (c.damaged.count(ClassOf(relative)) != 0) {
           WriteBytes(relative, c.damage(FileOf(entry.path()), random));
         } else {
-          fs::create_symlink(entry.path(), relative);
+          LinkGameFile(entry.path(), relative);
         }
       }
     }

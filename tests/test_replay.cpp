@@ -66,9 +66,6 @@ std::vector<std::string> GameTurns(const std::vector<std::string>& trace, size_t
 
 class ReplayRun : public RunFolderTest {
  protected:
-#ifdef _WIN32
-  void SetUp() override { GTEST_SKIP() << "starts the runner through the POSIX shell"; }
-#endif
   // The index of the first trace line after `from` whose Scene is `scene`.
   static size_t FirstOf(const std::vector<std::string>& trace, long scene, size_t from = 0) {
     for (size_t i = from; i < trace.size(); ++i) {
@@ -84,7 +81,9 @@ TEST_F(ReplayRun, AWholeGameIsKeptAndPlaysAgainAndItsReplayTakesItsRankingPlace)
   ASSERT_TRUE(StoreSettings(15));
   ASSERT_TRUE(StoreRanking({9000, 3000, 2000, 1000, 500, 0}, 3));
   fs::create_directory("replays");
-  for (int place = 0; place < 5; ++place) std::ofstream(RankReplayFile(place)) << "old replay " << place + 1 << "\n";
+  for (int place = 0; place < 5; ++place) {
+    std::ofstream(RankReplayFile(place), std::ios::binary) << "old replay " << place + 1 << "\n";
+  }
 
   // Where the table shows, then the game again with the table confirmed, the
   // name "a" taken and the ranking left.

@@ -37,11 +37,39 @@ ScratchFolder::~ScratchFolder() {
 }
 
 void RunFolderTest::SetUp() {
-  const std::filesystem::path game = TALVERA_GAME_DIR;
-  if (!std::filesystem::exists(game / "背景")) GTEST_SKIP() << "run folder not generated";
+  // The names through the UTF-8 helper: a narrow string is read in the ANSI
+  // code page on Windows, where the Japanese names would be lost.
+  const std::filesystem::path game = Utf8Path(TALVERA_GAME_DIR);
+  if (!std::filesystem::exists(game / Utf8Path("背景"))) GTEST_SKIP() << "run folder not generated";
   for (const char* asset : {"背景", "画像", "効果音", "音楽", "アニメ"}) {
-    std::filesystem::create_directory_symlink(game / asset, asset);
+    LinkGameFolder(game / Utf8Path(asset), Utf8Path(asset));
   }
+}
+
+// Wine has no symbolic links; a hard link to each file serves as well there,
+// as the tests never write into an asset.
+void LinkGameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef _WIN32
+  std::filesystem::create_hard_link(from, to);
+#else
+  std::filesystem::create_symlink(from, to);
+#endif
+}
+
+void LinkGameFolder(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef _WIN32
+  std::filesystem::create_directory(to);
+  for (const auto& entry : std::filesystem::directory_iterator(from)) {
+    const std::filesystem::path inside = to / entry.path().filename();
+    if (entry.is_directory()) {
+      LinkGameFolder(entry.path(), inside);
+    } else {
+      LinkGameFile(entry.path(), inside);
+    }
+  }
+#else
+  std::filesystem::create_directory_symlink(from, to);
+#endif
 }
 
 int RunFolderTest::Run(const std::string& arguments) {

@@ -49,6 +49,11 @@ class HeadlessMedia {
   ~HeadlessMedia();
 };
 
+// A generated asset file or folder put into a test's run folder without
+// copying it: a symbolic link, or on Windows a folder of hard links.
+void LinkGameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+void LinkGameFolder(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // A file of the generated run folder, by its UTF-8 name ("画像/ball.png").
 std::string InGameFolder(const char* path);
 
