@@ -108,7 +108,8 @@ sdl=$(source_of libsdl2-dev)
 build sdl2 "$sdl" cmake_library "$sdl" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 # The console runner links the same library: the subsystem is each
 # program's own choice, not the library's; and both keep their own main.
-sed -i -e 's/ -mwindows//' -e 's/ -lSDL2main//' -e 's/ -Dmain=SDL_main//' "$prefix/lib/pkgconfig/sdl2.pc"
+# (Every occurrence: SDL's file names -mwindows and SDL2main twice.)
+sed -i -e 's/ -mwindows//g' -e 's/ -lSDL2main//g' -e 's/ -Dmain=SDL_main//g' "$prefix/lib/pkgconfig/sdl2.pc"
 
 build zlib /usr/$host bash -c "mkdir -p '$prefix/include' '$prefix/lib' &&
   cp /usr/$host/include/zlib.h /usr/$host/include/zconf.h '$prefix/include/' && cp /usr/$host/lib/libz.a '$prefix/lib/'"
