@@ -15,6 +15,7 @@
 #ifdef _WIN32
 #include "platform/windows_folders.h"
 #include "records/data_file.h"
+#include "shell/asset_paths.h"
 #endif
 
 namespace {
@@ -66,10 +67,12 @@ int main(int argc, char** argv) {
   // Started from a shortcut or another folder, the game still finds its
   // assets beside it; its data files, replays and window file stay with it
   // when it may write there, as a portable game's should, and go to the
-  // player's profile when it is installed read-only. (A replay named on the
-  // command line was read above, from the folder it was named in.)
+  // player's profile when it is installed read-only; saves already kept in
+  // either place are kept there. (A replay named on the command line was
+  // read above, from the folder it was named in.)
   platform::EnterProgramFolder();
-  SetDataFolder(platform::ChooseSaveFolder(platform::ProgramFolder(), platform::RoamingFolder()));
+  constexpr const char* DataFiles[] = {assets::RankingFile, assets::SettingsFile};
+  SetDataFolder(platform::ChooseSaveFolder(platform::ProgramFolder(), platform::RoamingFolder(), DataFiles));
   options.saveFolder = DataFolder();
 #endif
   if (replay) options.inputWaitMilliseconds = ReplayClearPauseMs;

@@ -5,10 +5,14 @@
 #include <windows.h>
 #undef MoveFile  // the game's own, from records/data_file.h
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -285,22 +289,219 @@ TEST_F(WindowsPaths, ReplaysAndTheWindowFileLiveInTheDataFolder) {
   EXPECT_EQ(platform::LoadWindowPlace((folder + "\\" + platform::WindowFileName).c_str()), place);
 }
 
-TEST(WindowsFolders, SavesStayBesideAWritableGameAndGoToTheProfileOtherwise) {
+// Another program (a virus scanner, the indexer, a cloud-sync client) holds
+// a file open without sharing, from a thread of its own, while the game
+// stores: let go after a moment, or only once the store has given up.
+class HeldFile {
+ public:
+  // Opens the file before it returns; `releaseAfterMs` 0 holds it until Release.
+  HeldFile(const fs::path& path, int releaseAfterMs) {
+    std::promise<bool> opened;
+    std::future<bool> isOpen = opened.get_future();
+    holder_ = std::thread([this, path, releaseAfterMs, &opened] {
+      HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      opened.set_value(file != INVALID_HANDLE_VALUE);
+      if (releaseAfterMs > 0) {
+        Sleep(static_cast<DWORD>(releaseAfterMs));
+      } else {
+        WaitForSingleObject(release_, INFINITE);
+      }
+      CloseHandle(file);
+    });
+    held_ = isOpen.get();
+  }
+  ~HeldFile() {
+    LetGo();
+    CloseHandle(release_);
+  }
+  // Returns once the file is closed.
+  void LetGo() {
+    SetEvent(release_);
+    if (holder_.joinable()) holder_.join();
+  }
+  bool held() const { return held_; }
+
+ private:
+  HANDLE release_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread holder_;
+  bool held_ = false;
+};
+
+struct HeldCase {
+  const char* name;
+  const char* held;  // the file the other program has open
+  // The game's step, in a folder holding old.replay and the ranking file.
+  std::function<bool()> step;
+  // Whether the folder shows the step done, or as it was before.
+  std::function<bool()> done;
+  std::function<bool()> untouched;
+};
+
+const Bytes OldRanking = {'o', 'l', 'd', 0x0D, 0x0A};
+const Bytes NewRanking = {'n', 'e', 'w', 0x0D, 0x0A, '!'};
+const Bytes OldReplay = {'r', 'e', 'p', 'l', 'a', 'y'};
+
+std::vector<HeldCase> HeldCases() {
+  const auto ranking = [] { return ReadBytes(assets::RankingFile); };
+  return {
+      {"TheFileReplaced", assets::RankingFile,
+       [] { return WriteWholeFile(assets::RankingFile, NewRanking); },
+       [=] { return ranking() == NewRanking; }, [=] { return ranking() == OldRanking; }},
+      {"ANewFileLeftBehind", "セーブデータ.dat.new",
+       [] { return WriteWholeFile(assets::RankingFile, NewRanking); },
+       [=] { return ranking() == NewRanking; }, [=] { return ranking() == OldRanking; }},
+      {"TheReplayMovedOver", assets::RankingFile,
+       [] { return MoveFile("old.replay", assets::RankingFile); },
+       [=] { return ranking() == OldReplay && !fs::exists("old.replay"); },
+       [=] { return ranking() == OldRanking && ReadBytes("old.replay") == OldReplay; }},
+      {"TheReplayRemoved", "old.replay",
+       [] { return RemoveFile("old.replay"); },
+       [] { return !fs::exists("old.replay"); }, [] { return ReadBytes("old.replay") == OldReplay; }},
+  };
+}
+
+class HeldByAnotherProgram : public ::testing::TestWithParam<HeldCase> {
+ protected:
+  void SetUp() override {
+    WriteBytes(assets::RankingFile, OldRanking);
+    WriteBytes("old.replay", OldReplay);
+    WriteBytes("セーブデータ.dat.new", Bytes{'s', 't', 'a', 'l', 'e'});
+    platform::TakeFailedStores();
+  }
+  ScratchFolder folder;
+};
+
+// A moment is a fifth of the second the store waits.
+TEST_P(HeldByAnotherProgram, AMomentsHoldIsWaitedOut) {
+  const HeldCase& c = GetParam();
+  HeldFile held(platform::PathFromUtf8(c.held), 200);
+  ASSERT_TRUE(held.held());
+  EXPECT_TRUE(c.step());
+  EXPECT_TRUE(c.done());
+  EXPECT_TRUE(platform::TakeFailedStores().empty());
+}
+
+TEST_P(HeldByAnotherProgram, AHoldPastTheWaitFailsTheStepAndKeepsTheOldFiles) {
+  const HeldCase& c = GetParam();
+  HeldFile held(platform::PathFromUtf8(c.held), 0);
+  ASSERT_TRUE(held.held());
+  EXPECT_FALSE(c.step());
+  held.LetGo();
+  EXPECT_TRUE(c.untouched());
+  EXPECT_EQ(platform::TakeFailedStores().size(), 1u) << "the player is not told";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, HeldByAnotherProgram, ::testing::ValuesIn(HeldCases()),
+                         [](const ::testing::TestParamInfo<HeldCase>& param) { return std::string(param.param.name); });
+
+constexpr const char* DataFiles[] = {assets::RankingFile, assets::SettingsFile};
+
+// Where the saves go: a game folder with a Japanese name and a roaming
+// profile folder of the test's own.
+class WindowsSaveFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game = platform::Utf8FromPath(scratch.path()) + "\\ゲーム";
+    roaming = platform::Utf8FromPath(scratch.path()) + "\\Roaming";
+    fs::create_directory(platform::PathFromUtf8(game));
+    fs::create_directory(platform::PathFromUtf8(roaming));
+  }
+  static void Put(const std::string& folder, const char* name, const Bytes& bytes) {
+    fs::create_directories(platform::PathFromUtf8(folder));
+    WriteBytes(platform::PathFromUtf8(folder + "\\" + name), bytes);
+  }
+  std::string Profile() const { return roaming + "\\Talvera"; }
   ScratchFolder scratch;
-  const std::string game = platform::Utf8FromPath(scratch.path()) + "\\ゲーム";
-  const std::string roaming = platform::Utf8FromPath(scratch.path()) + "\\Roaming";
-  fs::create_directory(platform::PathFromUtf8(game));
-  fs::create_directory(platform::PathFromUtf8(roaming));
+  std::string game;
+  std::string roaming;
+};
 
-  EXPECT_EQ(platform::ChooseSaveFolder(game, roaming), game);
+TEST_F(WindowsSaveFolder, AWritableGameFolderKeepsTheSavesAndNoProbeIsLeft) {
+  EXPECT_EQ(platform::ChooseSaveFolder(game, roaming, DataFiles), game);
   EXPECT_TRUE(fs::is_empty(platform::PathFromUtf8(game))) << "the write probe was left behind";
-
-  // A folder the game cannot write to (here: one that is not there).
-  const std::string readOnly = platform::Utf8FromPath(scratch.path()) + "\\Program Files\\Talvera";
-  EXPECT_EQ(platform::ChooseSaveFolder(readOnly, roaming), roaming + "\\Talvera");
-  EXPECT_TRUE(fs::is_directory(platform::PathFromUtf8(roaming + "\\Talvera")));
-
+  EXPECT_FALSE(fs::exists(platform::PathFromUtf8(Profile())));
   EXPECT_EQ(platform::PathFromUtf8(platform::ProgramFolder()), fs::path(ThisProgram()).parent_path());
+}
+
+// A probe file left by a crash, by an older version of the game or by
+// another copy starting at the same moment never makes the folder look
+// read-only.
+TEST_F(WindowsSaveFolder, OtherProbesNeverMakeTheFolderLookReadOnly) {
+  const std::wstring folder = platform::WideFromUtf8(game);
+  // The old fixed name, and names this very process would take next.
+  std::vector<std::wstring> stale = {L"\\.talvera-write-test"};
+  for (int probe = 0; probe < 32; ++probe) {
+    stale.push_back(L"\\.talvera-write-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(probe));
+  }
+  for (const std::wstring& name : stale) {
+    HANDLE file = CreateFileW((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+  }
+  EXPECT_EQ(platform::ChooseSaveFolder(game, roaming, DataFiles), game);
+
+  std::atomic<int> refused{0};
+  std::vector<std::thread> copies;
+  for (int copy = 0; copy < 4; ++copy) {
+    copies.emplace_back([&] {
+      for (int probe = 0; probe < 50; ++probe) refused += platform::FolderIsWritable(game) ? 0 : 1;
+    });
+  }
+  for (std::thread& copy : copies) copy.join();
+  EXPECT_EQ(refused, 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator(platform::PathFromUtf8(game)), fs::directory_iterator()),
+            static_cast<long>(stale.size()))
+      << "only the stale probes stay";
+}
+
+TEST_F(WindowsSaveFolder, SavesAreKeptWhereTheyAlreadyAre) {
+  // Only in the profile (an earlier start could not write beside the game).
+  Put(Profile(), assets::SettingsFile, Bytes{1});
+  EXPECT_EQ(platform::ChooseSaveFolder(game, roaming, DataFiles), Profile());
+  // Beside the game as well: the portable saves win.
+  Put(game, assets::RankingFile, Bytes{2});
+  EXPECT_EQ(platform::ChooseSaveFolder(game, roaming, DataFiles), game);
+}
+
+// A folder the game truly cannot write to. Wine, run here as root, honours
+// neither the read-only attribute nor a denying ACL on a folder, nor the
+// folder's Unix rights; scripts/windows_test.sh makes one it cannot write
+// (an immutable folder, or a read-only mount) and names it here.
+TEST_F(WindowsSaveFolder, AReadOnlyGameFolderSendsTheSavesToTheProfileOrKeepsThemWithoutOne) {
+  wchar_t given[MAX_PATH];
+  if (GetEnvironmentVariableW(L"TALVERA_READ_ONLY_FOLDER", given, MAX_PATH) == 0) {
+    GTEST_SKIP() << "no read-only folder given (TALVERA_READ_ONLY_FOLDER)";
+  }
+  // "empty" holds nothing, "saves" the two data files.
+  const std::string readOnly = platform::Utf8FromWide(given);
+  const std::string empty = readOnly + "\\empty";
+  const std::string saves = readOnly + "\\saves";
+  ASSERT_FALSE(platform::FolderIsWritable(empty)) << empty << " can be written to";
+  ASSERT_FALSE(platform::FolderIsWritable(saves)) << saves << " can be written to";
+
+  EXPECT_EQ(platform::ChooseSaveFolder(empty, roaming, DataFiles), Profile());
+  EXPECT_TRUE(fs::is_directory(platform::PathFromUtf8(Profile())));
+  EXPECT_TRUE(fs::is_empty(platform::PathFromUtf8(Profile())));
+
+  // The saves beside a game that can no longer write there go on in the profile.
+  const std::string other = platform::Utf8FromPath(scratch.path()) + "\\Other";
+  fs::create_directory(platform::PathFromUtf8(other));
+  EXPECT_EQ(platform::ChooseSaveFolder(saves, other, DataFiles), other + "\\Talvera");
+  for (const char* name : DataFiles) {
+    const Bytes kept = ReadBytes(platform::PathFromUtf8(saves + "\\" + name));
+    EXPECT_FALSE(kept.empty()) << name;
+    EXPECT_EQ(ReadBytes(platform::PathFromUtf8(other + "\\Talvera\\" + name)), kept) << name;
+  }
+
+  // No roaming folder at all: the game's own folder, read-only or not.
+  wchar_t appData[MAX_PATH];
+  const DWORD had = GetEnvironmentVariableW(L"APPDATA", appData, MAX_PATH);
+  SetEnvironmentVariableW(L"APPDATA", nullptr);
+  const std::string unset = platform::RoamingFolder();
+  const std::string chosen = platform::ChooseSaveFolder(empty, unset, DataFiles);
+  SetEnvironmentVariableW(L"APPDATA", had > 0 ? appData : nullptr);
+  EXPECT_EQ(unset, "");
+  EXPECT_EQ(chosen, empty);
 }
 
 }  // namespace
