@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Builds the Windows zip (scripts/windows.sh) and tests it under Wine:
-#  1. the Windows unit tests (talvera-tests.exe);
+#  1. the Windows unit tests (talvera-tests.exe), none of them skipped but
+#     the few named below, each with its reason;
 #  2. the same game to the frame: talvera-headless.exe and the Linux runner
 #     play three seeded games (the README's scripted start; a whole
 #     --clear-grid game from saves that let its points into the ranking,
 #     through every stage, the ranking and the name entry; 30000 frames of
 #     real play) and must
-#     write byte-identical traces, states, data files and replays;
+#     write byte-identical traces, states, data files and replays, the same
+#     files on both sides; the runner is a console program whose --help and
+#     --verify line and exit status reach the console;
 #  3. a window smoke: talvera.exe from the unpacked zip under Wine on Xvfb
 #     shows the title menu, compared with the Linux runner's picture of it,
-#     and keeps its window file beside it.
+#     keeps its window file beside it, and started again opens where that
+#     file says.
 # Results go to build-windows/test/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +21,8 @@ root=$PWD
 out=$root/build-windows
 zip=$(bash scripts/windows.sh | tail -n 1)
 test_out=$out/test
+# The read-only folder of an earlier run that was cut short (see below).
+if [ -d "$test_out/read-only" ]; then chattr -R -i "$test_out/read-only" 2>/dev/null || true; chmod -R u+w "$test_out/read-only"; fi
 rm -rf "$test_out"; mkdir -p "$test_out"
 
 # Wine from Debian's wine64 (scripts/setup.sh), in a prefix of its own under build-windows/.
@@ -25,6 +31,15 @@ export WINEPREFIX=$out/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WI
 # The build machine's root is drive Z: for Wine.
 winpath() { echo "Z:$1"; }
 "$wine" wineboot --init >/dev/null 2>&1 || true
+
+# The game is a windowed program; the runner and the tests are console
+# programs, whose output and exit status a console keeps (Wine passes both
+# on for either kind, so the header is what shows it).
+for exe in talvera.exe:GUI talvera-headless.exe:CUI talvera-tests.exe:CUI; do
+  subsystem=$(x86_64-w64-mingw32-objdump -p "$out/build/bin/${exe%%:*}" | sed -n -e 's/^Subsystem.*(\(.*\))$/\1/p')
+  [ "$subsystem" = "Windows ${exe##*:}" ] ||
+    { echo "windows_test: ${exe%%:*} is a $subsystem program, not Windows ${exe##*:}"; exit 1; }
+done
 
 # The programs link no DLL beyond Windows' own.
 for exe in talvera.exe talvera-headless.exe talvera-tests.exe; do
@@ -39,11 +54,58 @@ for exe in talvera.exe talvera-headless.exe talvera-tests.exe; do
 done
 
 # 1. Unit tests.
+# The tests that may skip, each with its reason; any other skip fails.
+declare -A may_skip=(
+  [WindowsStores.StoreForeverWhenAsked]="the kill test's writer, which the kill test starts itself"
+)
+# A save folder the game truly cannot write to. Wine, run as root here,
+# honours neither the read-only attribute nor a denying ACL on a folder, nor
+# its Unix rights; an immutable folder (chattr +i) it does honour, as any
+# refusal of the file system. "empty" holds nothing, "saves" the data files.
+read_only=$test_out/read-only
+mkdir -p "$read_only/empty" "$read_only/saves"
+printf 'ranking\r\n' >"$read_only/saves/セーブデータ.dat"
+printf 'settings' >"$read_only/saves/コンフィグ.dat"
+if [ "$(id -u)" -eq 0 ]; then
+  chattr +i "$read_only/empty" "$read_only/saves" 2>/dev/null || true
+else
+  chmod a-w "$read_only/empty" "$read_only/saves"
+fi
+if touch "$read_only/empty/probe" 2>/dev/null; then
+  rm -f "$read_only/empty/probe"
+  echo "windows_test: no read-only folder can be made here (root without chattr +i): that test is skipped"
+  may_skip[WindowsSaveFolder.AReadOnlyGameFolderSendsTheSavesToTheProfileOrKeepsThemWithoutOne]="no read-only folder"
+else
+  export TALVERA_READ_ONLY_FOLDER=$(winpath "$read_only")
+fi
 echo "windows_test: unit tests under Wine"
+status=0
 (cd "$test_out" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-   "$wine" "$out/build/bin/talvera-tests.exe" --gtest_brief=1 >"$test_out/unit.txt" 2>&1) || {
-  tr -d '\r' <"$test_out/unit.txt" | tail -n 60; echo "windows_test: unit tests failed"; exit 1; }
+   "$wine" "$out/build/bin/talvera-tests.exe" --gtest_brief=1 --gtest_output="xml:$(winpath "$test_out/unit.xml")" \
+   >"$test_out/unit.txt" 2>&1) || status=$?
+chattr -R -i "$read_only" 2>/dev/null || true
+chmod -R u+w "$read_only"
+unset TALVERA_READ_ONLY_FOLDER
+if [ $status -ne 0 ]; then
+  tr -d '\r' <"$test_out/unit.txt" | tail -n 60; echo "windows_test: unit tests failed"; exit 1
+fi
 tr -d '\r' <"$test_out/unit.txt" | tail -n 3
+skipped=$(python3 - "$test_out/unit.xml" <<'PY'
+import sys, xml.etree.ElementTree as tree
+for case in tree.parse(sys.argv[1]).iter("testcase"):
+    if case.get("result") == "skipped" or case.find("skipped") is not None:
+        print(case.get("classname") + "." + case.get("name"))
+PY
+)
+unexpected=0
+for test in $skipped; do
+  if [ -n "${may_skip[$test]:-}" ]; then
+    echo "  skipped: $test (${may_skip[$test]})"
+  else
+    echo "  SKIPPED: $test, which may not skip"; unexpected=1
+  fi
+done
+[ $unexpected -eq 0 ] || { echo "windows_test: unit tests skipped"; exit 1; }
 
 # 2. The same game to the frame.
 unpacked="$test_out/展開 フォルダ"
@@ -90,13 +152,17 @@ done
 grep -q '"Scene":5[,}]' "$test_out/linux/whole.jsonl" ||
   { echo "windows_test: the whole game never reached the name entry"; exit 1; }
 different=0
-for file in $(cd "$test_out/linux" && ls *.jsonl *.state.json *.dat *.replay); do
+# Both ways: a file that only one runner left is a difference as well.
+files() { (cd "$test_out/$1" && ls -1 -- *.jsonl *.state.json *.dat *.replay 2>/dev/null) | sort; }
+while read -r file; do echo "  ONLY IN THE LINUX RUN: $file"; different=1; done < <(comm -23 <(files linux) <(files windows))
+while read -r file; do echo "  ONLY IN THE WINDOWS RUN: $file"; different=1; done < <(comm -13 <(files linux) <(files windows))
+while read -r file; do
   if cmp -s "$test_out/linux/$file" "$test_out/windows/$file"; then
     echo "  same: $file ($(wc -c <"$test_out/linux/$file") bytes)"
   else
     echo "  DIFFERENT: $file"; different=1
   fi
-done
+done < <(comm -12 <(files linux) <(files windows))
 for file in whole.コンフィグ.dat whole.セーブデータ.dat whole.last.replay; do
   [ -f "$test_out/windows/$file" ] || { echo "windows_test: the whole game stored no $file"; different=1; }
 done
@@ -106,6 +172,22 @@ for shot in start title; do
   [ "$pixels" = 0 ] || different=1
 done
 [ $different -eq 0 ] || { echo "windows_test: the Windows runner played another game"; exit 1; }
+
+# The runner in a console: its help, and its --verify line and status for the
+# whole game's replay as kept and with a claim it does not reach.
+echo "windows_test: the runner's console"
+"$wine" "$folder/talvera-headless.exe" --help | tr -d '\r' | grep -q '^usage: talvera-headless ' ||
+  { echo "windows_test: talvera-headless.exe --help printed no usage"; exit 1; }
+sed -e 's/^claim score \([0-9]*\)/claim score 1\1/' "$test_out/windows/whole.last.replay" >"$test_out/forged.replay"
+for check in "whole.last.replay:0:matches" "../forged.replay:1:does not match"; do
+  replay=${check%%:*}; expected=${check#*:}; expected=${expected%%:*}; verdict=${check##*:}
+  code=0
+  line=$(cd "$folder" && "$wine" talvera-headless.exe --dir . --replay "$(winpath "$test_out/windows/$replay")" --verify |
+         tr -d '\r' | tail -n 1) || code=$?
+  echo "  --verify $(basename "$replay"): \"$line\", exit status $code"
+  [ "$code" = "$expected" ] && [ "${line% $verdict}" != "$line" ] ||
+    { echo "windows_test: expected \"... $verdict\" and exit status $expected"; exit 1; }
+done
 
 # 3. The game in a window under Wine, on a virtual X display, from the
 #    unpacked folder (a Japanese name with a space): it shows the title menu,
@@ -147,7 +229,29 @@ awk -v e="$error" 'BEGIN { exit !(e < 0.03) }' || { echo "windows_test: the wind
 "$wine" taskkill /im talvera.exe >/dev/null 2>&1 || true
 for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 [ -s "$folder/window.dat" ] || { echo "windows_test: the game kept no window.dat beside it"; exit 1; }
-echo "  closed; window.dat beside talvera.exe: $(head -n 1 "$folder/window.dat" | tr -d '\r')"
+echo "  closed; window.dat beside talvera.exe: $(tr -d '\r' <"$folder/window.dat" | paste -sd ' ')"
+
+# Started again, the game opens where window.dat says: a place and size of
+# its own, on the display the first start wrote down.
+sed -i -e 's/^window .*/window 40 50 800 600/' "$folder/window.dat"
+grep -qx "window 40 50 800 600" "$folder/window.dat" || { echo "windows_test: window.dat has no window line"; exit 1; }
+(cd / && SDL_AUDIODRIVER=dummy "$wine" "$folder/talvera.exe" >"$test_out/window-again.log" 2>&1) & pid=$!
+wait_for_window "Ver 1[.]00" 60 || {
+  echo "windows_test: no game window appeared when started again"
+  tr -d '\r' <"$test_out/window-again.log" | tail -n 30; exit 1; }
+geometry=""
+for _ in $(seq 1 50); do
+  geometry=$(xwininfo -id "$win" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+                                        /Width:/ {w = $NF} /Height:/ {h = $NF} END {print w "x" h "+" x "+" y}')
+  [ "$geometry" = "800x600+40+50" ] && break
+  sleep 0.2
+done
+echo "  started again: window at $geometry"
+[ "$geometry" = "800x600+40+50" ] || { echo "windows_test: the window did not open where window.dat says"; exit 1; }
+"$wine" taskkill /im talvera.exe >/dev/null 2>&1 || true
+for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+grep -qx "window 40 50 800 600" <(tr -d '\r' <"$folder/window.dat") ||
+  { echo "windows_test: closed again, window.dat no longer keeps the place"; exit 1; }
 stop_window_smoke
 trap - EXIT
 echo "windows_test: all passed ($zip)"

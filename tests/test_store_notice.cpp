@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,8 @@ struct FailedStoreCase {
   std::function<void(GameState&)> store;    // the game's own store of it
   std::string_view named;                   // what the notice calls it
 };
+
+void PrintTo(const FailedStoreCase& c, std::ostream* out) { *out << c.name; }
 
 class FailedStore : public ::testing::TestWithParam<FailedStoreCase> {
  protected:

@@ -13,6 +13,7 @@
 #include <functional>
 #include <future>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -130,12 +131,13 @@ std::wstring ThisProgram() {
 }
 
 // Kills of the writer: TALVERA_WINDOWS_KILLS when set (a long measuring run),
-// otherwise what a CI run can spend, each kill starting a process under Wine.
+// otherwise what a CI run can spend: each kill starts a process, about a
+// fifth of a second under Wine here, so 200 take about 45 seconds.
 int KillTrials() {
   wchar_t text[16];
   const DWORD length = GetEnvironmentVariableW(L"TALVERA_WINDOWS_KILLS", text, 16);
   const int asked = length > 0 && length < 16 ? _wtoi(text) : 0;
-  return asked > 0 ? asked : 40;
+  return asked > 0 ? asked : 200;
 }
 
 TEST(WindowsStores, EachFileIsTheOldOrTheNewOneAfterTheProcessIsTerminated) {
@@ -158,6 +160,7 @@ TEST(WindowsStores, EachFileIsTheOldOrTheNewOneAfterTheProcessIsTerminated) {
   const int trials = KillTrials();
   int settingsStored = 0;
   int rankingStored = 0;
+  int restarts = 0;
   int trial = 0;
   for (; trial < trials; ++trial) {
     WriteBytes(settingsPath, SettingsFileBytes(before));
@@ -166,9 +169,19 @@ TEST(WindowsStores, EachFileIsTheOldOrTheNewOneAfterTheProcessIsTerminated) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                               &startup, &process))
-        << "trial " << trial << ": Windows error " << GetLastError();
+    // Wine now and then loses a new process before it has started (here
+    // about one start in five hundred, CreateProcessW failing with
+    // ERROR_INTERNAL_ERROR): nothing of the writer ran, so it is started
+    // again, at most twice in a row, and the restarts are counted.
+    for (int attempt = 0;; ++attempt) {
+      if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                         &process)) {
+        break;
+      }
+      const DWORD error = GetLastError();
+      ASSERT_TRUE(error == ERROR_INTERNAL_ERROR && attempt < 2) << "trial " << trial << ": Windows error " << error;
+      restarts += 1;
+    }
     // The kill falls among the stores, not into the program's start.
     for (int wait = 0; wait < 3000 && !fs::exists(folder / "started"); ++wait) {
       if (WaitForSingleObject(process.hProcess, 10) == WAIT_OBJECT_0) break;
@@ -199,6 +212,8 @@ TEST(WindowsStores, EachFileIsTheOldOrTheNewOneAfterTheProcessIsTerminated) {
   }
   SetEnvironmentVariableW(StoreForeverVariable, nullptr);
   RecordProperty("kills", trial);
+  RecordProperty("restarts", restarts);
+  if (restarts > 0) std::printf("the writer was started again %d times after Wine lost its start\n", restarts);
   // After two rounds of the writer both files hold its versions, whatever
   // the moment of the kill: a store that was dropped shows here.
   EXPECT_EQ(settingsStored, trial) << "kills after which the settings held a version the writer stored";
@@ -336,6 +351,8 @@ struct HeldCase {
   std::function<bool()> done;
   std::function<bool()> untouched;
 };
+
+void PrintTo(const HeldCase& c, std::ostream* out) { *out << c.name; }
 
 const Bytes OldRanking = {'o', 'l', 'd', 0x0D, 0x0A};
 const Bytes NewRanking = {'n', 'e', 'w', 0x0D, 0x0A, '!'};
