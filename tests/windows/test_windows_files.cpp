@@ -131,8 +131,8 @@ std::wstring ThisProgram() {
 }
 
 // Kills of the writer: TALVERA_WINDOWS_KILLS when set (a long measuring run),
-// otherwise what a CI run can spend: each kill starts a process, about a
-// fifth of a second under Wine here, so 200 take about 45 seconds.
+// otherwise what a CI run can spend: each kill starts a process, a tenth to
+// a fifth of a second under Wine here, so 200 take 20 to 40 seconds.
 int KillTrials() {
   wchar_t text[16];
   const DWORD length = GetEnvironmentVariableW(L"TALVERA_WINDOWS_KILLS", text, 16);
