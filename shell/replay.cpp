@@ -72,12 +72,8 @@ bool ViewerPressed(ReplaySession& session, const std::uint8_t* state, int key) {
 }
 
 void DrawMark(GameState& game) {
-  // The text routines count into FadeAlphaA, which the game reads: the mark
-  // must leave it as the game left it.
-  const std::int32_t kept = game.FadeAlphaA;
   const std::string_view mark = game.Replay.fast ? "replay x4" : "replay";
-  DrawTextSmall(game, ScreenWidth - 8 - 10 * static_cast<int>(mark.size()), ScreenHeight - 18, mark);
-  game.FadeAlphaA = kept;
+  DrawOverlayText(game, ScreenWidth - 8 - SmallTextAdvance * static_cast<int>(mark.size()), ScreenHeight - 18, mark);
 }
 
 }  // namespace

@@ -37,22 +37,14 @@ const char* TextFor(const std::vector<std::string>& paths) {
 }
 
 constexpr int Margin = 8;
-constexpr int GlyphAdvance = 10;  // the small font's
 constexpr int BandHeight = 20;
 
 void DrawNotice(GameState& game, std::string_view text) {
   // A dark band under the words, so that they read on any picture.
-  const ScreenRect band{0, ScreenHeight - BandHeight, 2 * Margin + GlyphAdvance * static_cast<int>(text.size()),
+  const ScreenRect band{0, ScreenHeight - BandHeight, 2 * Margin + SmallTextAdvance * static_cast<int>(text.size()),
                         BandHeight};
   ClearBackBuffer(&band);
-  // Word by word: a blank in the small font is the mark of an unknown character.
-  int x = Margin;
-  for (size_t start = 0; start < text.size();) {
-    const size_t end = std::min(text.find(' ', start), text.size());
-    DrawTextSmall(game, x, ScreenHeight - BandHeight + 4, text.substr(start, end - start));
-    x += GlyphAdvance * static_cast<int>(end - start + 1);
-    start = end + 1;
-  }
+  DrawOverlayText(game, Margin, ScreenHeight - BandHeight + 4, text);
 }
 
 }  // namespace
@@ -62,9 +54,7 @@ void StoreNoticeTurn(GameState& game) {
   if (!failed.empty()) game.StoreNotice = StoreNoticeRecord{TextFor(failed), StoreNoticeTurns};
   StoreNoticeRecord& notice = game.StoreNotice;
   if (notice.turnsLeft <= 0 || notice.text == nullptr) return;
-  const std::int32_t kept = game.FadeAlphaA;
   DrawNotice(game, notice.text);
-  game.FadeAlphaA = kept;
   notice.turnsLeft -= 1;
 }
 

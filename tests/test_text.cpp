@@ -98,6 +98,20 @@ TEST_F(TextDrawing, AltStartsAtX220AndSmallDrawsItsOwnCells) {
   EXPECT_EQ(CellAt(110, 350), 23);
 }
 
+TEST_F(TextDrawing, OverlayTextLeavesBlanksBlankAndTheGamesCount) {
+  game.FadeAlphaA = 123;
+  DrawOverlayText(game, 400, 300, "replay x4  ok");
+  EXPECT_EQ(game.FadeAlphaA, 123);
+  EXPECT_EQ(CellAt(400, 300), 17);  // r
+  EXPECT_EQ(CellAt(450, 300), 24);  // y
+  EXPECT_EQ(CellAt(460, 300), -1);  // the blank: no mark
+  EXPECT_EQ(CellAt(470, 300), 23);  // x
+  EXPECT_EQ(CellAt(480, 300), 39);  // 4
+  EXPECT_EQ(CellAt(490, 300), -1);
+  EXPECT_EQ(CellAt(500, 300), -1);
+  EXPECT_EQ(CellAt(510, 300), 14);  // o, where a plain line would have it
+}
+
 TEST_F(TextDrawing, AFieldWithoutAZeroByteIsReadOnlyToItsEnd) {
   struct {
     char name[10];

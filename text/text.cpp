@@ -1,5 +1,6 @@
 #include "text/text.h"
 
+#include <algorithm>
 #include <array>
 
 int GlyphOfChar(char ch) {
@@ -48,7 +49,17 @@ void DrawTextLargeAlt(GameState& game, int y, std::string_view text) {
 }
 
 void DrawTextSmall(GameState& game, int x, int y, std::string_view text) {
-  DrawText(game, x, y, text, game.SmallFont, SmallGlyphOfChar, 10);
+  DrawText(game, x, y, text, game.SmallFont, SmallGlyphOfChar, SmallTextAdvance);
+}
+
+void DrawOverlayText(GameState& game, int x, int y, std::string_view text) {
+  const std::int32_t kept = game.FadeAlphaA;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find(' ', start), text.size());
+    DrawTextSmall(game, x + SmallTextAdvance * static_cast<int>(start), y, text.substr(start, end - start));
+    start = end + 1;
+  }
+  game.FadeAlphaA = kept;
 }
 
 void DrawNumberRightToLeft(const GameState& game, int rightX, int y, std::int32_t value) {

@@ -21,7 +21,14 @@ constexpr std::string_view FieldText(const char (&field)[N]) {
 
 void DrawTextLarge(GameState& game, int x, int y, std::string_view text);
 void DrawTextLargeAlt(GameState& game, int y, std::string_view text);
+// Pixels from one character of the small font to the next.
+inline constexpr int SmallTextAdvance = 10;
 void DrawTextSmall(GameState& game, int x, int y, std::string_view text);
+// Text the program lays over the game's picture (the replay mark, a failed
+// store's notice) in the small font: a blank stays blank, where the game's
+// own texts show the unknown-character mark, and FadeAlphaA, which the rules
+// read, is left as the turn left it.
+void DrawOverlayText(GameState& game, int x, int y, std::string_view text);
 
 // Arrays (record fields and literals alike) are read only up to their end.
 template <std::size_t N>
