@@ -10,5 +10,6 @@ std::string RandomSourceState();
 // True for the text of a state RandomSourceState can give.
 bool IsRandomSourceState(std::string_view text);
 // Takes a state RandomSourceState gave; false, and nothing changed, for any
-// other text (a word above 32 bits, a position past the end, stray bytes).
+// other text (a word above 32 bits, a position past the end, stray bytes, a
+// state that gives only zeros).
 bool SetRandomSourceState(std::string_view text);

@@ -69,6 +69,13 @@ bool Twister::SetText(std::string_view text) {
     at = end + 1;
   }
   if (fields != Words + 1) return false;
+  // Only the upper bit of the first word and the other words enter the
+  // recurrence; with all of those zero it yields nothing but zeros (after at
+  // most the one output the first word's low bits give), and a draw that waits
+  // for a number in a range would wait for ever.
+  if ((words[0] & Upper) == 0 && std::all_of(words.begin() + 1, words.end(), [](std::uint32_t w) { return w == 0; })) {
+    return false;
+  }
   words_ = words;
   position_ = position;
   return true;

@@ -113,8 +113,18 @@ TEST(Random, TheTwisterDrawsWhatTheStandardEngineDrawsAndKeepsItsPlaceInText) {
 TEST(Random, TheTwisterRefusesTextItCouldNotHaveWritten) {
   const std::string good = platform::Twister(3).Text();
   const std::string words = good.substr(0, good.rfind(' '));
+  // A state of one word FIRST and 623 words REST, at position 0.
+  const auto state = [](const std::string& first, const std::string& rest) {
+    std::string text = first;
+    for (int i = 1; i < 624; ++i) text += " " + rest;
+    return text + " 0";
+  };
+  const std::string zeros = state("0", "0");
+  // The recurrence never reads the low 31 bits of the first word: from these
+  // states every draw after the first is 0, at every position.
   const std::string bad[] = {"", words, words + " 625", words + " 1 2", good + " ", " " + good,
-                             "4294967296" + good.substr(good.find(' ')), words + " -1", words + " 0x1"};
+                             "4294967296" + good.substr(good.find(' ')), words + " -1", words + " 0x1",
+                             zeros, zeros.substr(0, zeros.size() - 1) + "624", state("2147483647", "0")};
   for (const std::string& text : bad) {
     platform::Twister twister(9);
     const std::string before = twister.Text();
@@ -123,6 +133,12 @@ TEST(Random, TheTwisterRefusesTextItCouldNotHaveWritten) {
   }
   platform::Twister twister(9);
   EXPECT_TRUE(twister.SetText(words + " 0"));
+  // One bit the recurrence reads is enough: the state is on the generator's cycle.
+  EXPECT_TRUE(twister.SetText(state("2147483648", "0")));
+  std::string lastWordOnly = state("0", "0");
+  lastWordOnly.replace(lastWordOnly.size() - 3, 1, "1");
+  EXPECT_TRUE(twister.SetText(lastWordOnly));
+  EXPECT_EQ(twister.Text(), lastWordOnly);
 }
 
 }  // namespace

@@ -327,11 +327,11 @@ TEST(ReplayFile, RefusesDamagedAndForeignReplaysNamingTheLine) {
     const size_t at = lineStart(line);
     return good.substr(0, at) + with + good.substr(good.find('\n', at));
   };
-  const std::string words624 = [] {
+  const auto words624 = [](const char* word) {
     std::string state;
-    for (int i = 0; i < 624; ++i) state += "1 ";
+    for (int i = 0; i < 624; ++i) state += std::string(word) + " ";
     return state;
-  }();
+  };
   Replay spaceFirst = SmallReplay();
   spaceFirst.keys = {{1, KeySpace, true}, {2, KeySpace, false}};
   const std::string noEnter = ReplayText(spaceFirst);
@@ -348,10 +348,15 @@ TEST(ReplayFile, RefusesDamagedAndForeignReplaysNamingTheLine) {
       {"another game version", replaceLine(2, "game 0.99"), 2, "made by game version 0.99"},
       {"a setting out of range", replaceLine(3, "settings type 4 speed 6 inertia 8"), 3, "settings type"},
       {"an unknown aid", replaceLine(4, "aids autopilot"), 4, "aids"},
-      {"stray text in the random state", replaceLine(5, "random " + words624 + "x"), 5, "random source"},
-      {"a random position past the end", replaceLine(5, "random " + words624 + "625"), 5, "random source"},
-      {"a random word too wide", replaceLine(5, "random 4294967296 " + words624.substr(2) + "0"), 5, "random source"},
+      {"stray text in the random state", replaceLine(5, "random " + words624("1") + "x"), 5, "random source"},
+      {"a random position past the end", replaceLine(5, "random " + words624("1") + "625"), 5, "random source"},
+      {"a random word too wide", replaceLine(5, "random 4294967296 " + words624("1").substr(2) + "0"), 5,
+       "random source"},
       {"random words missing", replaceLine(5, "random 1 2 3"), 5, "random source"},
+      // States the generator never leaves: every draw would be 0.
+      {"random words all zero", replaceLine(5, "random " + words624("0") + "624"), 5, "random source"},
+      {"only the low 31 bits of the first random word",
+       replaceLine(5, "random 2147483647 " + words624("0").substr(2) + "0"), 5, "random source"},
       {"a carried field missing", replaceLine(6, "carry FadeAlphaA 0"), 6, "carried field"},
       {"a ball picture out of range",
        replaceLine(6, "carry FadeAlphaA 0 FadeAlphaB 0 NewEntryFlag 0 MenuCursor 0 ConfigCursor 0 PaddleVelocity 0 "

@@ -26,7 +26,9 @@ class Twister {
   // this class existed still load.
   std::string Text() const;
   // Takes a text Text() can give; false, and nothing changed, for any other
-  // (a word above 32 bits, a position past the end, stray bytes).
+  // (a word above 32 bits, a position past the end, stray bytes, or a state
+  // whose bits that the recurrence reads are all zero: the generator never
+  // leaves it, and no seed reaches it).
   bool SetText(std::string_view text);
 
  private:
