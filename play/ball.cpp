@@ -13,6 +13,11 @@ namespace {
 
 constexpr float DegreesToRadians = 0.017453292f;
 
+// A launch draws from 185 to 355 degrees and keeps 201 to 259 (up and to the
+// left) and 281 to 339 (up and to the right).
+constexpr bool KeptLaunchAngle(int angle) { return (angle > 200 && angle < 260) || (angle > 280 && angle < 340); }
+static_assert(KeptLaunchAngle(FallbackLaunchAngle));
+
 float SingleCos(float radians) { return static_cast<float>(std::cos(static_cast<double>(radians))); }
 float SingleSin(float radians) { return static_cast<float>(std::sin(static_cast<double>(radians))); }
 
@@ -112,10 +117,14 @@ void CollisionPass(GameState& game) {
 }
 
 void Launch(GameState& game) {
-  int angle = 0;
-  do {
-    angle = 185 + RandomUpTo(170);
-  } while (!((angle > 200 && angle < 260) || (angle > 280 && angle < 340)));
+  int angle = FallbackLaunchAngle;
+  for (int draw = 0; draw < MostLaunchDraws; ++draw) {
+    const int drawn = 185 + RandomUpTo(170);
+    if (KeptLaunchAngle(drawn)) {
+      angle = drawn;
+      break;
+    }
+  }
   game.LaunchAngle = static_cast<float>(angle);
   const float radians = LaunchRadians(game.LaunchAngle);
   game.BallVX = SingleCos(radians) * game.BallSpeed;

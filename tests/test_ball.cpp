@@ -4,7 +4,11 @@
 
 #include <cmath>
 #include <random>
+#include <string>
+#include <vector>
 
+#include "platform/internal/twister.h"
+#include "platform/random_state.h"
 #include "play/ball.h"
 #include "play/cells.h"
 #include "records/settings_file.h"
@@ -280,6 +284,71 @@ TEST_F(Ball, HeldBallRidesThePaddleAndLaunchesAtAnAcceptedAngle) {
   EXPECT_EQ(game.BallVY, static_cast<float>(std::sin(static_cast<double>(radians))) * 6.0f);
   EXPECT_LT(game.BallVY, 0.0f);
   EXPECT_EQ(game.StageMusicPlaying, 0);  // no stage track was loaded: handle 0 starts nothing
+}
+
+// A random source state with one bit set, as a replay's random line holds it.
+std::string OneBitState(int word, int bit, int position) {
+  std::string text;
+  for (int i = 0; i < 624; ++i) text += (i == word ? std::to_string(1u << bit) : std::string("0")) + " ";
+  return text + std::to_string(position);
+}
+
+// Whether each of the first `count` draws from `state` is an angle a launch keeps.
+std::vector<bool> KeptAngles(const std::string& state, int count) {
+  platform::Twister source;
+  EXPECT_TRUE(source.SetText(state));
+  std::vector<bool> kept;
+  for (int i = 0; i < count; ++i) {
+    const int angle = 185 + static_cast<int>((static_cast<std::uint64_t>(source()) * 171) >> 32);
+    kept.push_back((angle > 200 && angle < 260) || (angle > 280 && angle < 340));
+  }
+  return kept;
+}
+
+TEST_F(Ball, ALaunchStopsDrawingAtItsBoundOnASourceOfSmallNumbers) {
+  // A state with one bit set draws small numbers for thousands of draws. Find
+  // one whose launch from some position needs one draw more than the bound.
+  int word = 0, bit = 0, position = -1;
+  for (int w = 1; w < 624 && position < 0; ++w) {
+    for (int b = 0; b < 32 && position < 0; ++b) {
+      const std::vector<bool> kept = KeptAngles(OneBitState(w, b, 0), 624 + MostLaunchDraws + 1);
+      for (int p = 0; p < 624 && position < 0; ++p) {
+        bool rejected = true;
+        for (int i = p; i < p + MostLaunchDraws; ++i) rejected = rejected && !kept[static_cast<size_t>(i)];
+        if (rejected && kept[static_cast<size_t>(p + MostLaunchDraws)]) {
+          word = w;
+          bit = b;
+          position = p;
+        }
+      }
+    }
+  }
+  ASSERT_GE(position, 0);
+  const auto launch = [this](const std::string& state) {
+    EXPECT_TRUE(SetRandomSourceState(state));
+    game.BallState = BallLaunching;
+    UpdateBall(game);
+    EXPECT_EQ(game.BallState, BallInFlight);
+  };
+
+  // Every draw the bound allows rejected: the fixed angle, and the source as
+  // far on as those draws took it.
+  const std::string state = OneBitState(word, bit, position);
+  launch(state);
+  EXPECT_EQ(game.LaunchAngle, static_cast<float>(FallbackLaunchAngle));
+  platform::Twister reference;
+  ASSERT_TRUE(reference.SetText(state));
+  for (int i = 0; i < MostLaunchDraws; ++i) reference();
+  EXPECT_EQ(RandomSourceState(), reference.Text());
+
+  // One position on, the last draw the bound allows is kept.
+  const std::string next = OneBitState(word, bit, position + 1);
+  ASSERT_TRUE(reference.SetText(next));
+  for (int i = 1; i < MostLaunchDraws; ++i) reference();
+  const int expected = 185 + static_cast<int>((static_cast<std::uint64_t>(reference()) * 171) >> 32);
+  launch(next);
+  EXPECT_EQ(game.LaunchAngle, static_cast<float>(expected));
+  EXPECT_EQ(RandomSourceState(), reference.Text());
 }
 
 TEST_F(Ball, AnimationStepsBySpeed) {
