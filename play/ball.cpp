@@ -218,8 +218,7 @@ void UpdateBall(GameState& game) {
 void DrawBall(GameState& game) {
   DrawImage(game.BallX, game.BallY, game.BallImages[static_cast<size_t>(game.BallFrame % 3)], DrawTransparent);
   game.BallFrameTimer += 1;
-  const int period = 99 - static_cast<int>(game.BallSpeed * 10.0f);
-  if (game.BallFrameTimer > period) {
+  if (game.BallFrameTimer > BallFramePeriod(game.BallSpeed)) {
     game.BallFrame = (game.BallFrame + 1) % 3;
     game.BallFrameTimer = 0;
   }

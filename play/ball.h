@@ -16,6 +16,10 @@
 inline constexpr int MostLaunchDraws = 100;
 inline constexpr int FallbackLaunchAngle = 230;
 
+// The frames a ball picture stays at `speed` before the next one shows: the
+// animation's timer counts up to it and starts again from 0.
+constexpr int BallFramePeriod(float speed) { return 99 - static_cast<int>(speed * 10.0f); }
+
 // The ball held on the paddle at its start, at the speed of the setting.
 void ResetBall(GameState& game);
 void UpdateBall(GameState& game);

@@ -58,7 +58,7 @@ void HitCell(GameState& game, int index) {
 void UpdateSunFlip(GameState& game) {
   const StageRow* row = CurrentStage(game);
   if (row == nullptr || !row->sandstorm) return;
-  if (++game.SunFlipCounter < 300) return;
+  if (++game.SunFlipCounter < SunFlipFrames) return;
   // Breakable blocks and hard blocks swap roles; damage carries over.
   for (std::int32_t& cell : game.StageGrid) {
     cell = -cell;

@@ -8,6 +8,7 @@
 constexpr int BonusCode = 101;
 constexpr int CollectedBonusCode = 100;
 constexpr int BonusShowFrames = 300;  // the bonus stays five seconds from BonusTime
+constexpr int SunFlipFrames = 300;    // the Sun stage's blocks swap roles every five seconds
 
 // Left and top edge of a cell's rectangle.
 constexpr int CellLeft(int index) { return field::GridLeft + field::CellWidth * (index % field::GridColumns); }

@@ -18,10 +18,9 @@
 
 namespace {
 
-// A held key's count and the format's version keep within the carried fields' bound.
+// A held key's count and the format's version keep within this bound.
 constexpr std::int32_t Far = replay_carry::Far;
 constexpr std::int32_t MostFrames = 100'000'000;
-constexpr float FastestMotion = 1.0e6f;
 
 // Floats as hexadecimal: exact both ways.
 #if defined(__cpp_lib_to_chars)
@@ -62,6 +61,13 @@ bool HexFloat(std::string_view text, float& value) {
 }
 #endif
 
+// A bound in a message, as people write numbers.
+std::string DecimalText(float value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(value));
+  return buffer;
+}
+
 std::string KeyChangeText(const ReplayKeyChange& change) {
   return (change.down ? "+" : "-") + NameOfScanCode(change.scanCode);
 }
@@ -88,9 +94,8 @@ bool Whole(std::string_view text, std::int32_t lowest, std::int32_t highest, std
   return true;
 }
 
-bool Real(std::string_view text, float& value) {
-  return !text.empty() && HexFloat(text, value) && std::isfinite(value) &&
-         std::fabs(value) <= FastestMotion;
+bool Real(std::string_view text, float lowest, float highest, float& value) {
+  return !text.empty() && HexFloat(text, value) && std::isfinite(value) && value >= lowest && value <= highest;
 }
 
 class Reader {
@@ -207,14 +212,20 @@ class Reader {
     size_t w = 1;
     for (const replay_carry::IntRow& field : replay_carry::Ints) {
       if (words[w] != field.name || !Whole(words[w + 1], field.lowest, field.highest, replay.carry.*field.inReplay)) {
+        if (field.lowest == field.highest) {
+          return Fail(std::string("expected ") + field.name + " " + std::to_string(field.lowest) +
+                      ", the only value a game leaves there");
+        }
         return Fail(std::string("expected ") + field.name + " and a whole number from " +
                     std::to_string(field.lowest) + " to " + std::to_string(field.highest));
       }
       w += 2;
     }
     for (const replay_carry::FloatRow& field : replay_carry::Floats) {
-      if (words[w] != field.name || !Real(words[w + 1], replay.carry.*field.inReplay)) {
-        return Fail(std::string("expected ") + field.name + " and a hexadecimal float");
+      if (words[w] != field.name ||
+          !Real(words[w + 1], field.lowest, field.highest, replay.carry.*field.inReplay)) {
+        return Fail(std::string("expected ") + field.name + " and a hexadecimal float from " +
+                    DecimalText(field.lowest) + " to " + DecimalText(field.highest));
       }
       w += 2;
     }

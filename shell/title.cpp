@@ -15,7 +15,6 @@ namespace {
 
 enum MenuChoice { MenuStart = 0, MenuRanking = 1, MenuConfig = 2, MenuQuit = 3 };
 
-constexpr int BarSlideEnd = 800;  // the bar stands at x -160 from here on
 constexpr int BarStep = 5;
 
 bool BonusLineEarned(const GameState& game) {
@@ -70,7 +69,7 @@ void UpdateTitleMenu(GameState& game) {
   }
   if (down || up) PlaceMenuItems(game);
   // Also in the frame of a choice: the fades after it start with B at 5.
-  if (game.FadeAlphaB < BarSlideEnd) game.FadeAlphaB += BarStep;
+  if (game.FadeAlphaB < MenuBarSlideEnd) game.FadeAlphaB += BarStep;
 }
 
 // The drawing step of both title scenes: the fade is the menu's pictures

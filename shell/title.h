@@ -6,6 +6,9 @@
 
 inline constexpr const char* CreditLine = "made with care by talvera team";
 inline constexpr const char* BonusArchiveLine = "bonus archive password: kuiper_73";
+// The bar under the chosen item slides in with FadeAlphaB, from 0 to here,
+// where it stands at x -160.
+inline constexpr int MenuBarSlideEnd = 800;
 
 void UpdateTitleFade(GameState& game);
 void UpdateTitleMenu(GameState& game);

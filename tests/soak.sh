@@ -2,8 +2,9 @@
 # One soak: the runner's monkey plays TURNS turns from SEED in a run folder of
 # its own, with the invariants checked every turn. Passes when no invariant
 # broke, every scene was reached, at least one game went through to its end,
-# no handle was added after the first game, and the last game's replay plays
-# again to the score it claims.
+# no handle was added after the first game, the last game's replay plays
+# again to the score it claims, and the replays kept beside the ranking are
+# read (whatever the rules left in what they carry).
 # usage: soak.sh RUNNER GAME_DIR WORK_DIR SEED TURNS
 set -euo pipefail
 runner=$1 game=$2 work=$3 seed=$4 turns=$5
@@ -26,3 +27,9 @@ done
 verdict=$("$runner" --dir "$work" --replay "$work/replays/last.replay" --verify | tail -n 1) || {
   echo "soak: the last game's replay: $verdict"; exit 1; }
 echo "replay of the last game: $verdict"
+for kept in "$work"/replays/rank*.replay; do
+  [ -e "$kept" ] || continue
+  status=0
+  "$runner" --dir "$work" --replay "$kept" --verify >/dev/null 2>"$work/refused.txt" || status=$?
+  [ $status -ne 2 ] || { echo "soak: $(basename "$kept") refused: $(cat "$work/refused.txt")"; exit 1; }
+done

@@ -520,6 +520,9 @@ TEST_P(HostileFolder, TheGameVisitsEverySceneAndEndsNormally) {
     if (scene == NameInput && !c.nameEntryReachable) continue;
     EXPECT_EQ(visited.count(scene), 1u) << "scene " << scene << " never shown";
   }
+  // Whatever the data files held, the game the tour played reads back.
+  const ReplayFileReading reading = ReadReplayFile(LastReplayFile);
+  EXPECT_TRUE(reading.replay) << reading.error;
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, HostileFolder, ::testing::ValuesIn(HostileCases()),

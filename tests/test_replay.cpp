@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,12 +18,14 @@
 
 #include "platform/random_state.h"
 #include "records/rank_file.h"
+#include "records/replay_carry.h"
 #include "records/replay_file.h"
 #include "shell/asset_paths.h"
 #include "shell/frame_loop.h"
 #include "shell/printable_bytes.h"
 #include "shell/replay.h"
 #include "shell/startup.h"
+#include "shell/title.h"
 #include "tests/test_support.h"
 #include "tools/headless/game_json.h"
 
@@ -289,6 +293,7 @@ Replay SmallReplay() {
   Replay replay;
   replay.gameVersion = CurrentGameVersion();
   replay.randomState = RandomSourceState();
+  replay.carry.FadeAlphaA = static_cast<std::int32_t>(std::strlen(CreditLine));
   replay.carry.FadeAlphaB = 90;
   replay.carry.BallVX = -2.5f;
   replay.held = {{KeyRight, 40}};
@@ -332,6 +337,13 @@ TEST(ReplayFile, RefusesDamagedAndForeignReplaysNamingTheLine) {
     for (int i = 0; i < 624; ++i) state += std::string(word) + " ";
     return state;
   };
+  // The carry line with one field's value replaced.
+  const auto carryWith = [&](const std::string& field, const std::string& value) {
+    std::string line = good.substr(lineStart(6), good.find('\n', lineStart(6)) - lineStart(6));
+    const size_t at = line.find(" " + field + " ") + field.size() + 2;
+    line.replace(at, line.find(' ', at) - at, value);
+    return replaceLine(6, line);
+  };
   Replay spaceFirst = SmallReplay();
   spaceFirst.keys = {{1, KeySpace, true}, {2, KeySpace, false}};
   const std::string noEnter = ReplayText(spaceFirst);
@@ -358,16 +370,12 @@ TEST(ReplayFile, RefusesDamagedAndForeignReplaysNamingTheLine) {
       {"only the low 31 bits of the first random word",
        replaceLine(5, "random 2147483647 " + words624("0").substr(2) + "0"), 5, "random source"},
       {"a carried field missing", replaceLine(6, "carry FadeAlphaA 0"), 6, "carried field"},
-      {"a ball picture out of range",
-       replaceLine(6, "carry FadeAlphaA 0 FadeAlphaB 0 NewEntryFlag 0 MenuCursor 0 ConfigCursor 0 PaddleVelocity 0 "
-                      "BallFrame 7 BallFrameTimer 0 SunFlipCounter 0 HitsThisFrame 0 StoryPage 0 StoryAlpha 0 "
-                      "StoryHold 0 BallVX 0p+0 BallVY 0p+0 LaunchAngle 0p+0"),
-       6, "BallFrame"},
-      {"a velocity that is not a number",
-       replaceLine(6, "carry FadeAlphaA 0 FadeAlphaB 0 NewEntryFlag 0 MenuCursor 0 ConfigCursor 0 PaddleVelocity 0 "
-                      "BallFrame 0 BallFrameTimer 0 SunFlipCounter 0 HitsThisFrame 0 StoryPage 0 StoryAlpha 0 "
-                      "StoryHold 0 BallVX nan BallVY 0p+0 LaunchAngle 0p+0"),
-       6, "BallVX"},
+      {"a ball picture out of range", carryWith("BallFrame", "7"), 6, "BallFrame"},
+      {"a velocity that is not a number", carryWith("BallVX", "nan"), 6, "BallVX"},
+      // A story page that never fades in to its full alpha, or never ends its
+      // hold: the replay would never leave the opening story.
+      {"a story page fading from 1", carryWith("StoryAlpha", "1"), 6, "StoryAlpha"},
+      {"a story page held past its length", carryWith("StoryHold", "1048576"), 6, "StoryHold"},
       {"a held key twice", replaceLine(7, "held right 40 right 2"), 7, "twice"},
       {"no frames", replaceLine(8, "frames 0 result"), 8, "frames N"},
       {"a stage past the Sun", replaceLine(9, "claim score 1 stage 12 retries 0"), 9, "claim"},
@@ -467,6 +475,64 @@ TEST(ReplayRankingMoves, EachReplayStaysWithItsEntryOrIsRemovedNeverBesideAnothe
       const std::string expected = c.after[static_cast<size_t>(place)];
       const std::string kept = fs::is_directory(name) ? Folder : (fs::exists(name) ? Slurp(name) : "");
       EXPECT_EQ(kept, expected == Fresh ? ReplayText(finished) : expected) << c.what << ": " << name;
+    }
+  }
+}
+
+TEST(ReplayFile, EachCarriedFieldIsReadWithinItsRangeAndRefusedPastEitherEnd) {
+  const auto read = [](const Replay& replay) { return ParseReplay(ReplayText(replay), CurrentGameVersion()); };
+  for (const replay_carry::IntRow& row : replay_carry::Ints) {
+    for (const std::int32_t value : {row.lowest, row.highest}) {
+      Replay replay = SmallReplay();
+      replay.carry.*row.inReplay = value;
+      const ReplayReading reading = read(replay);
+      ASSERT_TRUE(reading.replay) << row.name << " " << value << ": " << reading.error;
+      EXPECT_EQ(*reading.replay, replay) << row.name;
+    }
+    for (const std::int32_t value : {row.lowest - 1, row.highest + 1}) {
+      Replay replay = SmallReplay();
+      replay.carry.*row.inReplay = value;
+      const ReplayReading reading = read(replay);
+      EXPECT_FALSE(reading.replay) << row.name << " " << value;
+      EXPECT_EQ(reading.line, 6) << row.name << " " << value;
+      EXPECT_NE(reading.error.find(std::string("expected ") + row.name), std::string::npos) << reading.error;
+    }
+  }
+  for (const replay_carry::FloatRow& row : replay_carry::Floats) {
+    for (const float value : {row.lowest, row.highest}) {
+      Replay replay = SmallReplay();
+      replay.carry.*row.inReplay = value;
+      const ReplayReading reading = read(replay);
+      ASSERT_TRUE(reading.replay) << row.name << " " << value << ": " << reading.error;
+      EXPECT_EQ(*reading.replay, replay) << row.name;
+    }
+    for (const float value : {std::nextafter(row.lowest, -HUGE_VALF), std::nextafter(row.highest, HUGE_VALF)}) {
+      Replay replay = SmallReplay();
+      replay.carry.*row.inReplay = value;
+      const ReplayReading reading = read(replay);
+      EXPECT_FALSE(reading.replay) << row.name << " " << value;
+      EXPECT_EQ(reading.line, 6) << row.name << " " << value;
+      EXPECT_NE(reading.error.find(std::string("expected ") + row.name), std::string::npos) << reading.error;
+    }
+  }
+}
+
+// Whatever the rules leave in the carried fields, a game's replay reads back:
+// two of the reference games (a scripted start, and real play through several
+// games from one seed), and a monkey playing every scene.
+TEST_F(ReplayRun, TheReplaysOfReferenceGamesAndOfTheMonkeyReadBack) {
+  const std::string keys = std::string(TALVERA_SOURCE_DIR) + "/tests/windows/keys/";
+  const std::string runs[] = {"--seed 1 --frames 2100 --keys " + keys + "start.keys",
+                              "--seed 3 --frames 30000 --keys " + keys + "long.keys",
+                              "--seed 7 --frames 30000 --monkey 7"};
+  for (const std::string& run : runs) {
+    fs::remove_all("replays");
+    ASSERT_EQ(Run(run), 0) << run << ": " << Slurp("err.txt");
+    ASSERT_TRUE(fs::exists(LastReplayFile)) << run;
+    for (const auto& entry : fs::directory_iterator("replays")) {
+      const std::string path = "replays/" + entry.path().filename().string();
+      const ReplayFileReading reading = ReadReplayFile(path);
+      EXPECT_TRUE(reading.replay) << run << ": " << reading.error;
     }
   }
 }
