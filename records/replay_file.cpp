@@ -20,7 +20,6 @@ namespace {
 
 // A held key's count and the format's version keep within this bound.
 constexpr std::int32_t Far = replay_carry::Far;
-constexpr std::int32_t MostFrames = 100'000'000;
 
 // Floats as hexadecimal: exact both ways.
 #if defined(__cpp_lib_to_chars)
@@ -254,9 +253,10 @@ class Reader {
   bool Frames(Replay& replay) {
     std::vector<std::string_view> words;
     if (!Line("frames", words)) return false;
-    if (words.size() != 3 || !Whole(words[1], 1, MostFrames, replay.frames) ||
+    if (words.size() != 3 || !Whole(words[1], 1, MostReplayFrames, replay.frames) ||
         (words[2] != "result" && words[2] != "stopped")) {
-      return Fail("expected \"frames N result\" or \"frames N stopped\"");
+      return Fail("expected \"frames N result\" or \"frames N stopped\", N from 1 to " +
+                  std::to_string(MostReplayFrames) + " (a day of play)");
     }
     replay.end = words[2] == "result" ? ReplayEnd::Result : ReplayEnd::Stopped;
     return true;

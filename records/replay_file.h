@@ -30,6 +30,9 @@
 #include <vector>
 
 inline constexpr int ReplayFormatVersion = 1;
+// The most turns a replay may hold: a day of play at 60 a second. A check
+// plays every turn a replay claims, so the file must not decide how long.
+inline constexpr std::int32_t MostReplayFrames = 60 * 60 * 60 * 24;
 
 // State the start of a game does not set, taken as it stood before the
 // turn in which the game started.

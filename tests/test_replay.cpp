@@ -378,6 +378,9 @@ TEST(ReplayFile, RefusesDamagedAndForeignReplaysNamingTheLine) {
       {"a story page held past its length", carryWith("StoryHold", "1048576"), 6, "StoryHold"},
       {"a held key twice", replaceLine(7, "held right 40 right 2"), 7, "twice"},
       {"no frames", replaceLine(8, "frames 0 result"), 8, "frames N"},
+      {"a day of play and a frame", replaceLine(8, "frames " + std::to_string(MostReplayFrames + 1) + " result"), 8,
+       std::to_string(MostReplayFrames)},
+      {"a hundred million frames", replaceLine(8, "frames 100000000 stopped"), 8, std::to_string(MostReplayFrames)},
       {"a stage past the Sun", replaceLine(9, "claim score 1 stage 12 retries 0"), 9, "claim"},
       {"cut after the claim", good.substr(0, lineStart(10)), 10, "truncated"},
       {"cut in the keys", good.substr(0, lineStart(13)), 13, "truncated"},
@@ -515,6 +518,20 @@ TEST(ReplayFile, EachCarriedFieldIsReadWithinItsRangeAndRefusedPastEitherEnd) {
       EXPECT_NE(reading.error.find(std::string("expected ") + row.name), std::string::npos) << reading.error;
     }
   }
+}
+
+TEST_F(ReplayRun, VerifyRefusesAReplayLongerThanItsMaxFrames) {
+  std::ofstream("small.replay") << ReplayText(SmallReplay());  // 300 frames
+  EXPECT_EQ(Run("--replay small.replay --verify --max-frames 299"), 2);
+  const auto err = Lines("err.txt");
+  ASSERT_EQ(err.size(), 1u);
+  EXPECT_EQ(err[0], "talvera-headless: small.replay: 300 frames; --max-frames allows 299");
+  EXPECT_EQ(Slurp("out.txt"), "");
+  EXPECT_NE(Run("--replay small.replay --verify --max-frames 300"), 2) << Slurp("err.txt");
+  EXPECT_EQ(Run("--seed 1 --frames 10 --max-frames 300"), 2);
+  EXPECT_NE(Slurp("err.txt").find("--max-frames"), std::string::npos);
+  EXPECT_EQ(Run("--replay small.replay --verify --max-frames " + std::to_string(MostReplayFrames + 1)), 2);
+  EXPECT_NE(Slurp("err.txt").find(std::to_string(MostReplayFrames)), std::string::npos);
 }
 
 // Whatever the rules leave in the carried fields, a game's replay reads back:

@@ -48,6 +48,7 @@ struct Arguments {
   std::string replay;
   bool verify = false;
   bool framesGiven = false;
+  long long maxFrames = 0;  // 0: any replay the game reads
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -98,6 +99,8 @@ Arguments Parse(int argc, char** argv) {
       args.monkeySeed = static_cast<std::uint32_t>(WholeNumber(value, "--monkey", 0, 4294967295LL));
     } else if (option == "--replay") {
       args.replay = value;
+    } else if (option == "--max-frames") {
+      args.maxFrames = WholeNumber(value, "--max-frames", 1, MostReplayFrames);
     } else if (option == "--keys") {
       args.keys = value;
     } else if (option == "--trace") {
@@ -120,8 +123,8 @@ constexpr const char* Usage =
     "usage: talvera-headless [--dir DIR] [--seed N] [--frames N] [--keys FILE] [--trace FILE]\n"
     "                        [--shot FRAME:PNG]... [--state FILE] [--clear-grid]\n"
     "       talvera-headless [--dir DIR] [--seed N] [--frames N] --monkey SEED [--state FILE]\n"
-    "       talvera-headless [--dir DIR] --replay FILE [--verify] [--frames N] [--trace FILE]\n"
-    "                        [--shot FRAME:PNG]... [--state FILE]\n"
+    "       talvera-headless [--dir DIR] --replay FILE [--verify] [--max-frames N] [--frames N]\n"
+    "                        [--trace FILE] [--shot FRAME:PNG]... [--state FILE]\n"
     "--clear-grid empties the grid before every Play turn, so each stage clears\n"
     "through its real clear path within 20 frames (for whole-game tests).\n"
     "--monkey SEED plays N turns with random keys drawn from SEED, checking the\n"
@@ -130,7 +133,9 @@ constexpr const char* Usage =
     "--replay FILE plays a kept game instead of keys; its frame 1 is the turn in\n"
     "which Enter on \"start\" was taken. --verify prints as its last line\n"
     "\"score S stage N retries R matches\" (exit 0) or \"... does not match\" (exit 1).\n"
-    "A replay that cannot be read is refused with exit status 2.\n";
+    "A replay that cannot be read is refused with exit status 2, and so is one of\n"
+    "more than %d frames (a day of play) or, with --max-frames N, of more\n"
+    "than N frames.\n";
 
 std::ofstream OpenOutput(const std::string& path) {
   std::ofstream out(platform::PathFromUtf8(path), std::ios::binary | std::ios::trunc);
@@ -153,7 +158,7 @@ int main(int argc, char** argv) {
   const platform::Utf8CommandLine utf8(argc, argv);
 #endif
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(Usage, stdout);
+    std::printf(Usage, static_cast<int>(MostReplayFrames));
     return 0;
   }
   const Arguments args = Parse(argc, argv);
@@ -164,12 +169,17 @@ int main(int argc, char** argv) {
     Fail("--replay takes no --monkey, --keys or --clear-grid (a replay knows whether its grid was emptied)");
   }
   if (args.verify && args.replay.empty()) Fail("--verify checks a --replay");
+  if (args.maxFrames != 0 && args.replay.empty()) Fail("--max-frames limits a --replay");
 
   std::optional<Replay> replay;
   if (!args.replay.empty()) {
     ReplayFileReading reading = ReadReplayFile(args.replay);
     if (!reading.replay) Fail(reading.error);
     replay = std::move(reading.replay);
+    if (args.maxFrames != 0 && replay->frames > args.maxFrames) {
+      Fail(args.replay + ": " + std::to_string(replay->frames) + " frames; --max-frames allows " +
+           std::to_string(args.maxFrames));
+    }
   }
 
   KeyScript script;
