@@ -20,6 +20,12 @@ namespace {
 
 // A held key's count and the format's version keep within this bound.
 constexpr std::int32_t Far = replay_carry::Far;
+// No line we write comes near this: the longest, the random line, is at most
+// 6,874 bytes (624 words of up to ten digits, the position and the spaces); the
+// held keys take at most 3.6 KB and a frame in which all 256 keys change under
+// 2 KB. Longer lines are refused before they are split into words, which
+// would take 16 bytes a word.
+constexpr size_t LongestLine = 16 << 10;
 
 // Floats as hexadecimal: exact both ways.
 #if defined(__cpp_lib_to_chars)
@@ -124,6 +130,17 @@ class Reader {
     return true;
   }
 
+  // The words of a line (none when its spaces are not single ones between
+  // words); false, with the reason, for a line longer than any we write.
+  bool Split(std::string_view line, std::vector<std::string_view>& words) {
+    if (line.size() > LongestLine) {
+      return Fail("a line of " + std::to_string(line.size()) + " bytes; no line of a replay is longer than " +
+                  std::to_string(LongestLine));
+    }
+    words = Words(line);
+    return true;
+  }
+
   bool Fail(std::string why) {
     error_ = "line " + std::to_string(line_) + ": " + std::move(why);
     if (unended_) error_ += " (the file ends in the middle of this line: truncated?)";
@@ -137,10 +154,10 @@ class Reader {
       ++line_;
       return Fail(std::string("the file ends early; expected \"") + keyword + "\" (truncated?)");
     }
+    if (!Split(line, words)) return false;
     for (unsigned char c : line) {
       if (c < 0x20 || c > 0x7E) return Fail("a byte that is not printable ASCII");
     }
-    words = Words(line);
     if (words.empty() || words[0] != keyword) return Fail(std::string("expected a line \"") + keyword + " ...\"");
     return true;
   }
@@ -296,7 +313,8 @@ class Reader {
         return true;
       }
       if (firstKeyLine_ == 0) firstKeyLine_ = line_;
-      const auto keyWords = Words(line);
+      std::vector<std::string_view> keyWords;
+      if (!Split(line, keyWords)) return false;
       std::int32_t frame = 0;
       if (keyWords.size() < 2 || !Whole(keyWords[0], 1, replay.frames, frame)) {
         return Fail("expected FRAME (1 to " + std::to_string(replay.frames) + ") and +KEY or -KEY changes");

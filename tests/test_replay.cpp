@@ -337,6 +337,8 @@ TEST(ReplayFile, RefusesDamagedAndForeignReplaysNamingTheLine) {
     for (int i = 0; i < 624; ++i) state += std::string(word) + " ";
     return state;
   };
+  std::string manyWords;
+  for (int i = 0; i < (1 << 19); ++i) manyWords += " a";
   // The carry line with one field's value replaced.
   const auto carryWith = [&](const std::string& field, const std::string& value) {
     std::string line = good.substr(lineStart(6), good.find('\n', lineStart(6)) - lineStart(6));
@@ -377,6 +379,7 @@ TEST(ReplayFile, RefusesDamagedAndForeignReplaysNamingTheLine) {
       {"a story page fading from 1", carryWith("StoryAlpha", "1"), 6, "StoryAlpha"},
       {"a story page held past its length", carryWith("StoryHold", "1048576"), 6, "StoryHold"},
       {"a held key twice", replaceLine(7, "held right 40 right 2"), 7, "twice"},
+      {"a megabyte of one-letter words", replaceLine(7, "held" + manyWords), 7, "bytes"},
       {"no frames", replaceLine(8, "frames 0 result"), 8, "frames N"},
       {"a day of play and a frame", replaceLine(8, "frames " + std::to_string(MostReplayFrames + 1) + " result"), 8,
        std::to_string(MostReplayFrames)},
@@ -518,6 +521,26 @@ TEST(ReplayFile, EachCarriedFieldIsReadWithinItsRangeAndRefusedPastEitherEnd) {
       EXPECT_NE(reading.error.find(std::string("expected ") + row.name), std::string::npos) << reading.error;
     }
   }
+}
+
+TEST(ReplayFile, TheLongestLinesAGameCanWriteAreRead) {
+  // Every random word at its widest; every key but Enter held as long as a
+  // count may be; then all 256 keys changing in one frame.
+  Replay replay = SmallReplay();
+  replay.randomState.clear();
+  for (int i = 0; i < 624; ++i) replay.randomState += "4294967295 ";
+  replay.randomState += "624";
+  replay.held.clear();
+  replay.keys = {{1, KeyEnter, true}};
+  for (int key = 0; key < 256; ++key) {
+    if (key != KeyEnter) replay.held.push_back({key, replay_carry::Far});
+    replay.keys.push_back({2, key, false});
+  }
+  const std::string text = ReplayText(replay);
+  EXPECT_GT(text.find("\ncarry"), 6800u);  // the random line alone
+  const ReplayReading reading = ParseReplay(text, CurrentGameVersion());
+  ASSERT_TRUE(reading.replay) << reading.error;
+  EXPECT_EQ(*reading.replay, replay);
 }
 
 TEST_F(ReplayRun, VerifyRefusesAReplayLongerThanItsMaxFrames) {
