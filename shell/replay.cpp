@@ -1,5 +1,6 @@
 #include "shell/replay.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <span>
 #include <utility>
@@ -166,7 +167,9 @@ void ReplayGameStarts(GameState& game) {
   for (size_t k = 0; k < 256; ++k) {
     const std::int32_t count = session.turnCounters[k];
     before[k] = count > 0 ? 1 : 0;
-    if (count > 0) replay.held.push_back(ReplayHeldKey{static_cast<int>(k), count});
+    // Only whether a count is 1 or more acts on the game, so a key held for
+    // hours before "start" is kept at the most a replay file counts.
+    if (count > 0) replay.held.push_back(ReplayHeldKey{static_cast<int>(k), std::min(count, replay_carry::Far)});
   }
   session.frame = 1;
   NoteChanges(replay.keys, 1, before, session.turnKeys.data());

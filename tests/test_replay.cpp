@@ -321,6 +321,25 @@ TEST(ReplayFile, WritesAndReadsBackTheSameGame) {
   EXPECT_EQ(*fromCrlf.replay, replay);
 }
 
+TEST(ReplayRecording, AKeyHeldForHoursBeforeTheStartIsKeptAsAReplayCanCountIt) {
+  HeadlessMedia media;
+  auto game = std::make_unique<GameState>();
+  game->Scene = TitleMenu;
+  constexpr int Left = 0xCB, Enter = 0x1C;
+  game->KeyCounters[Left] = replay_carry::Far + 1000;  // about five hours
+  game->KeyCounters[0x39] = 3;
+  std::uint8_t keys[256] = {};
+  keys[Left] = keys[Enter] = 1;
+  ReplayTakeKeys(*game, keys);
+  ReplayGameStarts(*game);
+  const std::vector<ReplayHeldKey> held = {{0x39, 3}, {Left, replay_carry::Far}};
+  EXPECT_EQ(game->Replay.current.held, held);
+  Replay replay = SmallReplay();
+  replay.held.front().count = replay_carry::Far;
+  const ReplayReading reading = ParseReplay(ReplayText(replay), CurrentGameVersion());
+  EXPECT_TRUE(reading.replay) << reading.error;
+}
+
 TEST(ReplayFile, RefusesDamagedAndForeignReplaysNamingTheLine) {
   const std::string good = ReplayText(SmallReplay());
   const auto lineStart = [&good](int line) {
