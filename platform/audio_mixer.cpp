@@ -4,6 +4,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -65,16 +66,49 @@ bool IsOgg(const std::vector<std::uint8_t>& bytes) {
   return bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0;
 }
 
+// Rates and channel counts any real sound uses. A file claiming 1 Hz would be
+// stretched 44,100 times over when converted to the mix rate; one claiming
+// hours of sound is refused before it is converted.
+constexpr int LowestRate = 4000;
+constexpr int HighestRate = 384000;
+constexpr int MostChannels = 8;
+constexpr double LongestEffectSeconds = 600.0;
+
+bool PlausibleFormat(int channels, long rate) {
+  return channels >= 1 && channels <= MostChannels && rate >= LowestRate && rate <= HighestRate;
+}
+
+// The length at MixRate of `frames` frames at `rate`.
+std::int64_t AtMixRate(std::int64_t frames, long rate) { return (frames * MixRate + rate / 2) / rate; }
+
+// SDL's converter holds back the frames its filter has not yet seen enough
+// beyond, and its flush does not always give them up (not when the input
+// ended on a whole packet): silence after the last frame pushes them out
+// until `bytes` are there to take. What the silence itself turns into is
+// for the caller to leave.
+void PushOut(SDL_AudioStream* stream, int channels, std::int64_t bytes) {
+  // Enough for the held-back frames of the highest rate taken (a filter over
+  // about 4,500 frames at 384 kHz) and as many more in the converter's staging.
+  constexpr int SilenceFrames = 1024, MostPushes = 16;
+  static constexpr std::array<float, SilenceFrames * MostChannels> silence{};
+  for (int push = 0; push < MostPushes && SDL_AudioStreamAvailable(stream) < bytes; ++push) {
+    SDL_AudioStreamPut(stream, silence.data(), SilenceFrames * channels * static_cast<int>(sizeof(float)));
+  }
+}
+
 // Converts interleaved float frames of any rate and channel count to the mix format.
 bool Resample(const float* in, int frames, int channels, int rate, std::vector<float>& out) {
   SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(channels), rate,
                                                AUDIO_F32SYS, MixChannels, MixRate);
   if (stream == nullptr) return false;
-  bool ok = SDL_AudioStreamPut(stream, in, frames * channels * static_cast<int>(sizeof(float))) == 0 &&
-            SDL_AudioStreamFlush(stream) == 0;
+  const std::int64_t bytes = AtMixRate(frames, rate) * MixChannels * static_cast<std::int64_t>(sizeof(float));
+  bool ok = SDL_AudioStreamPut(stream, in, frames * channels * static_cast<int>(sizeof(float))) == 0;
   if (ok) {
-    out.resize(static_cast<size_t>(SDL_AudioStreamAvailable(stream)) / sizeof(float));
-    ok = SDL_AudioStreamGet(stream, out.data(), static_cast<int>(out.size() * sizeof(float))) >= 0;
+    PushOut(stream, channels, bytes);
+    out.resize(static_cast<size_t>(bytes) / sizeof(float));
+    const int got = SDL_AudioStreamGet(stream, out.data(), static_cast<int>(bytes));
+    ok = got >= 0;
+    out.resize(static_cast<size_t>(std::max(got, 0)) / sizeof(float));
   }
   SDL_FreeAudioStream(stream);
   return ok;
@@ -96,18 +130,6 @@ bool WaveChunksFit(const std::vector<std::uint8_t>& bytes) {
     if (at > bytes.size()) at = bytes.size();  // a pad byte missing at the very end
   }
   return true;
-}
-
-// Rates and channel counts any real sound uses. A file claiming 1 Hz would be
-// stretched 44,100 times over when converted to the mix rate; one claiming
-// hours of sound is refused before it is converted.
-constexpr int LowestRate = 4000;
-constexpr int HighestRate = 384000;
-constexpr int MostChannels = 8;
-constexpr double LongestEffectSeconds = 600.0;
-
-bool PlausibleFormat(int channels, long rate) {
-  return channels >= 1 && channels <= MostChannels && rate >= LowestRate && rate <= HighestRate;
 }
 
 std::shared_ptr<SoundData> DecodeWave(const std::vector<std::uint8_t>& bytes) {

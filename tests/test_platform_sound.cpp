@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -245,6 +246,34 @@ TEST(SoundFormat, ImplausibleRatesAndChannelCountsAreRefused) {
     for (int b = 0; b < 4; ++b) bytes[static_cast<size_t>(24 + b)] = static_cast<std::uint8_t>(c.rate >> (8 * b));
     WriteBytes(path, bytes);
     EXPECT_EQ(mixer.Load(path.c_str(), 3) > 0, c.loads) << c.channels << " channels at " << c.rate << " Hz";
+  }
+}
+
+// An effect at a rate other than the mix's is converted whole: it plays as
+// long as it lasts at its own rate.
+TEST(SoundFormat, EffectsAtOtherRatesPlayTheirWholeLength) {
+  ScratchFolder folder;
+  constexpr int Frames = 4096;  // whole packets of the converter's, where its flush gives up nothing
+  for (std::uint32_t rate : {8000u, 22050u, 32000u, 48000u, 96000u}) {
+    WriteConstantWave("effect.wav", Frames, 8192);
+    std::vector<std::uint8_t> bytes = ReadBytes("effect.wav");
+    for (int b = 0; b < 4; ++b) {
+      bytes[static_cast<size_t>(24 + b)] = static_cast<std::uint8_t>(rate >> (8 * b));
+      bytes[static_cast<size_t>(28 + b)] = static_cast<std::uint8_t>(rate * 2 >> (8 * b));
+    }
+    WriteBytes("effect.wav", bytes);
+    Mixer mixer;
+    const SoundHandle effect = mixer.Load("effect.wav", 3);
+    ASSERT_GT(effect, 0) << rate;
+    mixer.Play(effect, 1);
+    const double expected = Frames * static_cast<double>(platform::MixRate) / rate;
+    const std::vector<float> left = MixLeft(mixer, static_cast<int>(expected) + 4000);
+    int sounding = 0;
+    for (size_t i = 0; i < left.size(); ++i) {
+      if (left[i] > Sample / 2) sounding = static_cast<int>(i) + 1;
+    }
+    // To within a frame at its own rate, where the converter's filter rounds off the end.
+    EXPECT_NEAR(sounding, expected, std::max(2.0, platform::MixRate / static_cast<double>(rate))) << rate << " Hz";
   }
 }
 
