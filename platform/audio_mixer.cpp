@@ -180,14 +180,21 @@ std::shared_ptr<SoundData> CheckVorbis(const std::vector<std::uint8_t>& bytes) {
   MemoryReader reader{&bytes, 0};
   OggVorbis_File file;
   if (ov_open_callbacks(&reader, &file, nullptr, 0, MemoryCallbacks) != 0) return nullptr;
-  const vorbis_info* info = ov_info(&file, -1);
-  const ogg_int64_t total = ov_pcm_total(&file, -1);
-  const bool ok = info != nullptr && PlausibleFormat(info->channels, info->rate) && total >= 0;
+  // Every section of a chained file must be a format a sound can have; the
+  // first one's is the track's.
+  bool ok = ov_streams(&file) >= 1;
+  for (long section = 0; ok && section < ov_streams(&file); ++section) {
+    const vorbis_info* info = ov_info(&file, static_cast<int>(section));
+    ok = info != nullptr && PlausibleFormat(info->channels, info->rate);
+  }
+  const vorbis_info* info = ov_info(&file, 0);
+  const double seconds = ov_time_total(&file, -1);
+  ok = ok && seconds >= 0.0;
   if (ok) {
     data->streamed = true;
     data->channels = info->channels;
     data->rate = static_cast<int>(info->rate);
-    data->seconds = static_cast<double>(total) / static_cast<double>(info->rate);
+    data->seconds = seconds;
   }
   ov_clear(&file);
   return ok ? data : nullptr;
@@ -197,94 +204,163 @@ std::shared_ptr<SoundData> CheckVorbis(const std::vector<std::uint8_t>& bytes) {
 
 // A music voice's own decoder, reading the track's file as it plays. A file
 // changed since it was loaded plays as it is now, or not at all.
+//
+// Ogg files joined end to end are one chained track whose sections may each
+// have their own channel count and rate, so the format is taken again at
+// every change of section: the stereo pair picked from each section's own
+// channels, and its own rate converted to the mix's.
 struct VorbisStream {
   OggVorbis_File file{};
   bool open = false;
-  int channels = 0;
-  SDL_AudioStream* resampler = nullptr;  // only for files not at MixRate
+  int section = -1;  // the chained section being played; -1 before the first
+  int channels = 0;  // of that section
+  long rate = 0;
+  SDL_AudioStream* converter = nullptr;  // only while the section is not at MixRate
+  std::int64_t fed = 0;        // frames put into the converter, at its rate
+  std::int64_t converted = 0;  // frames taken out of it, at MixRate
+  // Stereo frames at MixRate decoded ahead of the mix, and the next of them (in samples).
+  std::vector<float> ready;
+  size_t readyAt = 0;
+  std::vector<float> pair;  // one read's stereo frames at the section's rate, for the converter
   // Errors from the decoder since it last gave sound: a damaged file gives
   // one per lost page, a long run of them a stretch with nothing to play.
   static constexpr int MostErrorsInARow = 16;
   int errorsInARow = 0;
-  bool undecodable = false;
+  bool ended = false;  // undecodable, or a section that cannot be played
+  bool rewound = false;
 
   explicit VorbisStream(const SoundData& data) {
     std::FILE* stream = OpenFile(data.path.c_str(), "rb");
     if (stream == nullptr) return;
     open = ov_open_callbacks(stream, &file, nullptr, 0, OV_CALLBACKS_DEFAULT) == 0;
     if (!open) std::fclose(stream);
-    if (!open) return;
-    const vorbis_info* info = ov_info(&file, -1);
-    if (info == nullptr || !PlausibleFormat(info->channels, info->rate)) {
-      ov_clear(&file);
-      open = false;
-      return;
-    }
-    channels = info->channels;
-    if (info->rate != MixRate) {
-      resampler = SDL_NewAudioStream(AUDIO_F32SYS, MixChannels, static_cast<int>(info->rate), AUDIO_F32SYS,
-                                     MixChannels, MixRate);
-    }
   }
   ~VorbisStream() {
     if (open) ov_clear(&file);
-    if (resampler != nullptr) SDL_FreeAudioStream(resampler);
+    if (converter != nullptr) SDL_FreeAudioStream(converter);
   }
   VorbisStream(const VorbisStream&) = delete;
   VorbisStream& operator=(const VorbisStream&) = delete;
 
-  // Decodes up to `frames` stereo frames at the file's rate; 0 at the end,
-  // and from then on once the stream has turned out undecodable.
-  int DecodeRaw(float* out, int frames, bool loop) {
+  // Frames at MixRate; fewer than asked once a one-shot play has ended.
+  int Decode(float* out, int frames, bool loop) {
     int done = 0;
-    bool rewound = false;
-    while (done < frames && !undecodable) {
+    while (done < frames) {
+      if (readyAt == ready.size()) {
+        ready.clear();
+        readyAt = 0;
+        if (!Refill(loop)) break;
+      }
+      const size_t take = std::min(static_cast<size_t>(frames - done) * MixChannels, ready.size() - readyAt);
+      std::copy_n(ready.data() + readyAt, take, out + static_cast<size_t>(done) * MixChannels);
+      readyAt += take;
+      done += static_cast<int>(take / MixChannels);
+    }
+    return done;
+  }
+
+ private:
+  // Decodes on until `ready` holds something; false once the play has ended
+  // and all it decoded has been handed on.
+  bool Refill(bool loop) {
+    while (!ended) {
       float** channelData = nullptr;
-      int section = 0;
-      const long got = ov_read_float(&file, &channelData, frames - done, &section);
+      int link = 0;
+      const long got = ov_read_float(&file, &channelData, ReadFrames, &link);
       if (got < 0) {
         // A hole in the data is skipped. A stretch of nothing but errors ends
         // the play: this runs on the audio thread under the mixer's lock, and
         // every sound call of the game would wait for it.
-        if (++errorsInARow >= MostErrorsInARow) undecodable = true;
+        if (++errorsInARow >= MostErrorsInARow) ended = true;
         continue;
       }
       if (got == 0) {
         // The loop restarts at the first sample, so a track written to loop
         // seamlessly plays without a gap; a track with no samples stops.
-        if (!loop || rewound || ov_pcm_seek(&file, 0) != 0) break;
+        if (!loop || rewound || ov_pcm_seek(&file, 0) != 0) ended = true;
         rewound = true;
         continue;
       }
       rewound = false;
       errorsInARow = 0;
-      for (long i = 0; i < got; ++i) {
-        const float left = channelData[0][i];
-        const float right = channels > 1 ? channelData[1][i] : left;
-        out[(done + i) * 2] = left;
-        out[(done + i) * 2 + 1] = right;
+      if (link != section && !Follow(link)) {
+        ended = true;
+        continue;
       }
-      done += static_cast<int>(got);
+      Append(channelData, static_cast<int>(got));
+      if (!ready.empty()) return true;
     }
-    return done;
+    Drain();
+    return !ready.empty();
   }
 
-  // Frames at MixRate; fewer than asked once a one-shot play has ended.
-  int Decode(float* out, int frames, bool loop) {
-    if (resampler == nullptr) return DecodeRaw(out, frames, loop);
-    const int bytesWanted = frames * MixChannels * static_cast<int>(sizeof(float));
-    std::vector<float> chunk(1024 * MixChannels);
-    while (SDL_AudioStreamAvailable(resampler) < bytesWanted) {
-      const int got = DecodeRaw(chunk.data(), 1024, loop);
-      if (got == 0) {
-        SDL_AudioStreamFlush(resampler);
-        break;
+  // Takes the format of the section `link`; false for one no real sound has.
+  bool Follow(int link) {
+    const vorbis_info* info = ov_info(&file, link);
+    if (info == nullptr || !PlausibleFormat(info->channels, info->rate)) return false;
+    if (info->rate != rate) {
+      // What the old rate's converter still holds plays out before the new section.
+      Drain();
+      if (info->rate != MixRate) {
+        converter = SDL_NewAudioStream(AUDIO_F32SYS, MixChannels, static_cast<int>(info->rate), AUDIO_F32SYS,
+                                       MixChannels, MixRate);
+        if (converter == nullptr) return false;
+        fed = 0;
+        converted = 0;
       }
-      SDL_AudioStreamPut(resampler, chunk.data(), got * MixChannels * static_cast<int>(sizeof(float)));
+      rate = info->rate;
     }
-    const int bytes = SDL_AudioStreamGet(resampler, out, bytesWanted);
-    return bytes > 0 ? bytes / (MixChannels * static_cast<int>(sizeof(float))) : 0;
+    section = link;
+    channels = info->channels;
+    return true;
   }
+
+  // One read's frames, as the stereo pair of the section's channels at MixRate.
+  void Append(float* const* channelData, int frames) {
+    const float* left = channelData[0];
+    const float* right = channelData[channels > 1 ? 1 : 0];
+    const size_t at = converter == nullptr ? ready.size() : 0;
+    std::vector<float>& to = converter == nullptr ? ready : pair;
+    to.resize(at + static_cast<size_t>(frames) * MixChannels);
+    for (int i = 0; i < frames; ++i) {
+      to[at + static_cast<size_t>(i) * 2] = left[i];
+      to[at + static_cast<size_t>(i) * 2 + 1] = right[i];
+    }
+    if (converter == nullptr) return;
+    SDL_AudioStreamPut(converter, pair.data(), frames * MixChannels * static_cast<int>(sizeof(float)));
+    fed += frames;
+    TakeConverted();
+  }
+
+  void TakeConverted() {
+    const int bytes = SDL_AudioStreamAvailable(converter);
+    if (bytes <= 0) return;
+    const size_t at = ready.size();
+    ready.resize(at + static_cast<size_t>(bytes) / sizeof(float));
+    const int got = SDL_AudioStreamGet(converter, ready.data() + at, bytes);
+    ready.resize(at + (got > 0 ? static_cast<size_t>(got) / sizeof(float) : 0));
+    converted += static_cast<std::int64_t>(ready.size() - at) / MixChannels;
+  }
+
+  // Hands on the converter's last frames and forgets the format: the next
+  // sound decoded takes its section's format afresh.
+  void Drain() {
+    if (converter != nullptr) {
+      const std::int64_t length = AtMixRate(fed, rate);
+      PushOut(converter, MixChannels, (length - converted) * MixChannels * static_cast<std::int64_t>(sizeof(float)));
+      const size_t before = ready.size();
+      TakeConverted();
+      // Only the section's own length: not what the silence turned into.
+      const size_t over = static_cast<size_t>(std::max<std::int64_t>(converted - length, 0)) * MixChannels;
+      ready.resize(ready.size() - std::min(over, ready.size() - before));
+      SDL_FreeAudioStream(converter);
+      converter = nullptr;
+    }
+    section = -1;
+    rate = 0;
+  }
+
+  static constexpr int ReadFrames = 1024;
 };
 
 struct Voice {

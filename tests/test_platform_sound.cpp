@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/internal/audio_mixer.h"
@@ -120,11 +121,14 @@ TEST(Music, TracksStreamAndLoopWithoutEnding) {
   EXPECT_FALSE(mixer.IsPlaying(music));
 }
 
-// A mono Ogg Vorbis track of a steady tone, one page per packet, and its pages.
-std::vector<std::vector<std::uint8_t>> EncodeTonePages(int frames) {
+// An Ogg Vorbis track of a steady tone on its first channel (the others
+// silent), one page per packet, and its pages. Each track of a chain needs
+// a serial number of its own.
+std::vector<std::vector<std::uint8_t>> EncodeTonePages(int frames, int channels = 1, int rate = platform::MixRate,
+                                                       int serial = 14) {
   vorbis_info info;
   vorbis_info_init(&info);
-  EXPECT_EQ(vorbis_encode_init_vbr(&info, 1, platform::MixRate, 0.1f), 0);
+  EXPECT_EQ(vorbis_encode_init_vbr(&info, channels, rate, 0.1f), 0);
   vorbis_comment comment;
   vorbis_comment_init(&comment);
   vorbis_dsp_state dsp;
@@ -132,7 +136,7 @@ std::vector<std::vector<std::uint8_t>> EncodeTonePages(int frames) {
   vorbis_block block;
   vorbis_block_init(&dsp, &block);
   ogg_stream_state stream;
-  ogg_stream_init(&stream, 14);
+  ogg_stream_init(&stream, serial);
   std::vector<std::vector<std::uint8_t>> pages;
   ogg_page page;
   const auto flush = [&] {
@@ -146,13 +150,16 @@ std::vector<std::vector<std::uint8_t>> EncodeTonePages(int frames) {
   vorbis_analysis_headerout(&dsp, &comment, &headers[0], &headers[1], &headers[2]);
   for (ogg_packet& header : headers) ogg_stream_packetin(&stream, &header);
   flush();
-  for (int done = 0; done <= frames; done += 1024) {
-    const int count = std::min(1024, frames - done);
+  for (int done = 0;; done += 1024) {
+    const int count = std::clamp(frames - done, 0, 1024);
     if (count > 0) {
       float** buffer = vorbis_analysis_buffer(&dsp, count);
-      for (int i = 0; i < count; ++i) buffer[0][i] = 0.5f * std::sin(static_cast<float>(done + i) * 0.06f);
+      for (int i = 0; i < count; ++i) {
+        buffer[0][i] = 0.5f * std::sin(static_cast<float>(done + i) * 0.06f);
+        for (int c = 1; c < channels; ++c) buffer[c][i] = 0.0f;
+      }
     }
-    vorbis_analysis_wrote(&dsp, std::max(count, 0));  // 0: the end of the track
+    vorbis_analysis_wrote(&dsp, count);  // 0: the end of the track
     while (vorbis_analysis_blockout(&dsp, &block) == 1) {
       vorbis_analysis(&block, nullptr);
       vorbis_bitrate_addblock(&block);
@@ -162,6 +169,7 @@ std::vector<std::vector<std::uint8_t>> EncodeTonePages(int frames) {
         flush();
       }
     }
+    if (count == 0) break;
   }
   ogg_stream_clear(&stream);
   vorbis_block_clear(&block);
@@ -224,6 +232,93 @@ TEST(Music, AnUndecodableStretchEndsThePlayAndTheMixerGoesOn) {
     EXPECT_EQ(mixer.Stop(music), 0);
     EXPECT_EQ(mixer.Stop(effect), 0);
     EXPECT_EQ(mixer.SetVolume(255, music), 0);
+  }
+}
+
+// Ogg files joined end to end make one chained track, each section with its
+// own channel count and rate: every section plays at its own length (its
+// rate converted to the mix's) and on its own channels, in turn, and a loop
+// crosses from the last section back to the first as smoothly. A stereo
+// section carries its tone on the left alone, a mono one on both sides, so
+// the side that sounds tells which section is playing.
+TEST(Music, ChainedSectionsEachPlayInTheirOwnFormat) {
+  struct Section {
+    int channels;
+    int rate;
+    int milliseconds;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Section> sections;
+    bool loop;
+  };
+  const Case cases[] = {
+      {"stereo, mono at half the rate, stereo at 32 kHz", {{2, 44100, 500}, {1, 22050, 500}, {2, 32000, 400}}, false},
+      {"mono at 22.05 kHz, then stereo, looped", {{1, 22050, 500}, {2, 44100, 300}}, true},
+      {"mono at 48 kHz, then stereo at 11.025 kHz, looped", {{1, 48000, 300}, {2, 11025, 400}}, true},
+  };
+  constexpr int Block = 441;  // 10 ms at the mix rate
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    std::vector<std::uint8_t> file;
+    // Where each section ends in one pass, in frames at the mix rate.
+    std::vector<int> ends;
+    for (size_t i = 0; i < c.sections.size(); ++i) {
+      const Section& s = c.sections[i];
+      for (const auto& page : EncodeTonePages(s.rate * s.milliseconds / 1000, s.channels, s.rate, 20 + static_cast<int>(i))) {
+        file.insert(file.end(), page.begin(), page.end());
+      }
+      ends.push_back((ends.empty() ? 0 : ends.back()) + platform::MixRate * s.milliseconds / 1000);
+    }
+    const int pass = ends.back();
+    WriteBytes("chain.ogg", file);
+    Mixer mixer;
+    const SoundHandle music = mixer.Load("chain.ogg", 3);
+    ASSERT_GT(music, 0) << c.name;
+    mixer.Play(music, c.loop ? 3 : 1);
+    // Two and a half passes of a loop; a single play and a second after it.
+    const int blocks = (c.loop ? pass * 5 / 2 : pass + platform::MixRate) / Block;
+    std::vector<float> out(static_cast<size_t>(blocks) * Block * 2);
+    for (int b = 0; b < blocks; ++b) mixer.MixVoices(out.data() + static_cast<size_t>(b) * Block * 2, Block);
+    EXPECT_EQ(mixer.IsPlaying(music), c.loop) << c.name;
+
+    int lastSounding = -1;
+    for (size_t i = 0; i < out.size(); ++i) {
+      if (out[i] != 0.0f) lastSounding = static_cast<int>(i / 2);
+    }
+    if (!c.loop) {
+      EXPECT_NEAR(lastSounding + 1, pass, 16) << c.name << ": the played length";
+    }
+
+    int mismatched = 0;
+    for (int b = 0; b < blocks; ++b) {
+      double left = 0.0, right = 0.0;
+      for (int i = 0; i < Block; ++i) {
+        const size_t at = (static_cast<size_t>(b) * Block + static_cast<size_t>(i)) * 2;
+        left += static_cast<double>(out[at]) * out[at];
+        right += static_cast<double>(out[at + 1]) * out[at + 1];
+      }
+      // The section this block lies in, unless a change lies within a block of it.
+      const int from = b * Block, to = from + Block;
+      const int firstPass = c.loop ? from / pass : 0;
+      bool nearChange = false;
+      int section = -1;
+      for (int k = firstPass; k <= (c.loop ? firstPass + 1 : 0); ++k) {
+        for (size_t i = 0; i < ends.size(); ++i) {
+          const int start = k * pass + (i == 0 ? 0 : ends[i - 1]);
+          const int end = k * pass + ends[i];
+          for (int change : {start, end}) nearChange = nearChange || (change > from - Block && change < to + Block);
+          if (from >= start && to <= end) section = static_cast<int>(i);
+        }
+      }
+      if (nearChange) continue;
+      const char* heard = left < 1.0 ? "silence" : right < 0.01 * left ? "left alone" : right > 0.9 * left ? "both sides" : "a mixture";
+      const char* expected = section < 0 ? "silence" : c.sections[static_cast<size_t>(section)].channels == 1 ? "both sides" : "left alone";
+      if (std::string(heard) != expected && ++mismatched <= 3) {
+        ADD_FAILURE() << c.name << ": at " << from << " frames heard " << heard << ", expected " << expected;
+      }
+    }
+    EXPECT_EQ(mismatched, 0) << c.name;
   }
 }
 
