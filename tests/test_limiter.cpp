@@ -21,6 +21,10 @@ using platform::Mixer;
 
 constexpr int Latency = Limiter::Latency();
 constexpr double TwoPi = 6.283185307179586;
+// What the ceiling is for: every sample at least 0.1 dB under full scale,
+// where the device clips, with room left for its own conversion. Any ceiling
+// the limiter states must keep to this.
+const float ClearOfFullScale = std::pow(10.0f, -0.1f / 20.0f);
 
 // Interleaved stereo frames of a sine at `level`, the right channel a little behind.
 std::vector<float> Sine(int frames, double level, double hertz) {
@@ -95,6 +99,31 @@ TEST(Limiter, AfterABurstTheGainReturnsToExactlyOne) {
   ExpectDelayedCopy(input, output, settled);
 }
 
+// The release is a glide back with the time constant ReleaseSeconds: t after
+// a burst the gain has come 1 - e^(-t / ReleaseSeconds) of the way from its
+// deepest back to 1. However the constant is set, it must neither let go
+// within a low note's period (20 ms: a 50 Hz wave's, whose shape a faster
+// gain would bend), nor leave the music ducked half a second on.
+TEST(Limiter, AfterABurstTheGainComesBackAtTheReleaseRate) {
+  constexpr int Burst = 4410;  // 100 ms at twice full scale
+  std::vector<float> input(Burst * 2, 2.0f);
+  input.resize(static_cast<size_t>(Burst + 44100) * 2, 0.25f);  // then a steady quarter scale
+  const std::vector<float> output = Limit(input);
+  const double deepest = Limiter::Ceiling / 2.0;
+  // How far the gain of the input frame `seconds` after the burst has come back.
+  const auto back = [&](double seconds) {
+    const size_t frame = Burst + static_cast<size_t>(std::lround(seconds * 44100));
+    const double gain = output[(frame + Latency) * 2] / input[frame * 2];
+    return (gain - deepest) / (1.0 - deepest);
+  };
+  for (double constants : {0.5, 1.0, 2.0, 3.0}) {
+    EXPECT_NEAR(back(constants * Limiter::ReleaseSeconds), 1.0 - std::exp(-constants), 0.02)
+        << constants << " release times after the burst";
+  }
+  EXPECT_LT(back(0.020), 0.5);
+  EXPECT_GT(back(0.500), 0.99);
+}
+
 TEST(Limiter, LoudSignalsStayBelowFullScaleWithAGlidingGain) {
   struct Case {
     const char* name;
@@ -111,7 +140,7 @@ TEST(Limiter, LoudSignalsStayBelowFullScaleWithAGlidingGain) {
   for (const Case& c : cases) {
     const std::vector<float> output = Limit(c.input);
     EXPECT_LE(Peak(output), Limiter::Ceiling) << c.name;
-    EXPECT_LT(Peak(output), 1.0f) << c.name;
+    EXPECT_LE(Peak(output), ClearOfFullScale) << c.name;
     // The gain each output frame got, where the input is loud enough to tell.
     double previous = -1.0, largestChange = 0.0, least = 1.0;
     for (size_t i = 0; i + 1 < c.input.size(); i += 2) {
@@ -200,7 +229,7 @@ TEST(Limiter, TheLoudestMixTheGameCanMakeNeverReachesFullScale) {
   mixers.Mix(Latency, out, in);
   in.resize(in.size() - Latency * 2);
   ASSERT_GT(Peak(in), 1.5f) << "the plain sum should be far over full scale, or this tests nothing";
-  EXPECT_LE(Peak(out), Limiter::Ceiling);
+  EXPECT_LE(Peak(out), ClearOfFullScale);
   // No step between neighbouring samples larger than the sum's own, in any
   // stretch of 10 ms: the gain moves slower than the music does.
   constexpr size_t Stretch = 441 * 2;
