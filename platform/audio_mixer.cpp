@@ -78,6 +78,16 @@ bool PlausibleFormat(int channels, long rate) {
   return channels >= 1 && channels <= MostChannels && rate >= LowestRate && rate <= HighestRate;
 }
 
+// A sample that is not a finite number becomes silence, as soon as it is
+// decoded: one NaN or infinity in a damaged file would otherwise spread
+// through the resampler's filter to its neighbours, and through the sum of
+// the voices to every sound playing beside it.
+void SilenceNonFinite(float* samples, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (!std::isfinite(samples[i])) samples[i] = 0.0f;
+  }
+}
+
 // The length at MixRate of `frames` frames at `rate`.
 std::int64_t AtMixRate(std::int64_t frames, long rate) { return (frames * MixRate + rate / 2) / rate; }
 
@@ -166,9 +176,9 @@ std::shared_ptr<SoundData> DecodeWave(const std::vector<std::uint8_t>& bytes) {
   SDL_FreeWAV(buffer);
   if (!ok) return nullptr;
   const int frames = convert.len_cvt / static_cast<int>(sizeof(float)) / wave.channels;
-  if (!Resample(reinterpret_cast<const float*>(work.data()), frames, wave.channels, wave.freq, data->pcm)) {
-    return nullptr;
-  }
+  float* const samples = reinterpret_cast<float*>(work.data());
+  SilenceNonFinite(samples, static_cast<size_t>(frames) * static_cast<size_t>(wave.channels));
+  if (!Resample(samples, frames, wave.channels, wave.freq, data->pcm)) return nullptr;
   data->seconds = static_cast<double>(frames) / wave.freq;
   return data;
 }
@@ -326,6 +336,7 @@ struct VorbisStream {
       to[at + static_cast<size_t>(i) * 2] = left[i];
       to[at + static_cast<size_t>(i) * 2 + 1] = right[i];
     }
+    SilenceNonFinite(to.data() + at, static_cast<size_t>(frames) * MixChannels);
     if (converter == nullptr) return;
     SDL_AudioStreamPut(converter, pair.data(), frames * MixChannels * static_cast<int>(sizeof(float)));
     fed += frames;

@@ -20,8 +20,13 @@ Limiter::Limiter(int rate)
 void Limiter::Process(float* samples, int frames) {
   for (int i = 0; i < frames; ++i) {
     float* frame = samples + static_cast<std::ptrdiff_t>(i) * 2;
-    const float left = frame[0];
-    const float right = frame[1];
+    // A sample that is not a finite number (a sum of voices can overflow
+    // where each voice is finite) goes in as silence: NaN would pass the
+    // clamp below, and an infinity would pull the gain to nothing, silence
+    // every sound for the release time and come out as infinity times zero,
+    // NaN.
+    const float left = std::isfinite(frame[0]) ? frame[0] : 0.0f;
+    const float right = std::isfinite(frame[1]) ? frame[1] : 0.0f;
 
     // The gain this frame needs; both channels share it so the stereo image holds.
     const float peak = std::max(std::fabs(left), std::fabs(right));

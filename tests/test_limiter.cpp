@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,8 @@ constexpr double TwoPi = 6.283185307179586;
 // where the device clips, with room left for its own conversion. Any ceiling
 // the limiter states must keep to this.
 const float ClearOfFullScale = std::pow(10.0f, -0.1f / 20.0f);
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float Infinity = std::numeric_limits<float>::infinity();
 
 // Interleaved stereo frames of a sine at `level`, the right channel a little behind.
 std::vector<float> Sine(int frames, double level, double hertz) {
@@ -160,6 +164,39 @@ TEST(Limiter, LoudSignalsStayBelowFullScaleWithAGlidingGain) {
   }
 }
 
+// A sample that is not a finite number goes in as silence: the gain does not
+// move for it, and what comes out is a number within full scale.
+TEST(Limiter, NonFiniteSamplesGoInAsSilence) {
+  struct Case {
+    const char* name;
+    double level;
+  };
+  const Case cases[] = {{"in a quiet sine", 0.5}, {"in a loud sine", 3.0}};
+  const float bad[] = {NaN, Infinity, -Infinity};
+  for (const Case& c : cases) {
+    std::vector<float> input = Sine(20000, c.level, 440.0);
+    std::vector<float> silenced = input;
+    for (size_t i = 1001, k = 0; i < 30000; i += 997, ++k) {
+      input[i] = bad[k % 3];
+      silenced[i] = 0.0f;
+    }
+    input[30000] = input[30001] = Infinity;  // a whole frame
+    silenced[30000] = silenced[30001] = 0.0f;
+    const std::vector<float> output = Limit(input);
+    size_t notNumbers = 0;
+    for (float x : output) notNumbers += std::isfinite(x) ? 0 : 1;
+    ASSERT_EQ(notNumbers, 0u) << c.name;
+    EXPECT_LE(Peak(output), ClearOfFullScale) << c.name;
+    // The same as the input with silence in the bad samples' places, sample
+    // for sample: bit for bit where it passes untouched, at the same gain
+    // where it is limited.
+    const std::vector<float> reference = Limit(silenced);
+    size_t differ = 0;
+    for (size_t i = 0; i < output.size(); ++i) differ += output[i] == reference[i] ? 0 : 1;
+    EXPECT_EQ(differ, 0u) << c.name;
+  }
+}
+
 // Two mixers given the same calls: one's plain sum shows what the other's
 // limiter was handed.
 struct MixerPair {
@@ -199,6 +236,85 @@ TEST(Limiter, ASingleEffectAtAnyVolumeComesOutOfTheMixerBitExact) {
   mixers.Mix(Latency, out, in);
   in.resize(in.size() - Latency * 2);
   ExpectDelayedCopy(in, out);
+}
+
+// 32-bit float samples in a mono WAV: an effect can hold NaN and infinities.
+void WriteFloatWave(const std::string& path, const std::vector<float>& samples, int rate) {
+  std::vector<std::uint8_t> bytes;
+  const auto put32 = [&bytes](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 4);
+  bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
+  put32(36 + dataBytes);
+  bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  put32(16);
+  put32(3 | 1u << 16);  // IEEE float, mono
+  put32(static_cast<std::uint32_t>(rate));
+  put32(static_cast<std::uint32_t>(rate) * 4);
+  put32(4 | 32u << 16);  // 4 bytes a frame, 32 bits a sample
+  bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
+  put32(dataBytes);
+  for (float sample : samples) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &sample, 4);
+    put32(bits);
+  }
+  WriteBytes(path, bytes);
+}
+
+// An effect holding NaN and infinities among its samples, played at several
+// volumes down to 0: its bad samples are silence from the moment it is
+// decoded, at its own rate or converted from another; the rest of it and a
+// clean effect after it come out of the limiter as they went in.
+TEST(Limiter, AnEffectsNonFiniteSamplesPlayAsSilence) {
+  ScratchFolder folder;
+  constexpr int Frames = 6000;
+  std::vector<float> samples(Frames, 0.5f);
+  const float bad[] = {NaN, Infinity, -Infinity};
+  std::vector<size_t> badAt;
+  for (size_t i = 50, k = 0; i < samples.size(); i += 500, ++k) {
+    samples[i] = bad[k % 3];
+    badAt.push_back(i);
+  }
+  WriteConstantWave("clean.wav", 3000, 24000);
+  for (int rate : {44100, 22050}) {
+    WriteFloatWave("bad.wav", samples, rate);
+    MixerPair mixers;
+    const auto effect = mixers.Load("bad.wav");
+    const auto clean = mixers.Load("clean.wav");
+    ASSERT_GT(effect[0], 0) << rate;
+    ASSERT_GT(clean[0], 0) << rate;
+    const int played = Frames * 44100 / rate + 100;
+    std::vector<float> out, in;
+    for (int volume : {255, 128, 1, 0}) {
+      mixers.SetVolume(volume, effect);
+      mixers.Play(effect, 1);
+      mixers.Mix(played, out, in);
+    }
+    mixers.Play(clean, 1);
+    mixers.Mix(3000 + Latency, out, in);
+    in.resize(in.size() - Latency * 2);
+
+    size_t notNumbers = 0;
+    for (float x : in) notNumbers += std::isfinite(x) ? 0 : 1;
+    ASSERT_EQ(notNumbers, 0u) << rate << " Hz: the plain sum";
+    // The first play, at full volume: silence where a bad sample stood, and
+    // (converted from another rate) no more than its own neighbourhood.
+    size_t silent = 0;
+    for (int i = 0; i < Frames * 44100 / rate; ++i) silent += std::fabs(in[static_cast<size_t>(i) * 2]) < 0.1f ? 1 : 0;
+    const size_t perBadSample = rate == 44100 ? 1 : 2;
+    EXPECT_GE(silent, badAt.size()) << rate << " Hz";
+    EXPECT_LE(silent, badAt.size() * perBadSample) << rate << " Hz";
+    if (rate == 44100) {
+      for (size_t i : badAt) EXPECT_EQ(in[i * 2], 0.0f) << "frame " << i;
+    }
+
+    for (float x : out) notNumbers += std::isfinite(x) ? 0 : 1;
+    ASSERT_EQ(notNumbers, 0u) << rate << " Hz: the limited mix";
+    EXPECT_LE(Peak(out), ClearOfFullScale) << rate << " Hz";
+    ExpectDelayedCopy(in, out);
+  }
 }
 
 TEST(Limiter, TheLoudestMixTheGameCanMakeNeverReachesFullScale) {

@@ -40,7 +40,8 @@ class Mixer {
   std::string PathOf(SoundHandle sound) const;
   bool IsPlaying(SoundHandle sound) const;  // any voice of it
   // Writes `frames` interleaved stereo frames at MixRate, through the master
-  // limiter: Limiter::Latency() frames late, never at full scale.
+  // limiter: Limiter::Latency() frames late, never at full scale, and every
+  // sample a finite number whatever the sounds' files hold.
   void Mix(float* out, int frames);
   // The plain sum of the voices, at once and unlimited: what Mix() limits.
   void MixVoices(float* out, int frames);
