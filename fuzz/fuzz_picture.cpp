@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int cellHeight = 1 + data[3] % 64;
   // Decoded pictures are shared by path for the whole run: a fresh start each time.
   platform::ReleaseAllImages();
+  StartInputAfresh();
   WriteWhole("picture", data + 4, size - 4);
   ImageHandle cells[32] = {};
   const ImageHandle whole = LoadImageFile("picture", 0);

@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto decoded = DecodeTextMode(std::span<const std::uint8_t>(data, size), RankTableBytes);
   if (DecodeTextMode(EncodeTextMode(decoded), decoded.size()) != decoded) std::abort();
 
+  StartInputAfresh();
   WriteWhole(assets::RankingFile, data, size);
   static GameState game;
   game = GameState{};

@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ReplayReading again = ParseReplay(ReplayText(*reading.replay), CurrentGameVersion());
   if (!again.replay || !(*again.replay == *reading.replay)) std::abort();
 
+  StartInputAfresh();
   static GameState game;
   game = GameState{};
   StartReplay(game, *reading.replay, ReplayView::Headless);

@@ -15,8 +15,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  StartInputAfresh();
   WriteWhole(assets::SettingsFile, data, size);
   static GameState game;
+  game = GameState{};
   SetConfigDefaults(game);
   SetVolumeTables(game);
   ReadSettingsFile(game);

@@ -14,8 +14,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  platform::Mixer& mixer = platform::TheMixer();
-  mixer.Clear();
+  // A mixer of the input's own: the shared one's limiter would carry the
+  // last input's sound and gain into this one.
+  platform::Mixer mixer;
   WriteWhole("sound", data, size);
   const SoundHandle sound = mixer.Load("sound", 3);
   if (sound > 0) {
