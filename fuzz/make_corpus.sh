@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Seed corpora for the fuzz targets, made from files the game generates and
 # writes: the generated pictures and sounds, the data files a seeded monkey
-# run stores, and key scripts of the runner.
-# usage: make_corpus.sh RUN_FOLDER HEADLESS_RUNNER OUT_FOLDER
+# run stores, and key scripts of the runner; and chained music files, which
+# the game has none of.
+# usage: make_corpus.sh RUN_FOLDER HEADLESS_RUNNER SOUND_SEED_TOOL OUT_FOLDER
 set -euo pipefail
-game=$1 runner=$2 out=$3
+game=$1 runner=$2 soundSeeds=$3 out=$4
 rm -rf "$out"
 mkdir -p "$out"/{settings_file,rank_file,picture,sound,key_script,replay_file}
 
@@ -25,6 +26,10 @@ for file in "$game"/効果音/select.wav "$game"/効果音/pon.wav; do
 done
 music=$(find "$game/音楽" -name 'result3.ogg' | head -n 1)
 [ -n "$music" ] && head -c 12000 "$music" > "$out/sound/music-start.ogg"
+# Chained Ogg files: sections of other channel counts and rates joined end to
+# end, and the start of a generated track followed by one of them.
+"$soundSeeds" "$out/sound"
+[ -n "$music" ] && head -c 12000 "$music" | cat - "$out/sound/chain-low-high.ogg" > "$out/sound/chain-track.ogg"
 
 # Data files and replays as the game stores them: a monkey run goes through
 # the settings screen, whole games and the name entry many times.

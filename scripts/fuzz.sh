@@ -21,7 +21,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # SDL keeps a little thread-local error state it never frees.
 export LSAN_OPTIONS=suppressions=$root/fuzz/lsan.supp
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-bash fuzz/make_corpus.sh "$game" "$build/bin/talvera-headless" "$build/seeds"
+bash fuzz/make_corpus.sh "$game" "$build/bin/talvera-headless" "$build/bin/fuzz_sound_seeds" "$build/seeds"
 mkdir -p "$build/artifacts"
 for target in "${targets[@]}"; do
   # A fresh working corpus each time: the same seeds and the same random

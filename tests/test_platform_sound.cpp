@@ -1,7 +1,7 @@
 // The mixer: three voices per sound used in turn, loops, stops, the volume
 // curve, and music decoded while it plays.
 #include <gtest/gtest.h>
-#include <vorbis/vorbisenc.h>
+#include <ogg/ogg.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +12,7 @@
 
 #include "platform/internal/audio_mixer.h"
 #include "tests/test_support.h"
+#include "tests/tone_ogg.h"
 
 namespace {
 
@@ -121,64 +122,6 @@ TEST(Music, TracksStreamAndLoopWithoutEnding) {
   EXPECT_FALSE(mixer.IsPlaying(music));
 }
 
-// An Ogg Vorbis track of a steady tone on its first channel (the others
-// silent), one page per packet, and its pages. Each track of a chain needs
-// a serial number of its own.
-std::vector<std::vector<std::uint8_t>> EncodeTonePages(int frames, int channels = 1, int rate = platform::MixRate,
-                                                       int serial = 14) {
-  vorbis_info info;
-  vorbis_info_init(&info);
-  EXPECT_EQ(vorbis_encode_init_vbr(&info, channels, rate, 0.1f), 0);
-  vorbis_comment comment;
-  vorbis_comment_init(&comment);
-  vorbis_dsp_state dsp;
-  vorbis_analysis_init(&dsp, &info);
-  vorbis_block block;
-  vorbis_block_init(&dsp, &block);
-  ogg_stream_state stream;
-  ogg_stream_init(&stream, serial);
-  std::vector<std::vector<std::uint8_t>> pages;
-  ogg_page page;
-  const auto flush = [&] {
-    while (ogg_stream_flush(&stream, &page) != 0) {
-      std::vector<std::uint8_t> bytes(page.header, page.header + page.header_len);
-      bytes.insert(bytes.end(), page.body, page.body + page.body_len);
-      pages.push_back(std::move(bytes));
-    }
-  };
-  ogg_packet headers[3];
-  vorbis_analysis_headerout(&dsp, &comment, &headers[0], &headers[1], &headers[2]);
-  for (ogg_packet& header : headers) ogg_stream_packetin(&stream, &header);
-  flush();
-  for (int done = 0;; done += 1024) {
-    const int count = std::clamp(frames - done, 0, 1024);
-    if (count > 0) {
-      float** buffer = vorbis_analysis_buffer(&dsp, count);
-      for (int i = 0; i < count; ++i) {
-        buffer[0][i] = 0.5f * std::sin(static_cast<float>(done + i) * 0.06f);
-        for (int c = 1; c < channels; ++c) buffer[c][i] = 0.0f;
-      }
-    }
-    vorbis_analysis_wrote(&dsp, count);  // 0: the end of the track
-    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-      vorbis_analysis(&block, nullptr);
-      vorbis_bitrate_addblock(&block);
-      ogg_packet packet;
-      while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1) {
-        ogg_stream_packetin(&stream, &packet);
-        flush();
-      }
-    }
-    if (count == 0) break;
-  }
-  ogg_stream_clear(&stream);
-  vorbis_block_clear(&block);
-  vorbis_dsp_clear(&dsp);
-  vorbis_comment_clear(&comment);
-  vorbis_info_clear(&info);
-  return pages;
-}
-
 // Scrambles the page's packets and doubles its sequence number, then gives
 // it a checksum that matches again: the page arrives, its audio is lost and
 // the decoder reports a hole before it (pages n and n + 1 become 2n and
@@ -202,7 +145,7 @@ TEST(Music, AnUndecodableStretchEndsThePlayAndTheMixerGoesOn) {
   Mixer mixer;
   // Good headers, then two seconds of damaged pages and a second of good
   // sound after them.
-  auto pages = EncodeTonePages(3 * platform::MixRate);
+  auto pages = EncodeTonePages(3 * platform::MixRate, 1, platform::MixRate, 14);
   ASSERT_GT(pages.size(), 60u);
   const size_t firstAudio = 3;  // identification, comments, codebooks
   const size_t damagedEnd = firstAudio + (pages.size() - firstAudio) * 2 / 3;
