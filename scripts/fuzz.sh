@@ -18,7 +18,7 @@ cmake --build "$build" -j "$(nproc)" --target talvera-headless fuzz_all
 
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# SDL keeps a little thread-local error state it never frees.
+# Leaks of the libraries we cannot mend, each with its reason.
 export LSAN_OPTIONS=suppressions=$root/fuzz/lsan.supp
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 bash fuzz/make_corpus.sh "$game" "$build/bin/talvera-headless" "$build/bin/fuzz_sound_seeds" "$build/seeds"
