@@ -10,10 +10,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/random_state.h"
@@ -504,41 +506,37 @@ TEST(ReplayRankingMoves, EachReplayStaysWithItsEntryOrIsRemovedNeverBesideAnothe
   }
 }
 
+// Both ends of a carried field's range read back; one step past either end
+// is refused on the carry line, naming the field.
+template <typename Row, typename Value>
+void ExpectCarriedRange(const Row& row, std::initializer_list<Value> inside, std::initializer_list<Value> outside) {
+  const auto read = [&row](Value value) {
+    Replay replay = SmallReplay();
+    replay.carry.*row.inReplay = value;
+    return std::pair(replay, ParseReplay(ReplayText(replay), CurrentGameVersion()));
+  };
+  for (const Value value : inside) {
+    const auto [replay, reading] = read(value);
+    ASSERT_TRUE(reading.replay) << row.name << " " << value << ": " << reading.error;
+    EXPECT_EQ(*reading.replay, replay) << row.name;
+  }
+  for (const Value value : outside) {
+    const ReplayReading reading = read(value).second;
+    EXPECT_FALSE(reading.replay) << row.name << " " << value;
+    EXPECT_EQ(reading.line, 6) << row.name << " " << value;
+    EXPECT_NE(reading.error.find(std::string("expected ") + row.name), std::string::npos) << reading.error;
+  }
+}
+
 TEST(ReplayFile, EachCarriedFieldIsReadWithinItsRangeAndRefusedPastEitherEnd) {
-  const auto read = [](const Replay& replay) { return ParseReplay(ReplayText(replay), CurrentGameVersion()); };
   for (const replay_carry::IntRow& row : replay_carry::Ints) {
-    for (const std::int32_t value : {row.lowest, row.highest}) {
-      Replay replay = SmallReplay();
-      replay.carry.*row.inReplay = value;
-      const ReplayReading reading = read(replay);
-      ASSERT_TRUE(reading.replay) << row.name << " " << value << ": " << reading.error;
-      EXPECT_EQ(*reading.replay, replay) << row.name;
-    }
-    for (const std::int32_t value : {row.lowest - 1, row.highest + 1}) {
-      Replay replay = SmallReplay();
-      replay.carry.*row.inReplay = value;
-      const ReplayReading reading = read(replay);
-      EXPECT_FALSE(reading.replay) << row.name << " " << value;
-      EXPECT_EQ(reading.line, 6) << row.name << " " << value;
-      EXPECT_NE(reading.error.find(std::string("expected ") + row.name), std::string::npos) << reading.error;
-    }
+    ExpectCarriedRange<replay_carry::IntRow, std::int32_t>(row, {row.lowest, row.highest},
+                                                           {row.lowest - 1, row.highest + 1});
   }
   for (const replay_carry::FloatRow& row : replay_carry::Floats) {
-    for (const float value : {row.lowest, row.highest}) {
-      Replay replay = SmallReplay();
-      replay.carry.*row.inReplay = value;
-      const ReplayReading reading = read(replay);
-      ASSERT_TRUE(reading.replay) << row.name << " " << value << ": " << reading.error;
-      EXPECT_EQ(*reading.replay, replay) << row.name;
-    }
-    for (const float value : {std::nextafter(row.lowest, -HUGE_VALF), std::nextafter(row.highest, HUGE_VALF)}) {
-      Replay replay = SmallReplay();
-      replay.carry.*row.inReplay = value;
-      const ReplayReading reading = read(replay);
-      EXPECT_FALSE(reading.replay) << row.name << " " << value;
-      EXPECT_EQ(reading.line, 6) << row.name << " " << value;
-      EXPECT_NE(reading.error.find(std::string("expected ") + row.name), std::string::npos) << reading.error;
-    }
+    ExpectCarriedRange<replay_carry::FloatRow, float>(
+        row, {row.lowest, row.highest},
+        {std::nextafter(row.lowest, -HUGE_VALF), std::nextafter(row.highest, HUGE_VALF)});
   }
 }
 
