@@ -7,9 +7,11 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #include "platform/file_bytes.h"
 #include "platform/internal/late_files.h"
+#include "platform/internal/ogg_links.h"
 
 namespace platform {
 
@@ -32,24 +34,25 @@ struct SoundData {
 
 namespace {
 
+// Bytes in memory read as a file: a whole file, or one link of a chained one.
 struct MemoryReader {
-  const std::vector<std::uint8_t>* bytes = nullptr;
+  std::span<const std::uint8_t> bytes;
   size_t position = 0;
 };
 
 size_t ReadMemory(void* out, size_t size, size_t count, void* source) {
   auto* reader = static_cast<MemoryReader*>(source);
   if (size == 0) return 0;
-  const size_t left = reader->bytes->size() - reader->position;
+  const size_t left = reader->bytes.size() - reader->position;
   const size_t items = std::min(count, left / size);
-  std::memcpy(out, reader->bytes->data() + reader->position, items * size);
+  std::memcpy(out, reader->bytes.data() + reader->position, items * size);
   reader->position += items * size;
   return items;
 }
 
 int SeekMemory(void* source, ogg_int64_t offset, int whence) {
   auto* reader = static_cast<MemoryReader*>(source);
-  const auto size = static_cast<ogg_int64_t>(reader->bytes->size());
+  const auto size = static_cast<ogg_int64_t>(reader->bytes.size());
   ogg_int64_t target = offset;
   if (whence == SEEK_CUR) target += static_cast<ogg_int64_t>(reader->position);
   if (whence == SEEK_END) target += size;
@@ -183,11 +186,27 @@ std::shared_ptr<SoundData> DecodeWave(const std::vector<std::uint8_t>& bytes) {
   return data;
 }
 
+bool OpensAlone(std::span<const std::uint8_t> bytes) {
+  MemoryReader reader{bytes, 0};
+  OggVorbis_File file;
+  if (ov_open_callbacks(&reader, &file, nullptr, 0, MemoryCallbacks) != 0) return false;
+  ov_clear(&file);
+  return true;
+}
+
 // Music is checked once here and then read from its file by each voice that
-// plays it, so no track is held in memory.
+// plays it, so no track is held in memory. Each link of a chained file is
+// opened on its own before the whole file (ogg_links.h tells why).
 std::shared_ptr<SoundData> CheckVorbis(const std::vector<std::uint8_t>& bytes) {
+  const auto links = FindOggLinks(bytes);
+  if (!links) return nullptr;
+  for (size_t link = 0; link < links->size(); ++link) {
+    const size_t begin = (*links)[link];
+    const size_t end = link + 1 < links->size() ? (*links)[link + 1] : bytes.size();
+    if (!OpensAlone(std::span(bytes).subspan(begin, end - begin))) return nullptr;
+  }
   auto data = std::make_shared<SoundData>();
-  MemoryReader reader{&bytes, 0};
+  MemoryReader reader{bytes, 0};
   OggVorbis_File file;
   if (ov_open_callbacks(&reader, &file, nullptr, 0, MemoryCallbacks) != 0) return nullptr;
   // Every section of a chained file must be a format a sound can have; the

@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/internal/audio_mixer.h"
+#include "platform/internal/ogg_links.h"
 #include "tests/test_support.h"
 #include "tests/tone_ogg.h"
 
@@ -262,6 +264,67 @@ TEST(Music, ChainedSectionsEachPlayInTheirOwnFormat) {
       }
     }
     EXPECT_EQ(mismatched, 0) << c.name;
+  }
+}
+
+using Chain = std::vector<std::vector<std::vector<std::uint8_t>>>;
+
+std::vector<std::uint8_t> JoinLinks(const Chain& chain) {
+  std::vector<std::uint8_t> bytes;
+  for (const auto& link : chain) {
+    const auto joined = JoinPages(link);
+    bytes.insert(bytes.end(), joined.begin(), joined.end());
+  }
+  return bytes;
+}
+
+// A chain that libvorbisfile would give up on part-way, after it had parsed
+// the links before, is refused before it is opened whole: libvorbisfile
+// keeps what it parsed then. A link's headers damaged; a page of a later
+// link's stream inside the middle link, or a stream number used again beside
+// another stream, either of which makes it look for a link's start where
+// there is none. The sanitizer build of the tests finds any of it kept.
+TEST(Music, ChainsThatFailPartWayAreRefusedWhole) {
+  struct Case {
+    const char* name;
+    int links;
+    std::function<void(Chain&)> edit;
+  };
+  const auto damageHeaders = [](size_t link) { return [link](Chain& chain) { ScramblePageBody(chain[link][1]); }; };
+  const Case cases[] = {
+      {"the second of two links damaged", 2, damageHeaders(1)},
+      {"the second of three links damaged", 3, damageHeaders(1)},
+      {"the last of three links damaged", 3, damageHeaders(2)},
+      {"a page of the last link's stream in the middle one", 3,
+       [](Chain& chain) { chain[1].insert(chain[1].begin() + 3, chain[2][3]); }},
+      {"the second link's stream number used again beside another stream", 4,
+       [](Chain& chain) {
+         for (auto& page : chain[2]) SetPageSerial(page, 2);
+         chain[2].insert(chain[2].begin() + 1, OtherStreamStart(13));
+       }},
+  };
+  ScratchFolder folder;
+  Mixer mixer;
+  for (const Case& c : cases) {
+    Chain chain = ToneChain(c.links);
+    WriteBytes("whole.ogg", JoinLinks(chain));
+    c.edit(chain);
+    WriteBytes("broken.ogg", JoinLinks(chain));
+    EXPECT_GT(mixer.Load("whole.ogg", 3), 0) << c.name << ": the chain as made";
+    EXPECT_EQ(mixer.Load("broken.ogg", 3), -1) << c.name;
+    mixer.Clear();
+  }
+}
+
+// A track is made of a few links at most: past the bound a chain is refused
+// before libvorbisfile parses any of it, however many links it has.
+TEST(Music, ChainsOfMoreLinksThanATrackHasAreRefused) {
+  ScratchFolder folder;
+  Mixer mixer;
+  for (int links : {platform::MostOggLinks, platform::MostOggLinks + 1, 5000}) {
+    WriteBytes("chain.ogg", JoinLinks(ToneChain(links)));
+    EXPECT_EQ(mixer.Load("chain.ogg", 3) > 0, links <= platform::MostOggLinks) << links << " links";
+    mixer.Clear();
   }
 }
 

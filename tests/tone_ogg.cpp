@@ -63,3 +63,59 @@ std::vector<std::vector<std::uint8_t>> EncodeTonePages(int frames, int channels,
   return pages;
 }
 
+namespace {
+
+void SetChecksum(std::vector<std::uint8_t>& bytes) {
+  ogg_page page;
+  page.header = bytes.data();
+  page.header_len = 27 + bytes[26];
+  page.body = bytes.data() + page.header_len;
+  page.body_len = static_cast<long>(bytes.size()) - page.header_len;
+  ogg_page_checksum_set(&page);
+}
+
+}  // namespace
+
+void SetPageSerial(std::vector<std::uint8_t>& page, int serial) {
+  for (int b = 0; b < 4; ++b) page[static_cast<size_t>(14 + b)] = static_cast<std::uint8_t>(serial >> (8 * b));
+  SetChecksum(page);
+}
+
+void ScramblePageBody(std::vector<std::uint8_t>& page) {
+  for (size_t i = 27u + page[26]; i < page.size(); ++i) page[i] ^= static_cast<std::uint8_t>(0xA5 + i);
+  SetChecksum(page);
+}
+
+std::vector<std::uint8_t> OtherStreamStart(int serial) {
+  ogg_stream_state stream;
+  ogg_stream_init(&stream, serial);
+  unsigned char text[] = "not a Vorbis stream";
+  ogg_packet packet{};
+  packet.packet = text;
+  packet.bytes = sizeof text - 1;
+  packet.b_o_s = 1;
+  ogg_stream_packetin(&stream, &packet);
+  ogg_page page;
+  std::vector<std::uint8_t> bytes;
+  if (ogg_stream_flush(&stream, &page) != 0) {
+    bytes.assign(page.header, page.header + page.header_len);
+    bytes.insert(bytes.end(), page.body, page.body + page.body_len);
+  }
+  ogg_stream_clear(&stream);
+  return bytes;
+}
+
+std::vector<std::uint8_t> JoinPages(const std::vector<std::vector<std::uint8_t>>& pages) {
+  std::vector<std::uint8_t> bytes;
+  for (const auto& page : pages) bytes.insert(bytes.end(), page.begin(), page.end());
+  return bytes;
+}
+
+std::vector<std::vector<std::vector<std::uint8_t>>> ToneChain(int links) {
+  static const auto tone = EncodeTonePages(4000, 1, 8000, 1);
+  std::vector<std::vector<std::vector<std::uint8_t>>> chain(static_cast<size_t>(links), tone);
+  for (size_t i = 0; i < chain.size(); ++i) {
+    for (auto& page : chain[i]) SetPageSerial(page, static_cast<int>(i) + 1);
+  }
+  return chain;
+}

@@ -1,5 +1,5 @@
 // Small Ogg Vorbis tracks made on the spot, for the mixer's tests and the
-// sound fuzz target's seeds.
+// sound fuzz target's seeds, and the page edits the tests make to them.
 #pragma once
 
 #include <cstdint>
@@ -10,3 +10,18 @@
 // takes no such format. Each track of a chained file (tracks joined end to
 // end) needs a serial number of its own.
 std::vector<std::vector<std::uint8_t>> EncodeTonePages(int frames, int channels, int rate, int serial);
+
+// Edits of one page that leave its checksum right, so that a page search
+// still takes it for a page: moved to another stream, or its packets turned
+// to nonsense (a header page then no longer reads as one).
+void SetPageSerial(std::vector<std::uint8_t>& page, int serial);
+void ScramblePageBody(std::vector<std::uint8_t>& page);
+// The first page of a stream that is not Vorbis, as a file may carry beside it.
+std::vector<std::uint8_t> OtherStreamStart(int serial);
+
+// The pages joined end to end, as a file holds them.
+std::vector<std::uint8_t> JoinPages(const std::vector<std::vector<std::uint8_t>>& pages);
+
+// The links of a chained file, each a short tone (half a second, mono at
+// 8 kHz) in a stream of its own, numbered 1, 2, 3 and on; each link as its pages.
+std::vector<std::vector<std::vector<std::uint8_t>>> ToneChain(int links);
