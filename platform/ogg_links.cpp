@@ -15,7 +15,8 @@ std::optional<std::vector<std::size_t>> FindOggLinks(std::span<const std::uint8_
   std::vector<int> streams;     // every stream begun in the file so far, in order
   std::size_t linkStreams = 0;  // the last of them, begun in the current link
   bool afterStreamStart = false;
-  std::size_t fed = 0, searched = 0;
+  std::size_t fed = 0, searched = 0, outside = 0;
+  int falseStarts = 0;
   bool plain = true;
   while (plain) {
     ogg_page page;
@@ -35,6 +36,8 @@ std::optional<std::vector<std::size_t>> FindOggLinks(std::span<const std::uint8_
     }
     if (found < 0) {
       searched += static_cast<std::size_t>(-found);
+      outside += static_cast<std::size_t>(-found);
+      plain = ++falseStarts <= MostFalseStarts;
       continue;
     }
     const std::size_t pageStart = searched;
@@ -51,8 +54,8 @@ std::optional<std::vector<std::size_t>> FindOggLinks(std::span<const std::uint8_
     }
     if (streamStart) {
       // A stream number names one stream in the whole file.
-      plain = std::find(streams.begin(), streams.end(), stream) == streams.end();
-      ++linkStreams;
+      plain = std::find(streams.begin(), streams.end(), stream) == streams.end() &&
+              ++linkStreams <= MostOggStreamsInALink;
       streams.push_back(stream);
     } else {
       // Every other page belongs to a stream begun in its own link; before
@@ -63,7 +66,8 @@ std::optional<std::vector<std::size_t>> FindOggLinks(std::span<const std::uint8_
     afterStreamStart = streamStart;
   }
   ogg_sync_clear(&sync);
-  if (!plain || starts.empty()) return std::nullopt;
+  outside += bytes.size() - searched;  // a last page cut short
+  if (!plain || starts.empty() || outside > MostBytesOutsidePages) return std::nullopt;
   return starts;
 }
 

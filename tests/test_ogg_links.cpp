@@ -34,7 +34,13 @@ TEST(OggLinks, FoundWhereEachLinkBeginsAndRefusedWhereLibvorbisfileWouldCutElsew
     std::function<void(std::vector<Link>&)> edit;
     bool found;
   };
-  using platform::MostOggLinks;
+  using platform::MostBytesOutsidePages, platform::MostFalseStarts, platform::MostOggLinks,
+      platform::MostOggStreamsInALink;
+  const auto streamsBeside = [](int count) {
+    return [count](std::vector<Link>& links) {
+      for (int i = 0; i < count; ++i) links[1].insert(links[1].begin() + 1, OtherStreamStart(100 + i));
+    };
+  };
   const Case cases[] = {
       {"a single track", 1, [](std::vector<Link>&) {}, true},
       {"three links", 3, [](std::vector<Link>&) {}, true},
@@ -56,6 +62,15 @@ TEST(OggLinks, FoundWhereEachLinkBeginsAndRefusedWhereLibvorbisfileWouldCutElsew
        },
        true},
       {"as many links as a track may have", MostOggLinks, [](std::vector<Link>&) {}, true},
+      {"as many streams as a link may hold", 2, streamsBeside(MostOggStreamsInALink - 1), true},
+      {"as much outside the pages as a file may hold",
+       2,
+       [](std::vector<Link>& links) { links[1].push_back(Page(MostBytesOutsidePages, 0)); },
+       true},
+      {"as many false starts as the search may make",
+       2,
+       [](std::vector<Link>& links) { links[0].push_back(FalseStarts(MostFalseStarts)); },
+       true},
 
       {"no page at all", 1, [](std::vector<Link>& links) { links[0] = {FalseStarts(3)}; }, false},
       {"a first page that begins no stream", 2, [](std::vector<Link>& links) { links[0].erase(links[0].begin()); },
@@ -84,6 +99,15 @@ TEST(OggLinks, FoundWhereEachLinkBeginsAndRefusedWhereLibvorbisfileWouldCutElsew
        false},
       {"one link more than a track may have", MostOggLinks + 1, [](std::vector<Link>&) {}, false},
       {"thousands of links", 3000, [](std::vector<Link>&) {}, false},
+      {"one stream more than a link may hold", 2, streamsBeside(MostOggStreamsInALink), false},
+      {"a byte more outside the pages than a file may hold",
+       2,
+       [](std::vector<Link>& links) { links[1].push_back(Page(MostBytesOutsidePages + 1, 0)); },
+       false},
+      {"one false start more than the search may make",
+       2,
+       [](std::vector<Link>& links) { links[0].push_back(FalseStarts(MostFalseStarts + 1)); },
+       false},
   };
   for (const Case& c : cases) {
     std::vector<Link> links = ToneChain(c.links);
