@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "platform/platform_options.h"
 #include "play/ball.h"
 #include "play/stage_layouts.h"
-#include "platform/platform_options.h"
 #include "records/data_file.h"
-#include "records/ranking_screen.h"
+#include "scenes/ranking_screen.h"
 #include "shell/frame_loop.h"
 #include "shell/startup.h"
 

@@ -11,7 +11,7 @@
 
 #include "platform/internal/audio_mixer.h"
 #include "platform/internal/limiter.h"
-#include "shell/asset_paths.h"
+#include "state/assets.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include "fuzz/fuzz_support.h"
 #include "records/data_file.h"
-#include "records/name_input.h"
 #include "records/rank_file.h"
-#include "records/ranking_screen.h"
-#include "shell/asset_paths.h"
-#include "shell/title.h"
+#include "scenes/name_input.h"
+#include "scenes/ranking_screen.h"
+#include "scenes/title.h"
+#include "state/assets.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   EnterScratchFolder();

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "records/replay_file.h"
 #include "shell/frame_loop.h"
 #include "shell/replay.h"
+#include "shell/replay_file.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   EnterScratchFolder();

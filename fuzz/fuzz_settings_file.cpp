@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"
-#include "records/config_screen.h"
 #include "records/settings_file.h"
-#include "shell/asset_paths.h"
+#include "scenes/config_screen.h"
+#include "state/assets.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   EnterScratchFolder();

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "platform/internal/keyboard.h"
+
 namespace platform {
 namespace {
 
@@ -14,17 +16,17 @@ static_assert(Same(PadA, SDL_CONTROLLER_BUTTON_A) && Same(PadX, SDL_CONTROLLER_B
               Same(PadButtonCount, SDL_CONTROLLER_BUTTON_MAX));
 static_assert(Same(PadLeftX, SDL_CONTROLLER_AXIS_LEFTX) && Same(PadLeftY, SDL_CONTROLLER_AXIS_LEFTY));
 
-constexpr int Enter = 0x1C, Space = 0x39, KeyQ = 0x10, KeyR = 0x13;
-constexpr int Up = 0xC8, Down = 0xD0, Left = 0xCB, Right = 0xCD;
-
-struct ButtonCodes {
+// A pad's button or stick stands for a key of the keyboard, named here as SDL
+// names it and turned into the game's scan code by the keyboard's own table.
+struct ButtonKeys {
   int button;
-  std::array<int, 2> codes;
+  std::array<SDL_Scancode, 2> keys;
 };
-constexpr ButtonCodes ButtonTable[] = {
-    {PadDpadUp, {Up, 0}},       {PadDpadDown, {Down, 0}}, {PadDpadLeft, {Left, 0}},
-    {PadDpadRight, {Right, 0}}, {PadA, {Enter, Space}},   {PadStart, {Enter, 0}},
-    {PadX, {KeyR, 0}},          {PadY, {KeyQ, 0}},
+constexpr ButtonKeys ButtonTable[] = {
+    {PadDpadUp, {SDL_SCANCODE_UP}},       {PadDpadDown, {SDL_SCANCODE_DOWN}},
+    {PadDpadLeft, {SDL_SCANCODE_LEFT}},   {PadDpadRight, {SDL_SCANCODE_RIGHT}},
+    {PadA, {SDL_SCANCODE_RETURN, SDL_SCANCODE_SPACE}}, {PadStart, {SDL_SCANCODE_RETURN}},
+    {PadX, {SDL_SCANCODE_R}},             {PadY, {SDL_SCANCODE_Q}},
 };
 
 constexpr int StickPress = 16384;    // half deflection
@@ -37,16 +39,16 @@ bool IgnoredByWait(int scanCode) { return scanCode == 0x3A || scanCode == 0x70 |
 }  // namespace
 
 std::array<int, 2> ScanCodesOfPadButton(int button) {
-  for (const ButtonCodes& entry : ButtonTable) {
-    if (entry.button == button) return entry.codes;
+  for (const ButtonKeys& entry : ButtonTable) {
+    if (entry.button == button) return {ScanCodeOfSdl(entry.keys[0]), ScanCodeOfSdl(entry.keys[1])};
   }
   return {0, 0};
 }
 
 int ScanCodeOfStick(int axis, int direction) {
   if (direction == 0) return 0;
-  if (axis == PadLeftX) return direction < 0 ? Left : Right;
-  if (axis == PadLeftY) return direction < 0 ? Up : Down;
+  if (axis == PadLeftX) return ScanCodeOfSdl(direction < 0 ? SDL_SCANCODE_LEFT : SDL_SCANCODE_RIGHT);
+  if (axis == PadLeftY) return ScanCodeOfSdl(direction < 0 ? SDL_SCANCODE_UP : SDL_SCANCODE_DOWN);
   return 0;
 }
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 inline constexpr std::uint64_t EarthPopulation = 7017707962ull;
 

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "play/cells.h"
-#include "play/geometry.h"
-#include "shell/frame_loop.h"
-#include "shell/sound_roles.h"
+#include "play/sound_roles.h"
+#include "state/geometry.h"
+#include "state/keys.h"
 
 using namespace field;
 

@@ -4,7 +4,7 @@
 // a seeded game plays out the same everywhere.
 #pragma once
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 // A launch draws angles until one is accepted, but no more than this many.
 // A draw of a seeded source is accepted with the chance 118 in 171 (about

@@ -1,8 +1,8 @@
 #include "play/cells.h"
 
 #include "play/paddle.h"
+#include "play/sound_roles.h"
 #include "play/stages.h"
-#include "shell/sound_roles.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // for five seconds once a stage, the Sun stage's flip, and the drawing.
 #pragma once
 
-#include "play/geometry.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
+#include "state/geometry.h"
 
 constexpr int BonusCode = 101;
 constexpr int CollectedBonusCode = 100;

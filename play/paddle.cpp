@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "play/geometry.h"
-#include "shell/frame_loop.h"
+#include "state/geometry.h"
+#include "state/keys.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // retry count on the stages up to the Earth.
 #pragma once
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 void UpdatePaddle(GameState& game);
 void DrawPaddle(GameState& game);

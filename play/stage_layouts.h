@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 using StageLayout = std::array<std::int32_t, GridCells>;
 

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 constexpr int StageCount = 11;
 // StageNumber once the Sun is cleared: the game is won.

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 constexpr std::size_t RankEntryBytes = 28;
 constexpr std::size_t RankTableBytes = RankEntryBytes * 6;

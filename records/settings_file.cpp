@@ -5,7 +5,7 @@
 
 #include "records/data_file.h"
 #include "records/record_bytes.h"
-#include "shell/asset_paths.h"
+#include "state/assets.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 constexpr std::size_t ConfigItemBytes = 44;
 constexpr std::size_t ConfigTableBytes = ConfigItemBytes * 5;

@@ -53,7 +53,7 @@ done
 # ranking need (fetched from the title's first frame on), and what can wait
 # until the title menu shows (the music, the later stages' bodies, the story
 # pictures after the opening), each in the order the game may want them.
-python3 - "$out" shell/asset_paths.h <<'EOF'
+python3 - "$out" state/assets.h <<'EOF'
 import json, os, re, sys
 out, header = sys.argv[1], open(sys.argv[2], encoding="utf-8").read()
 # A row is written `Name = Kind("path", ...)` or, for a list, `Name[n] = {...}`.

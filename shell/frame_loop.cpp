@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "shell/replay.h"
 #include "shell/scene_table.h"
 #include "shell/store_notice.h"
 
@@ -14,10 +15,6 @@ int UpdateKeyCounters(GameState& game) {
   }
   return 0;
 }
-
-bool KeyPressed(const GameState& game, int scanCode) { return game.KeyCounters[static_cast<size_t>(scanCode)] == 1; }
-
-bool KeyHeld(const GameState& game, int scanCode) { return game.KeyCounters[static_cast<size_t>(scanCode)] >= 1; }
 
 void SceneLogic(GameState& game) {
   if (const SceneSteps* steps = StepsOf(game.Scene)) steps->logic(game);
@@ -48,12 +45,4 @@ void RunFrameLoop(GameState& game) {
   }
   ReplayProgramEnds(game);
   if (!game.Quit) EndMedia();
-}
-
-void ShutDown(GameState& game) {
-  // Nothing is held open between frames: a settings or ranking change not yet
-  // stored is simply not stored, and the files keep what they had.
-  game.DataStream = NoPendingWrite;
-  EndMedia();
-  game.Quit = true;
 }

@@ -3,12 +3,10 @@
 // then draws the scene that `Scene` names after it, and presents the frame.
 #pragma once
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 // Reads the keyboard and counts, per scan code, the frames the key has been down.
 int UpdateKeyCounters(GameState& game);
-bool KeyPressed(const GameState& game, int scanCode);  // counter exactly 1
-bool KeyHeld(const GameState& game, int scanCode);     // counter 1 or more
 
 void SceneLogic(GameState& game);
 void SceneDrawing(GameState& game);
@@ -17,7 +15,3 @@ void SceneDrawing(GameState& game);
 bool RunTurn(GameState& game);
 // The whole loop, from the first present to the end of the media.
 void RunFrameLoop(GameState& game);
-
-// Closes what is open, ends the media and marks the game over: nothing after
-// it runs in this turn.
-void ShutDown(GameState& game);

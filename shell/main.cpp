@@ -11,11 +11,12 @@
 #include "shell/frame_loop.h"
 #include "shell/replay.h"
 #include "shell/startup.h"
+#include "state/keys.h"
 
 #ifdef _WIN32
 #include "platform/windows_folders.h"
 #include "records/data_file.h"
-#include "shell/asset_paths.h"
+#include "state/assets.h"
 #endif
 
 namespace {
@@ -34,7 +35,7 @@ void HoldLastFrame() {
     if (PumpWindowMessages() != 0) return;
     std::uint8_t keys[256] = {};
     ReadKeyboardState(keys);
-    if (keys[0x01] != 0) return;  // Escape
+    if (keys[KeyEscape] != 0) return;
     if (PresentFrame() != 0) return;
   }
 }

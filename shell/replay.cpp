@@ -9,16 +9,15 @@
 #include "platform/random_state.h"
 #include "platform/utf8_files.h"
 #include "records/data_file.h"
-#include "records/replay_carry.h"
-#include "shell/game_state.h"
-#include "shell/startup.h"
-#include "shell/title.h"
+#include "scenes/title.h"
+#include "shell/replay_carry.h"
+#include "shell/version.h"
+#include "state/game_state.h"
+#include "state/keys.h"
 #include "text/text.h"
 
 namespace {
 
-constexpr int EscapeKey = 0x01;
-constexpr int TabKey = 0x0F;
 constexpr int Places = 5;
 constexpr long LargestReplay = 64L << 20;
 
@@ -115,12 +114,18 @@ void StartReplay(GameState& game, Replay replay, ReplayView view) {
   session.playback = std::move(replay);
 }
 
+void InstallReplayHooks(GameState& game) {
+  game.Hooks.gameStarts = ReplayGameStarts;
+  game.Hooks.entersRanking = ReplayEntersRanking;
+  game.Hooks.rankingStored = ReplayRankingStored;
+}
+
 void ReplayTakeKeys(GameState& game, std::uint8_t state[256]) {
   ReplaySession& session = game.Replay;
   if (session.view != ReplayView::None) {
     if (session.view == ReplayView::Window) {
-      if (ViewerPressed(session, state, EscapeKey)) session.stopped = true;
-      if (ViewerPressed(session, state, TabKey)) session.fast = !session.fast;
+      if (ViewerPressed(session, state, KeyEscape)) session.stopped = true;
+      if (ViewerPressed(session, state, KeyTab)) session.fast = !session.fast;
     }
     session.frame += 1;
     if (session.playback.clearGrid && game.Scene == Play) game.StageGrid.fill(0);

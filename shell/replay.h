@@ -13,7 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "records/replay_file.h"
+#include "shell/replay_file.h"
+#include "state/replay_record.h"
 
 struct GameState;
 
@@ -21,36 +22,6 @@ inline constexpr const char* ReplayFolder = "replays";
 inline constexpr const char* LastReplayFile = "replays/last.replay";
 // "replays/rank1.replay" for place 0 of the ranking, and so on to place 4.
 std::string RankReplayFile(int place);
-
-enum class ReplayView { None, Window, Headless };
-
-struct ReplaySession {
-  // Recording: on unless a replay is being played.
-  bool recordingOn = true;
-  bool recording = false;
-  // The headless runner empties the grid before this turn (--clear-grid, or
-  // a monkey's game played through): the replay must do the same.
-  bool clearGridAid = false;
-  Replay current;
-  std::optional<Replay> finished;  // the last game of this run that ended
-  int rankPlace = -1;              // where its score entered the ranking, until stored
-  // Taken as each turn on the title begins, before the keys are counted.
-  ReplayCarry turnCarry;
-  std::array<std::int32_t, 256> turnCounters{};
-  std::array<std::uint8_t, 256> turnKeys{};
-
-  // Playing.
-  ReplayView view = ReplayView::None;
-  Replay playback;
-  std::size_t nextKey = 0;
-  std::array<std::uint8_t, 256> playKeys{};
-  bool started = false;  // the game began in frame 1, as recorded
-  bool stopped = false;  // Escape in the window, or a game that went its own way
-  bool fast = false;     // Tab: four turns to a shown frame
-  std::array<std::uint8_t, 256> viewerKeys{};
-
-  std::int32_t frame = 0;  // turns of the game so far, from 1
-};
 
 // Reads a replay file; on failure `error` names the file and the line.
 struct ReplayFileReading {
@@ -63,6 +34,10 @@ std::string CurrentGameVersion();
 // Plays `replay` from the next turn on: the game stands on the title menu as
 // the recorded game did, and the keyboard is the replay's.
 void StartReplay(GameState& game, Replay replay, ReplayView view);
+
+// Lets the game's scenes reach the replays at the moments ReplayGameStarts,
+// ReplayEntersRanking and ReplayRankingStored stand for.
+void InstallReplayHooks(GameState& game);
 
 // Hooks of the frame loop and the game.
 // The keyboard of this turn, as read; replaced by the replay's when playing.

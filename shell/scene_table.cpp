@@ -2,12 +2,12 @@
 
 #include <iterator>
 
-#include "play/play_scene.h"
-#include "records/config_screen.h"
-#include "records/name_input.h"
-#include "records/ranking_screen.h"
-#include "shell/title.h"
-#include "story/story_scene.h"
+#include "scenes/config_screen.h"
+#include "scenes/name_input.h"
+#include "scenes/play_scene.h"
+#include "scenes/ranking_screen.h"
+#include "scenes/story_scene.h"
+#include "scenes/title.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Scene, so no scene can be handled in one place and forgotten in another.
 #pragma once
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 struct SceneSteps {
   void (*logic)(GameState&);

@@ -5,9 +5,10 @@
 #include "play/ball.h"
 #include "play/paddle.h"
 #include "records/settings_file.h"
-#include "shell/asset_paths.h"
+#include "scenes/title.h"
+#include "shell/replay.h"
 #include "shell/store_notice.h"
-#include "shell/title.h"
+#include "state/assets.h"
 
 namespace {
 
@@ -150,5 +151,6 @@ void StartUp(GameState& game) {
   game.FadeAlphaB = 8;
   game.Scene = TitleFadeIn;
   game.StoreNotice = StoreNoticeRecord{};
+  InstallReplayHooks(game);
   ForgetFailedStores();
 }

@@ -3,11 +3,7 @@
 // settings file.
 #pragma once
 
-#include "shell/game_state.h"
 #include "shell/version.h"
-
-inline constexpr const char* WindowCaption = "ＴＡＬＶＥＲＡ Ver " TALVERA_VERSION;
-// The version the caption names, as replays record it.
-inline constexpr const char* GameVersion = TALVERA_VERSION;
+#include "state/game_state.h"
 
 void StartUp(GameState& game);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/file_bytes.h"
-#include "shell/asset_paths.h"
 #include "shell/replay.h"
+#include "state/assets.h"
 #include "text/text.h"
 
 namespace {

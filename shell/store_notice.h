@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 // Turns the notice stays on the screen: four seconds at 60 frames a second.
 inline constexpr std::int32_t StoreNoticeTurns = 240;

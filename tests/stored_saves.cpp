@@ -6,7 +6,7 @@
 #include "records/data_file.h"
 #include "records/rank_file.h"
 #include "records/settings_file.h"
-#include "shell/asset_paths.h"
+#include "state/assets.h"
 
 bool StoreSettings(std::optional<std::int32_t> inertia) {
   GameState game;

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 // Both write into the current folder.
 // The settings file at the defaults, or with this inertia level.

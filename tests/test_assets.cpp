@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/asset_paths.h"
-#include "shell/game_state.h"
 #include "shell/startup.h"
+#include "state/assets.h"
+#include "state/game_state.h"
 #include "tests/test_support.h"
 
 namespace {

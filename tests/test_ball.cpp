@@ -12,6 +12,7 @@
 #include "play/ball.h"
 #include "play/cells.h"
 #include "records/settings_file.h"
+#include "state/keys.h"
 #include "tests/test_support.h"
 
 namespace {

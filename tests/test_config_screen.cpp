@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "records/config_screen.h"
 #include "records/settings_file.h"
-#include "shell/asset_paths.h"
+#include "scenes/config_screen.h"
 #include "shell/startup.h"
+#include "state/assets.h"
+#include "state/keys.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -4,11 +4,12 @@
 #include <cstring>
 #include <memory>
 
-#include "play/geometry.h"
+#include "scenes/title.h"
 #include "shell/frame_loop.h"
 #include "shell/scene_table.h"
 #include "shell/startup.h"
-#include "shell/title.h"
+#include "state/geometry.h"
+#include "state/keys.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "tests/test_support.h"
 #include "shell/printable_bytes.h"
+#include "tests/test_support.h"
 #include "tools/headless/key_script.h"
 
 namespace {

@@ -23,10 +23,11 @@
 #include "records/data_file.h"
 #include "records/rank_file.h"
 #include "records/settings_file.h"
-#include "shell/asset_paths.h"
 #include "shell/frame_loop.h"
 #include "shell/replay.h"
 #include "shell/startup.h"
+#include "state/assets.h"
+#include "state/keys.h"
 #include "tests/test_support.h"
 
 namespace {

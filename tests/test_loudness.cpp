@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/asset_paths.h"
+#include "state/assets.h"
 #include "tests/test_support.h"
 #include "tools/assetgen/loudness.h"
 

@@ -8,6 +8,7 @@
 #include "platform/internal/controller.h"
 #include "platform/internal/keyboard.h"
 #include "platform/internal/twister.h"
+#include "state/keys.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "platform/internal/window_icon.h"
 #include "platform/internal/window_memory.h"
 #include "platform/internal/window_scaling.h"
+#include "state/keys.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -23,8 +24,7 @@ namespace {
 using platform::InputState;
 using platform::PictureFilter;
 
-constexpr int Enter = 0x1C, Space = 0x39, KeyQ = 0x10, KeyR = 0x13, CapsLock = 0x3A;
-constexpr int Up = 0xC8, Down = 0xD0, Left = 0xCB, Right = 0xCD;
+constexpr int CapsLock = 0x3A;
 
 std::array<std::uint8_t, 256> Read(InputState& input) {
   std::array<std::uint8_t, 256> state{};
@@ -46,9 +46,9 @@ TEST(Controller, ButtonsHoldTheKeysOfTheKeyboard) {
     const char* name;
   };
   const Case cases[] = {
-      {platform::PadDpadUp, {Up, 0}, "d-pad up"},          {platform::PadDpadDown, {Down, 0}, "d-pad down"},
-      {platform::PadDpadLeft, {Left, 0}, "d-pad left"},    {platform::PadDpadRight, {Right, 0}, "d-pad right"},
-      {platform::PadA, {Enter, Space}, "A"},               {platform::PadStart, {Enter, 0}, "Start"},
+      {platform::PadDpadUp, {KeyUp, 0}, "d-pad up"},          {platform::PadDpadDown, {KeyDown, 0}, "d-pad down"},
+      {platform::PadDpadLeft, {KeyLeft, 0}, "d-pad left"},    {platform::PadDpadRight, {KeyRight, 0}, "d-pad right"},
+      {platform::PadA, {KeyEnter, KeySpace}, "A"},               {platform::PadStart, {KeyEnter, 0}, "Start"},
       {platform::PadX, {KeyR, 0}, "X"},                    {platform::PadY, {KeyQ, 0}, "Y"},
       {platform::PadB, {0, 0}, "B"},                       {platform::PadBack, {0, 0}, "Back"},
       {platform::PadLeftShoulder, {0, 0}, "left shoulder"}, {-1, {0, 0}, "negative"},
@@ -85,8 +85,8 @@ TEST(Controller, LeftStickIsTheCursorKeysWithHysteresis) {
   struct Direction {
     int axis, direction, code;
   };
-  const Direction directions[] = {{platform::PadLeftX, -1, Left}, {platform::PadLeftX, 1, Right},
-                                  {platform::PadLeftY, -1, Up},   {platform::PadLeftY, 1, Down},
+  const Direction directions[] = {{platform::PadLeftX, -1, KeyLeft}, {platform::PadLeftX, 1, KeyRight},
+                                  {platform::PadLeftY, -1, KeyUp},   {platform::PadLeftY, 1, KeyDown},
                                   {platform::PadLeftX, 0, 0},     {platform::PadRightX, 1, 0},
                                   {platform::PadRightY, -1, 0}};
   for (const Direction& d : directions) EXPECT_EQ(platform::ScanCodeOfStick(d.axis, d.direction), d.code);
@@ -97,12 +97,12 @@ TEST(Controller, StickHeldAndLetGo) {
   input.PadAxisMoved(3, platform::PadLeftX, -30000);
   input.PadAxisMoved(3, platform::PadLeftY, 30000);
   auto state = Read(input);
-  EXPECT_EQ(state[Left], 1);
-  EXPECT_EQ(state[Down], 1);
+  EXPECT_EQ(state[KeyLeft], 1);
+  EXPECT_EQ(state[KeyDown], 1);
   EXPECT_EQ(HeldCount(state), 2);
   EXPECT_TRUE(input.AnythingHeld());
   input.PadAxisMoved(3, platform::PadLeftX, -12000);  // inside the hysteresis: still held
-  EXPECT_EQ(Read(input)[Left], 1);
+  EXPECT_EQ(Read(input)[KeyLeft], 1);
   input.PadAxisMoved(3, platform::PadLeftX, 0);
   input.PadAxisMoved(3, platform::PadLeftY, 0);
   EXPECT_EQ(HeldCount(Read(input)), 0);
@@ -117,48 +117,48 @@ TEST(InputState, AKeyStaysHeldWhileAnythingElseHoldsIt) {
   // Enter from the keyboard, A and Start; Right from the key, the d-pad and
   // the stick of a second controller: each is let go only when all are.
   InputState input;
-  input.KeyDown(Enter);
+  input.KeyDown(KeyEnter);
   input.PadButtonChanged(1, platform::PadA, true);
   input.PadButtonChanged(1, platform::PadStart, true);
-  input.KeyUp(Enter);
-  EXPECT_EQ(Read(input)[Enter], 1);
+  input.KeyUp(KeyEnter);
+  EXPECT_EQ(Read(input)[KeyEnter], 1);
   input.PadButtonChanged(1, platform::PadA, false);
   auto state = Read(input);
-  EXPECT_EQ(state[Enter], 1);
-  EXPECT_EQ(state[Space], 0);
+  EXPECT_EQ(state[KeyEnter], 1);
+  EXPECT_EQ(state[KeySpace], 0);
   input.PadButtonChanged(1, platform::PadStart, false);
-  EXPECT_EQ(Read(input)[Enter], 0);
+  EXPECT_EQ(Read(input)[KeyEnter], 0);
 
-  input.KeyDown(Right);
+  input.KeyDown(KeyRight);
   input.PadButtonChanged(1, platform::PadDpadRight, true);
   input.PadAxisMoved(2, platform::PadLeftX, 32767);
-  input.KeyUp(Right);
+  input.KeyUp(KeyRight);
   input.PadButtonChanged(1, platform::PadDpadRight, false);
-  EXPECT_EQ(Read(input)[Right], 1);
+  EXPECT_EQ(Read(input)[KeyRight], 1);
   input.PadRemoved(2);  // unplugged: what it held is let go
-  EXPECT_EQ(Read(input)[Right], 0);
+  EXPECT_EQ(Read(input)[KeyRight], 0);
   EXPECT_FALSE(input.AnythingHeld());
 }
 
 TEST(InputState, ATapBetweenTwoReadsShowsForOneRead) {
   InputState input;
-  input.KeyDown(Space);
-  input.KeyUp(Space);
+  input.KeyDown(KeySpace);
+  input.KeyUp(KeySpace);
   input.PadButtonChanged(1, platform::PadY, true);
   input.PadButtonChanged(1, platform::PadY, false);
   input.PadAxisMoved(1, platform::PadLeftY, -32767);
   input.PadAxisMoved(1, platform::PadLeftY, 0);
   auto state = Read(input);
-  EXPECT_EQ(state[Space], 1);
+  EXPECT_EQ(state[KeySpace], 1);
   EXPECT_EQ(state[KeyQ], 1);
-  EXPECT_EQ(state[Up], 1);
+  EXPECT_EQ(state[KeyUp], 1);
   EXPECT_EQ(HeldCount(state), 3);
   EXPECT_EQ(HeldCount(Read(input)), 0);
 }
 
 TEST(InputState, FocusLossLetsEverythingGo) {
   InputState input;
-  input.KeyDown(Left);
+  input.KeyDown(KeyLeft);
   input.PadButtonChanged(1, platform::PadX, true);
   input.PadAxisMoved(1, platform::PadLeftY, 32767);
   input.ReleaseAll();
@@ -166,7 +166,7 @@ TEST(InputState, FocusLossLetsEverythingGo) {
   EXPECT_FALSE(input.AnythingHeld());
   // Back in focus, the controller works as before.
   input.PadAxisMoved(1, platform::PadLeftY, 32767);
-  EXPECT_EQ(Read(input)[Down], 1);
+  EXPECT_EQ(Read(input)[KeyDown], 1);
 }
 
 TEST(InputState, WhatCountsForTheWaitAtAStageClear) {

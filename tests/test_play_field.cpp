@@ -8,6 +8,7 @@
 #include "play/paddle.h"
 #include "play/stage_layouts.h"
 #include "records/settings_file.h"
+#include "state/keys.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -6,12 +6,13 @@
 #include <memory>
 
 #include "records/data_file.h"
-#include "records/name_input.h"
 #include "records/rank_file.h"
-#include "records/ranking_screen.h"
-#include "shell/asset_paths.h"
+#include "scenes/name_input.h"
+#include "scenes/ranking_screen.h"
 #include "shell/frame_loop.h"
 #include "shell/startup.h"
+#include "state/assets.h"
+#include "state/keys.h"
 #include "tests/test_support.h"
 #include "text/glyph_maps.h"
 

@@ -20,7 +20,7 @@
 #include "records/data_file.h"
 #include "records/rank_file.h"
 #include "records/settings_file.h"
-#include "shell/asset_paths.h"
+#include "state/assets.h"
 #include "tests/test_support.h"
 
 namespace {

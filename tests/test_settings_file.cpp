@@ -14,7 +14,7 @@
 #include "platform/utf8_files.h"
 #include "records/data_file.h"
 #include "records/settings_file.h"
-#include "shell/asset_paths.h"
+#include "state/assets.h"
 #include "tests/test_support.h"
 
 namespace {

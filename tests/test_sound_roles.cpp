@@ -2,7 +2,7 @@
 // started, and the result track follows StageNumber 12.
 #include <gtest/gtest.h>
 
-#include "shell/sound_roles.h"
+#include "play/sound_roles.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -6,10 +6,11 @@
 #include <memory>
 
 #include "play/backdrop.h"
-#include "play/play_scene.h"
 #include "play/stage_layouts.h"
+#include "scenes/play_scene.h"
 #include "shell/frame_loop.h"
 #include "shell/startup.h"
+#include "state/keys.h"
 #include "tests/test_support.h"
 
 namespace {

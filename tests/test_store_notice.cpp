@@ -14,11 +14,12 @@
 #include "records/data_file.h"
 #include "records/rank_file.h"
 #include "records/settings_file.h"
-#include "shell/asset_paths.h"
 #include "shell/frame_loop.h"
 #include "shell/replay.h"
 #include "shell/startup.h"
 #include "shell/store_notice.h"
+#include "state/assets.h"
+#include "state/keys.h"
 #include "tests/test_support.h"
 #include "tools/headless/game_json.h"
 

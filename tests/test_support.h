@@ -16,7 +16,7 @@
 #include "platform/inspect.h"
 #include "platform/media.h"
 #include "platform/platform_options.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "tests/stored_saves.h"
 
 // Makes a fresh empty folder and works inside it for the life of the object.

@@ -6,9 +6,10 @@
 #include <memory>
 #include <sstream>
 
+#include "scenes/title.h"
 #include "shell/frame_loop.h"
 #include "shell/startup.h"
-#include "shell/title.h"
+#include "state/keys.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "text/glyph_maps.h"
 
 // A fixed-size text field of a record: up to its first zero byte, and never

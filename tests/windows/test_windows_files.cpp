@@ -26,9 +26,9 @@
 #include "records/data_file.h"
 #include "records/rank_file.h"
 #include "records/settings_file.h"
-#include "shell/asset_paths.h"
-#include "shell/game_state.h"
 #include "shell/replay.h"
+#include "state/assets.h"
+#include "state/game_state.h"
 #include "tests/test_support.h"
 
 namespace {

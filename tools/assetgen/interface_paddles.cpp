@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "shell/asset_paths.h"
+#include "state/assets.h"
 #include "tools/assetgen/interface_draw.h"
 
 namespace assetgen::interface_art {

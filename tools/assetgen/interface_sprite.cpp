@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "shell/asset_paths.h"
+#include "state/assets.h"
 #include "tools/assetgen/interface_draw.h"
 
 namespace assetgen::interface_art {

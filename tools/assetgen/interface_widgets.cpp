@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "shell/asset_paths.h"
+#include "state/assets.h"
 #include "tools/assetgen/interface_draw.h"
 
 namespace assetgen::interface_art {

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/asset_paths.h"
-#include "tools/assetgen/scene_space.h"
+#include "state/assets.h"
 #include "tools/assetgen/scene_parts.h"
+#include "tools/assetgen/scene_space.h"
 
 namespace assetgen::scene {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/asset_paths.h"
+#include "state/assets.h"
 #include "tools/assetgen/loudness.h"
 #include "tools/assetgen/sounds_audio_files.h"
 #include "tools/assetgen/sounds_music.h"

@@ -3,7 +3,7 @@
 // sparse at Pluto through deep blues and storms to warm at the Earth, and on
 // to heat and fire at the Sun. Drum patterns are written one character per
 // step (see Drums in sounds_score.h); spaces only group them for the eye.
-#include "shell/asset_paths.h"
+#include "state/assets.h"
 #include "tools/assetgen/sounds_music.h"
 
 namespace assetgen::music {

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "shell/asset_paths.h"
+#include "state/assets.h"
 #include "tools/assetgen/canvas.h"
 #include "tools/assetgen/generators.h"
 #include "tools/assetgen/story_art.h"

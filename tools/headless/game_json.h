@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/inspect.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 std::string TraceLine(const GameState& game, int frame, const std::vector<SoundCall>& sounds, int waits);
 std::string StateJson(const GameState& game);

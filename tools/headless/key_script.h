@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/key_names.h"
+#include "state/key_names.h"
 
 // Key scripts are a few kilobytes, written by hand or by tests; this bound
 // still takes a key change in every turn of 20 hours of play.

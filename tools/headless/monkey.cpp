@@ -9,12 +9,13 @@
 #include <utility>
 
 #include "platform/inspect.h"
-#include "play/geometry.h"
 #include "play/stages.h"
 #include "records/data_file.h"
 #include "records/rank_file.h"
-#include "shell/asset_paths.h"
 #include "shell/frame_loop.h"
+#include "state/assets.h"
+#include "state/geometry.h"
+#include "state/keys.h"
 #include "text/text.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 struct MonkeyReport {
   long turns = 0;

@@ -12,10 +12,10 @@
 
 #include "play/ball.h"
 #include "play/cells.h"
-#include "records/replay_file.h"
 #include "records/settings_file.h"
-#include "shell/game_state.h"
-#include "shell/title.h"
+#include "scenes/title.h"
+#include "state/game_state.h"
+#include "state/replay_record.h"
 
 namespace replay_carry {
 

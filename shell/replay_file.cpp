@@ -1,4 +1,4 @@
-#include "records/replay_file.h"
+#include "shell/replay_file.h"
 
 #include <cctype>
 #include <cerrno>
@@ -12,9 +12,10 @@
 #include <string>
 
 #include "platform/random_state.h"
-#include "records/replay_carry.h"
-#include "shell/key_names.h"
 #include "shell/printable_bytes.h"
+#include "shell/replay_carry.h"
+#include "state/key_names.h"
+#include "state/keys.h"
 
 namespace {
 
@@ -305,7 +306,7 @@ class Reader {
           ++line_;
           return Fail("text after \"end\"");
         }
-        if (replay.keys.empty() || replay.keys.front().frame != 1 || replay.keys.front().scanCode != KeyEnterCode ||
+        if (replay.keys.empty() || replay.keys.front().frame != 1 || replay.keys.front().scanCode != KeyEnter ||
             !replay.keys.front().down) {
           line_ = firstKeyLine_;
           return Fail("the game does not start with Enter going down in frame 1");
@@ -346,7 +347,6 @@ class Reader {
     return Fail("the file ends early; expected \"end\" (truncated?)");
   }
 
-  static constexpr int KeyEnterCode = 0x1C;
   std::string_view text_;
   std::string_view gameVersion_;
   size_t at_ = 0;

@@ -1,11 +1,11 @@
-#include "records/config_screen.h"
+#include "scenes/config_screen.h"
 
 #include <algorithm>
 
+#include "play/sound_roles.h"
 #include "records/settings_file.h"
-#include "shell/fade.h"
-#include "shell/frame_loop.h"
-#include "shell/sound_roles.h"
+#include "scenes/fade.h"
+#include "state/keys.h"
 #include "text/text.h"
 
 namespace {

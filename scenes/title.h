@@ -2,7 +2,7 @@
 // four-item menu over the second, and the set-up of a new game.
 #pragma once
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 inline constexpr const char* CreditLine = "made with care by talvera team";
 inline constexpr const char* BonusArchiveLine = "bonus archive password: kuiper_73";
@@ -16,3 +16,7 @@ void DrawTitle(GameState& game);
 // The chosen menu item stands out to the left of the others.
 void PlaceMenuItems(GameState& game);
 void StartNewGame(GameState& game);
+
+// "quit": closes what is open, ends the media and marks the game over, so
+// that nothing after it runs in this turn.
+void ShutDown(GameState& game);

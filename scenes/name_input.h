@@ -2,7 +2,7 @@
 // with the arrow keys over the large font's 46-character alphabet.
 #pragma once
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 void UpdateNameInput(GameState& game);
 void DrawNameInput(GameState& game);

@@ -3,7 +3,7 @@
 // quit, and the clear with its bonuses and the next stage's set-up.
 #pragma once
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 void PlayFrameLogic(GameState& game);
 void PlayFrameDraw(GameState& game);

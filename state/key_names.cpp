@@ -1,8 +1,9 @@
-#include "shell/key_names.h"
+#include "state/key_names.h"
 
 #include <charconv>
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
+#include "state/keys.h"
 
 namespace {
 

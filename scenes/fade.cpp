@@ -1,4 +1,4 @@
-#include "shell/fade.h"
+#include "scenes/fade.h"
 
 void ClearSharedCounters(GameState& game) {
   game.FadeAlphaA = 0;

@@ -1,8 +1,8 @@
-#include "story/story_scene.h"
+#include "scenes/story_scene.h"
 
 #include <algorithm>
 
-#include "shell/frame_loop.h"
+#include "state/keys.h"
 #include "story/story_pages.h"
 #include "text/text.h"
 

@@ -1,12 +1,12 @@
-#include "records/ranking_screen.h"
+#include "scenes/ranking_screen.h"
 
 #include <utility>
 
+#include "play/sound_roles.h"
 #include "play/stages.h"
 #include "records/rank_file.h"
-#include "shell/fade.h"
-#include "shell/frame_loop.h"
-#include "shell/sound_roles.h"
+#include "scenes/fade.h"
+#include "state/keys.h"
 #include "text/text.h"
 
 namespace {
@@ -25,7 +25,7 @@ void EnterScore(GameState& game) {
   slot.stage = 0;
   game.PendingRankIndex = 5;
   SortRankTable(game.RankTable, &game.PendingRankIndex);
-  ReplayEntersRanking(game, game.PendingRankIndex);
+  EntersRanking(game, game.PendingRankIndex);
   game.NewEntryFlag += 1;
 }
 
@@ -89,7 +89,7 @@ void UpdateRanking(GameState& game) {
     return;
   }
   if (KeyPressed(game, KeyEnter)) {
-    if (WriteRankFile(game)) ReplayRankingStored(game);
+    if (WriteRankFile(game)) RankingStored(game);
     StopResultTrack(game);
     game.Scene = TitleFadeIn;
   }

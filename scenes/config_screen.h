@@ -3,7 +3,7 @@
 // Enter stores them.
 #pragma once
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 void UpdateConfigFadeIn(GameState& game);
 void DrawConfigFadeIn(GameState& game);

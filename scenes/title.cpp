@@ -1,14 +1,14 @@
-#include "shell/title.h"
+#include "scenes/title.h"
 
 #include "play/ball.h"
 #include "play/cells.h"
 #include "play/paddle.h"
+#include "play/sound_roles.h"
 #include "play/stage_layouts.h"
 #include "records/rank_file.h"
 #include "records/settings_file.h"
-#include "shell/fade.h"
-#include "shell/frame_loop.h"
-#include "shell/sound_roles.h"
+#include "scenes/fade.h"
+#include "state/keys.h"
 #include "text/text.h"
 
 namespace {
@@ -120,7 +120,15 @@ void StartNewGame(GameState& game) {
   game.PaddleMaxSpeed = game.ConfigTable[ConfigInertia].level;
   ResetBall(game);
   game.StageGrid = LayoutOfStage(1);
-  ReplayGameStarts(game);
+  GameStarts(game);
   ScheduleBonus(game);
   game.Scene = Story;
+}
+
+void ShutDown(GameState& game) {
+  // Nothing is held open between frames: a settings or ranking change not yet
+  // stored is simply not stored, and the files keep what they had.
+  game.DataStream = NoPendingWrite;
+  EndMedia();
+  game.Quit = true;
 }

@@ -23,76 +23,16 @@
 // count of stages cleared, as the ranking keeps it.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "state/replay_record.h"
 
 inline constexpr int ReplayFormatVersion = 1;
 // The most turns a replay may hold: a day of play at 60 a second. A check
 // plays every turn a replay claims, so the file must not decide how long.
 inline constexpr std::int32_t MostReplayFrames = 60 * 60 * 60 * 24;
-
-// State the start of a game does not set, taken as it stood before the
-// turn in which the game started.
-struct ReplayCarry {
-  std::int32_t FadeAlphaA = 0;
-  std::int32_t FadeAlphaB = 0;
-  std::int32_t NewEntryFlag = 0;
-  std::int32_t MenuCursor = 0;
-  std::int32_t ConfigCursor = 0;
-  std::int32_t PaddleVelocity = 0;
-  std::int32_t BallFrame = 0;
-  std::int32_t BallFrameTimer = 0;
-  std::int32_t SunFlipCounter = 0;
-  std::int32_t HitsThisFrame = 0;
-  std::int32_t StoryPage = 0;
-  std::int32_t StoryAlpha = 0;
-  std::int32_t StoryHold = 0;
-  float BallVX = 0.0f;
-  float BallVY = 0.0f;
-  float LaunchAngle = 0.0f;
-  bool operator==(const ReplayCarry&) const = default;
-};
-
-struct ReplayHeldKey {
-  int scanCode = 0;
-  std::int32_t count = 0;  // the key counter before frame 1
-  bool operator==(const ReplayHeldKey&) const = default;
-};
-
-struct ReplayKeyChange {
-  std::int32_t frame = 0;
-  int scanCode = 0;
-  bool down = false;
-  bool operator==(const ReplayKeyChange&) const = default;
-};
-
-enum class ReplayEnd { Result, Stopped };
-
-struct ReplayClaim {
-  std::int32_t score = 0;
-  std::int32_t stage = 0;    // stages cleared
-  std::int32_t retries = 0;
-  bool operator==(const ReplayClaim&) const = default;
-};
-
-struct Replay {
-  std::string gameVersion;
-  std::int32_t controlType = 1;
-  std::int32_t speed = 6;
-  std::int32_t inertia = 8;
-  bool clearGrid = false;
-  std::string randomState;
-  ReplayCarry carry;
-  std::vector<ReplayHeldKey> held;     // by scan code
-  std::int32_t frames = 0;
-  ReplayEnd end = ReplayEnd::Stopped;
-  ReplayClaim claim;
-  std::vector<ReplayKeyChange> keys;   // by frame, then scan code
-  bool operator==(const Replay&) const = default;
-};
 
 std::string ReplayText(const Replay& replay);
 

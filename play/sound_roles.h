@@ -2,7 +2,7 @@
 // music tracks with the rules by which they start and stop.
 #pragma once
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 enum class Effect { Bounce, Damage, Break, Cursor, Bonus };
 

@@ -1,4 +1,4 @@
-#include "shell/sound_roles.h"
+#include "play/sound_roles.h"
 
 #include "play/stages.h"
 

@@ -2,7 +2,7 @@
 // step, then the second over it by the B step.
 #pragma once
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 // FadeAlphaA, FadeAlphaB and NewEntryFlag to 0: what every road into a
 // fading scene (and out of one) sets.

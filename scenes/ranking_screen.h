@@ -3,7 +3,7 @@
 // pending entry goes to the name input, and leaving stores the table.
 #pragma once
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 void UpdateRankingFadeIn(GameState& game);
 void DrawRankingFadeIn(GameState& game);

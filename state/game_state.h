@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "platform/media.h"
-#include "shell/replay.h"
+#include "state/replay_record.h"
 
 enum Scene : std::int32_t {
   TitleFadeIn = 0,
@@ -28,18 +28,6 @@ enum StorySequence : std::int32_t {
   StoryEarthBad = 1,
   StoryEarthTrue = 2,
   StorySunNormal = 3,
-};
-
-// Scan codes the game reads.
-enum ScanCode : int {
-  KeyQ = 0x10,
-  KeyR = 0x13,
-  KeyEnter = 0x1C,
-  KeySpace = 0x39,
-  KeyUp = 0xC8,
-  KeyLeft = 0xCB,
-  KeyRight = 0xCD,
-  KeyDown = 0xD0,
 };
 
 struct MenuItem {
@@ -111,6 +99,18 @@ constexpr int GridCells = 72;
 struct StoreNoticeRecord {
   const char* text = nullptr;
   std::int32_t turnsLeft = 0;
+};
+
+struct GameState;
+
+// Moments inside a scene's step at which the program acts: it keeps the
+// replays, and a replay must take the random source's state just before a
+// new game draws from it. The program sets them; a game run without it (a
+// test of the rules, a server's check) may leave any of them empty.
+struct ProgramHooks {
+  void (*gameStarts)(GameState& game) = nullptr;  // before the new game's first random number
+  void (*entersRanking)(GameState& game, int place) = nullptr;  // the game's score took `place`
+  void (*rankingStored)(GameState& game) = nullptr;  // the ranking file was written
 };
 
 struct GameState {
@@ -242,6 +242,18 @@ struct GameState {
 
   // A store that failed, told at the bottom of the picture (shell/store_notice.h).
   StoreNoticeRecord StoreNotice{};
+
+  ProgramHooks Hooks;
 };
+
+inline void GameStarts(GameState& game) {
+  if (game.Hooks.gameStarts != nullptr) game.Hooks.gameStarts(game);
+}
+inline void EntersRanking(GameState& game, int place) {
+  if (game.Hooks.entersRanking != nullptr) game.Hooks.entersRanking(game, place);
+}
+inline void RankingStored(GameState& game) {
+  if (game.Hooks.rankingStored != nullptr) game.Hooks.rankingStored(game);
+}
 
 inline std::int32_t ControlTypeOf(const GameState& game) { return game.ConfigTable[ConfigType].level; }

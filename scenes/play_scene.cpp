@@ -1,4 +1,4 @@
-#include "play/play_scene.h"
+#include "scenes/play_scene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,14 +6,14 @@
 #include "play/backdrop.h"
 #include "play/ball.h"
 #include "play/cells.h"
-#include "play/geometry.h"
 #include "play/paddle.h"
+#include "play/sound_roles.h"
 #include "play/stage_layouts.h"
 #include "play/stages.h"
 #include "records/rank_file.h"
-#include "shell/fade.h"
-#include "shell/frame_loop.h"
-#include "shell/sound_roles.h"
+#include "scenes/fade.h"
+#include "state/geometry.h"
+#include "state/keys.h"
 #include "text/text.h"
 
 namespace {

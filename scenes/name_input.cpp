@@ -1,9 +1,9 @@
-#include "records/name_input.h"
+#include "scenes/name_input.h"
 
 #include <algorithm>
 
-#include "records/ranking_screen.h"
-#include "shell/frame_loop.h"
+#include "scenes/ranking_screen.h"
+#include "state/keys.h"
 #include "text/text.h"
 
 void UpdateNameInput(GameState& game) {

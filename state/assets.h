@@ -5,7 +5,7 @@
 // the generated folder against them.
 #pragma once
 
-#include "play/geometry.h"
+#include "state/geometry.h"
 
 namespace assets {
 

@@ -3,7 +3,7 @@
 // result sequence begins, drawn in that same frame.
 #pragma once
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 void UpdateStory(GameState& game);
 void DrawStory(GameState& game);
