@@ -13,6 +13,7 @@
 #include "play/cells.h"
 #include "records/settings_file.h"
 #include "state/keys.h"
+#include "shell/start_values.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -28,13 +29,12 @@ class Ball : public ::testing::Test {
   HeadlessMedia media{11};
   GameState game;
   void SetUp() override {
-    SetConfigDefaults(game);
+    // The paddle and the ball as a game starts with them (level 1, centred,
+    // speed 6), the ball in flight.
+    SetStartValues(game);
+    SetUpPlayField(game);
     game.StageNumber = 1;
-    game.PaddleX = 295;
-    game.PaddleY = 420;
-    game.PaddleWidth = 50;
-    game.BallSpeed = 6.0f;
-    game.BallState = 2;
+    game.BallState = BallInFlight;
     game.BonusTime = 100000;
   }
   // One flight frame from (x, y) with velocity (vx, vy).

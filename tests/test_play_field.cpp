@@ -9,6 +9,7 @@
 #include "play/stage_layouts.h"
 #include "records/settings_file.h"
 #include "state/keys.h"
+#include "shell/start_values.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -19,12 +20,9 @@ class PlayField : public ::testing::Test {
   HeadlessMedia media{5};
   GameState game;
   void SetUp() override {
-    SetConfigDefaults(game);
-    game.PaddleMaxSpeed = 8;
-    game.PaddleWidth = 50;
-    game.PaddleMaxX = 429;
-    game.PaddleX = 295;
-    game.PaddleLevel = 1;
+    // The paddle as a game starts with it: level 1, centred, default inertia.
+    SetStartValues(game);
+    SetUpPlayField(game);
   }
   void Hold(std::initializer_list<int> keys) {
     game.KeyCounters.fill(0);
