@@ -10,6 +10,7 @@
 #include "shell/printable_bytes.h"
 #include "tests/test_support.h"
 #include "tools/headless/key_script.h"
+#include "state/keys.h"
 
 namespace {
 
@@ -27,12 +28,12 @@ TEST(KeyScript, ParsesEventsCommentsAndScanCodes) {
   ASSERT_EQ(script.error, "");
   ASSERT_EQ(script.events.size(), 5u);
   EXPECT_EQ(script.events[0].frame, 10);
-  EXPECT_EQ(script.events[0].scanCode, 0xD0);
+  EXPECT_EQ(script.events[0].scanCode, KeyDown);
   EXPECT_TRUE(script.events[0].down);
   EXPECT_FALSE(script.events[1].down);
-  EXPECT_EQ(script.events[2].scanCode, 0x1C);
-  EXPECT_EQ(script.events[3].scanCode, 0x1C);
-  EXPECT_EQ(script.events[4].scanCode, 0x39);
+  EXPECT_EQ(script.events[2].scanCode, KeyEnter);
+  EXPECT_EQ(script.events[3].scanCode, KeyEnter);
+  EXPECT_EQ(script.events[4].scanCode, KeySpace);
 }
 
 TEST(KeyScript, RejectsMalformedLinesNamingTheLine) {

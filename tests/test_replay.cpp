@@ -240,8 +240,6 @@ std::string FirstDifference(const std::vector<std::string>& trace, const std::ve
 }
 
 TEST_F(ReplayRun, AWatchedReplayPlaysTheHeadlessTurnsAtEitherSpeedWithItsMarkUntilEscape) {
-  constexpr int Escape = 0x01;
-  constexpr int Tab = 0x0F;
   // A game whose ball is in play when the run ends and keeps it.
   std::ofstream("game.keys") << "252 +enter\n253 -enter\n1700 +space\n1701 -space\n1750 +left\n1900 -left\n";
   ASSERT_EQ(Run("--seed 2 --frames 2300 --keys game.keys"), 0);
@@ -259,7 +257,7 @@ TEST_F(ReplayRun, AWatchedReplayPlaysTheHeadlessTurnsAtEitherSpeedWithItsMarkUnt
   // reaches the game, and the mark drawn in every turn leaves FadeAlphaA
   // (traced) as the game left it.
   const Watched fast = Watch(replay, ReplayView::Window,
-                             {{10, Tab, true}, {11, Tab, false}, {410, Tab, true}, {411, Tab, false}}, played);
+                             {{10, KeyTab, true}, {11, KeyTab, false}, {410, KeyTab, true}, {411, KeyTab, false}}, played);
   EXPECT_EQ(FirstDifference(fast.trace, headless), "");
   EXPECT_FALSE(fast.stopped);
   ASSERT_EQ(fast.presented.size(), headless.size());
@@ -286,7 +284,7 @@ TEST_F(ReplayRun, AWatchedReplayPlaysTheHeadlessTurnsAtEitherSpeedWithItsMarkUnt
   // Escape in the middle of play ends it in that turn, the turns before as the replay's.
   const int escaped = 1500;
   ASSERT_EQ(Field(headless[escaped - 1], "Scene"), Play);
-  const Watched ended = Watch(replay, ReplayView::Window, {{escaped, Escape, true}});
+  const Watched ended = Watch(replay, ReplayView::Window, {{escaped, KeyEscape, true}});
   EXPECT_TRUE(ended.stopped);
   EXPECT_EQ(FirstDifference(ended.trace, std::vector<std::string>(headless.begin(), headless.begin() + escaped)), "");
 }
@@ -328,14 +326,13 @@ TEST(ReplayRecording, AKeyHeldForHoursBeforeTheStartIsKeptAsAReplayCanCountIt) {
   HeadlessMedia media;
   auto game = std::make_unique<GameState>();
   game->Scene = TitleMenu;
-  constexpr int Left = 0xCB, Enter = 0x1C;
-  game->KeyCounters[Left] = replay_carry::Far + 1000;  // about five hours
-  game->KeyCounters[0x39] = 3;
+  game->KeyCounters[KeyLeft] = replay_carry::Far + 1000;  // about five hours
+  game->KeyCounters[KeySpace] = 3;
   std::uint8_t keys[256] = {};
-  keys[Left] = keys[Enter] = 1;
+  keys[KeyLeft] = keys[KeyEnter] = 1;
   ReplayTakeKeys(*game, keys);
   ReplayGameStarts(*game);
-  const std::vector<ReplayHeldKey> held = {{0x39, 3}, {Left, replay_carry::Far}};
+  const std::vector<ReplayHeldKey> held = {{KeySpace, 3}, {KeyLeft, replay_carry::Far}};
   EXPECT_EQ(game->Replay.current.held, held);
   Replay replay = SmallReplay();
   replay.held.front().count = replay_carry::Far;
