@@ -6,6 +6,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/internal/images.h"
 #include "platform/internal/late_files.h"
 #include "platform/internal/picture_decoder.h"
 

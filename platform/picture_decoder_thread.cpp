@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/internal/images.h"
 #include "platform/internal/picture_decoder.h"
 
 namespace platform {

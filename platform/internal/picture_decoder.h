@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "platform/internal/images.h"
-
 namespace platform {
+
+struct Picture;  // internal/images.h
 
 // Queues a picture whose pixels are still to be decoded (or, in a page, whose
 // file is still on its way).
