@@ -3,7 +3,7 @@
 // bars, at the display's full pixel density), sound goes to SDL's audio device
 // through our mixer, and the game is paced at one frame per 1/60 s whatever
 // the monitor's rate. Keys and game controllers (plugged in at any time) feed
-// the same table of scan codes.
+// the same table of scan codes, as in a page (sdl_events.cpp).
 #include <SDL.h>
 
 #include <chrono>

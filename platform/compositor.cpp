@@ -219,8 +219,8 @@ int DrawImageRotoZoom(int x, int y, int cx, int cy, double scale, double /*angle
   if (operation.visible) {
     ScaledDrawing* same = nullptr;
     for (ScaledDrawing& drawing : scaledDrawings) {
-      if (drawing.source == source && !drawing.picture.expired() && drawing.scale == scale && drawing.left == left && drawing.top == top &&
-          drawing.x0 == x0 && drawing.y0 == y0 && drawing.x1 == x1 && drawing.y1 == y1) {
+      if (drawing.source == source && !drawing.picture.expired() && drawing.scale == scale && drawing.left == left &&
+          drawing.top == top && drawing.x0 == x0 && drawing.y0 == y0 && drawing.x1 == x1 && drawing.y1 == y1) {
         same = &drawing;
       }
     }

@@ -46,7 +46,8 @@ std::shared_ptr<Picture> LoadShared(const char* path) {
     pending->path = path;
     pending->pending = true;
     decodedByPath.emplace(path, pending);
-    DecodeLater(pending);
+    DecodeLater({[pending] { pending->EnsureDecoded(); },
+                 [pending] { return !ArrivesLater(pending->path.c_str()); }});
     return pending;
   }
   if (!bytes) return nullptr;
@@ -55,7 +56,7 @@ std::shared_ptr<Picture> LoadShared(const char* path) {
   if (picture) {
     picture->path = path;
     decodedByPath.emplace(path, picture);
-    if (!picture->encoded.empty()) DecodeLater(picture);
+    if (!picture->encoded.empty()) DecodeLater({[picture] { picture->EnsureDecoded(); }, {}});
   }
   return picture;
 }

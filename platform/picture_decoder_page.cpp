@@ -6,8 +6,6 @@
 #include <deque>
 #include <vector>
 
-#include "platform/internal/images.h"
-#include "platform/internal/late_files.h"
 #include "platform/internal/picture_decoder.h"
 
 namespace platform {
@@ -15,11 +13,11 @@ namespace {
 
 class FrameDecoder {
  public:
-  void Add(std::shared_ptr<Picture> picture) {
-    if (picture->pending) {
-      onTheirWay_.push_back(std::move(picture));
+  void Add(PictureDecoding decoding) {
+    if (decoding.arrived) {
+      onTheirWay_.push_back(std::move(decoding));
     } else {
-      waiting_.push_back(std::move(picture));
+      waiting_.push_back(std::move(decoding));
     }
   }
   void Stop() {
@@ -29,27 +27,27 @@ class FrameDecoder {
   bool DecodeOne() {
     if (waiting_.empty()) {
       const auto arrived = std::find_if(onTheirWay_.begin(), onTheirWay_.end(),
-                                        [](const auto& picture) { return !ArrivesLater(picture->path.c_str()); });
+                                        [](const PictureDecoding& decoding) { return decoding.arrived(); });
       if (arrived == onTheirWay_.end()) return false;
       waiting_.push_back(std::move(*arrived));
       onTheirWay_.erase(arrived);
     }
-    std::shared_ptr<Picture> next = std::move(waiting_.front());
+    PictureDecoding next = std::move(waiting_.front());
     waiting_.pop_front();
-    next->EnsureDecoded();
+    next.decode();
     return true;
   }
 
  private:
-  std::deque<std::shared_ptr<Picture>> waiting_;
-  std::vector<std::shared_ptr<Picture>> onTheirWay_;
+  std::deque<PictureDecoding> waiting_;
+  std::vector<PictureDecoding> onTheirWay_;
 };
 
 FrameDecoder decoder;
 
 }  // namespace
 
-void DecodeLater(std::shared_ptr<Picture> picture) { decoder.Add(std::move(picture)); }
+void DecodeLater(PictureDecoding decoding) { decoder.Add(std::move(decoding)); }
 
 void StopDecoding() { decoder.Stop(); }
 

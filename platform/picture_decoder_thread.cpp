@@ -7,7 +7,6 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/internal/images.h"
 #include "platform/internal/picture_decoder.h"
 
 namespace platform {
@@ -18,10 +17,10 @@ class BackgroundDecoder {
   // A program that ends without ending the media still ends cleanly.
   ~BackgroundDecoder() { Stop(); }
 
-  void Add(std::shared_ptr<Picture> picture) {
+  void Add(std::function<void()> decode) {
     {
       std::lock_guard<std::mutex> guard(lock_);
-      waiting_.push_back(std::move(picture));
+      waiting_.push_back(std::move(decode));
     }
     if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });
     wake_.notify_one();
@@ -48,7 +47,7 @@ class BackgroundDecoder {
 
   void Decode() {
     for (;;) {
-      std::shared_ptr<Picture> next;
+      std::function<void()> next;
       {
         std::unique_lock<std::mutex> guard(lock_);
         wake_.wait(guard, [this] { return stopping_ || !waiting_.empty(); });
@@ -56,13 +55,13 @@ class BackgroundDecoder {
         next = std::move(waiting_.front());
         waiting_.pop_front();
       }
-      next->EnsureDecoded();
+      next();
     }
   }
 
   std::mutex lock_;
   std::condition_variable wake_;
-  std::deque<std::shared_ptr<Picture>> waiting_;
+  std::deque<std::function<void()>> waiting_;
   bool stopping_ = false;
   std::thread worker_;
 };
@@ -71,7 +70,8 @@ BackgroundDecoder decoder;
 
 }  // namespace
 
-void DecodeLater(std::shared_ptr<Picture> picture) { decoder.Add(std::move(picture)); }
+// Files are all there from the start: nothing waits for one.
+void DecodeLater(PictureDecoding decoding) { decoder.Add(std::move(decoding.decode)); }
 
 void StopDecoding() { decoder.Stop(); }
 

@@ -30,6 +30,8 @@ class Backend {
 using MakeBackend = std::unique_ptr<Backend> (*)();
 
 std::unique_ptr<Backend> MakeHeadlessBackend();
+// The device library of a desktop build has the first, that of a web build
+// the second.
 std::unique_ptr<Backend> MakeWindowBackend();
 std::unique_ptr<Backend> MakePageBackend();
 // The backend MediaBackend::Devices opens; none until the device library

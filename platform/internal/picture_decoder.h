@@ -3,17 +3,22 @@
 // picture first decodes it at once (Picture::EnsureDecoded). Beside the game
 // on a thread of its own (picture_decoder_thread.cpp), or in a page, which
 // has one thread, in the spare time of each frame (picture_decoder_page.cpp).
+// The pictures themselves are images.cpp's: the decoder only runs the steps
+// it is handed.
 #pragma once
 
-#include <memory>
+#include <functional>
 
 namespace platform {
 
-struct Picture;  // internal/images.h
+struct PictureDecoding {
+  std::function<void()> decode;
+  // For a file the page fetches after the start: whether it is there yet.
+  // Empty for a file that is there.
+  std::function<bool()> arrived;
+};
 
-// Queues a picture whose pixels are still to be decoded (or, in a page, whose
-// file is still on its way).
-void DecodeLater(std::shared_ptr<Picture> picture);
+void DecodeLater(PictureDecoding decoding);
 // Drops what is still waiting.
 void StopDecoding();
 // Decodes the next picture still waiting, if any; false when none waits, or

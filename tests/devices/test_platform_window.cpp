@@ -383,7 +383,8 @@ TEST(WindowMemory, StoredCrashSafelyBesideTheDataFiles) {
 // name as well (on Windows, through the UTF-16 calls).
 TEST(WindowMemory, KeptInAFolderWithAJapaneseName) {
   ScratchFolder scratch;
-  const std::string folder = platform::PathInFolder(platform::Utf8FromPath(scratch.path()), "タルヴェラ の データ");
+  const std::string folder =
+      platform::PathInFolder(platform::Utf8FromPath(scratch.path()), "タルヴェラ の データ");
   ASSERT_TRUE(std::filesystem::create_directory(platform::PathFromUtf8(folder)));
   const std::string file = platform::PathInFolder(folder, platform::WindowFileName);
   WindowPlace place;

@@ -190,7 +190,9 @@ void PlayFrames(GameState& game, const Arguments& args, const KeyScript& script,
     if (args.clearGrid && game.Scene == Play) game.StageGrid.fill(0);
     const bool goOn = RunTurn(game);
     const int waits = WaitForAnyInputCalls();
-    if (trace.is_open()) trace << TraceLine(game, static_cast<int>(frame), TakeSoundCalls(), waits - waitsBefore) << '\n';
+    if (trace.is_open()) {
+      trace << TraceLine(game, static_cast<int>(frame), TakeSoundCalls(), waits - waitsBefore) << '\n';
+    }
     waitsBefore = waits;
     const auto [shot, lastShot] = args.shots.equal_range(frame);
     for (auto it = shot; it != lastShot; ++it) {
