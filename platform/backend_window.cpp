@@ -3,76 +3,33 @@
 // bars, at the display's full pixel density), sound goes to SDL's audio device
 // through our mixer, and the game is paced at one frame per 1/60 s whatever
 // the monitor's rate. Keys and game controllers (plugged in at any time) feed
-// the same table of scan codes.
+// the same table of scan codes, as in a page (sdl_events.cpp).
 #include <SDL.h>
-
-#if defined(__linux__)
-#include <dlfcn.h>
-#endif
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <map>
 #include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "platform/devices.h"
 #include "platform/internal/audio_output.h"
 #include "platform/internal/backend.h"
-#include "platform/internal/controller.h"
-#include "platform/internal/keyboard.h"
-#include "platform/media.h"
-#include "platform/platform_options.h"
-#include "platform/utf8_files.h"
+#include "platform/internal/sdl_events.h"
 #include "platform/internal/window_icon.h"
 #include "platform/internal/window_memory.h"
 #include "platform/internal/window_scaling.h"
+#include "platform/internal/window_system.h"
+#include "platform/media.h"
+#include "platform/platform_options.h"
+#include "platform/utf8_files.h"
 
 namespace platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto FramePeriod = std::chrono::nanoseconds(1'000'000'000LL / 60);
-
-// A machine without a graphics device (a virtual display, a server) still
-// offers OpenGL, as a software rasteriser: drawing the frame through it costs
-// about five times the CPU of SDL's own software path over shared-memory X
-// images, and 90 MB of memory more.
-bool HasGraphicsDevice() {
-#ifdef _WIN32
-  return true;  // Direct3D is there; SDL falls back to software by itself
-#else
-  std::error_code error;
-  for (const auto& device : std::filesystem::directory_iterator("/dev/dri", error)) {
-    const std::string name = device.path().filename().string();
-    if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
-  }
-  return false;
-#endif
-}
-
-#if defined(__linux__)
-void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
-#endif
-
-// On a machine without a sound card, alsa-lib writes eight lines of its own
-// to the terminal while SDL tries the default device, which looks like a
-// crash. Its messages go nowhere from here on; SDL still reports the failure,
-// and the game says it in one line of its own.
-void QuietenAlsa() {
-#if defined(__linux__)
-  // Kept open for good: the handler lives in the library's state, which SDL
-  // shares when it loads the same library for its ALSA driver.
-  static void* const alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-  if (alsa == nullptr) return;
-  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
-  using SetErrorHandler = int (*)(ErrorHandler);
-  const auto setHandler = reinterpret_cast<SetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
-  if (setHandler != nullptr) setHandler(IgnoreAlsaError);
-#endif
-}
 
 DisplayArea DisplayAt(int index) {
   DisplayArea display;
@@ -99,15 +56,10 @@ std::vector<PresentDisplay> Displays() {
 // The window's file, beside the data files.
 std::string WindowFile() { return PathInFolder(CurrentMediaOptions().saveFolder, WindowFileName); }
 
-class WindowBackend final : public Backend {
+class WindowBackend final : public Backend, private SdlEvents::Owner {
  public:
   bool Start(const std::string& title, bool windowed) override {
-#ifdef _WIN32
-    // Sized in points on every monitor: the window keeps its size on a
-    // high-density screen and the picture fills its real pixels.
-    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
-    SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
-#endif
+    PrepareWindowSystem();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return false;
     // Where the player left the window last time, brought onto a display if
     // it was left partly off them.
@@ -136,8 +88,7 @@ class WindowBackend final : public Backend {
     if (texture_ == nullptr) return false;
     ChoosePacing();
     StartAudio();
-    // Controllers already plugged in arrive as "added" events like later ones.
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) SDL_Log("no game controllers: %s", SDL_GetError());
+    events_.Start();
     return true;
   }
 
@@ -149,54 +100,32 @@ class WindowBackend final : public Backend {
   }
 
   int Pump() override {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) Handle(event);
-    if (inactive_ && !closed_) {
+    events_.HandleWaiting();
+    if (events_.Inactive() && !events_.Closed()) {
       // The game stands still until the window is active again.
-      while (inactive_ && !closed_) {
-        if (SDL_WaitEventTimeout(&event, 100)) Handle(event);
+      SDL_Event event;
+      while (events_.Inactive() && !events_.Closed()) {
+        if (SDL_WaitEventTimeout(&event, 100)) events_.Handle(event);
       }
       nextFrame_ = Clock::time_point{};
     }
-    return closed_ ? 1 : 0;
+    return events_.Closed() ? 1 : 0;
   }
 
   // A key tapped and released between two frames still shows for one frame.
-  void ReadKeys(std::uint8_t state[256]) override { input_.Read(state); }
+  void ReadKeys(std::uint8_t state[256]) override { events_.ReadKeys(state); }
 
   int WaitForAnyInput() override {
-    SDL_Event event;
-    if (const int pause = CurrentMediaOptions().inputWaitMilliseconds; pause >= 0) {
-      const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(pause);
-      while (!closed_ && SDL_GetTicks64() < end) {
-        while (SDL_PollEvent(&event)) Handle(event);
-        SDL_Delay(1);
-      }
-      nextFrame_ = Clock::time_point{};
-      return closed_ ? 0 : 1;
-    }
-    // First until nothing is held, then until something is pressed.
-    while (!closed_ && AnythingHeld()) {
-      while (SDL_PollEvent(&event)) Handle(event);
-      SDL_Delay(1);
-    }
-    input_.TakePressed();
-    bool pressed = false;
-    while (!closed_ && !pressed) {
-      while (SDL_PollEvent(&event)) Handle(event);
-      pressed = input_.TakePressed();
-      if (!pressed) SDL_Delay(1);
-    }
+    const int got = events_.WaitForAnyInput();
     nextFrame_ = Clock::time_point{};
-    return closed_ ? 0 : 1;
+    return got;
   }
 
   void Stop() override {
     if (window_ != nullptr) RememberWindow();
     if (audio_ != 0) SDL_CloseAudioDevice(audio_);
     audio_ = 0;
-    for (auto& [id, controller] : controllers_) SDL_GameControllerClose(controller);
-    controllers_.clear();
+    events_.Stop();
     if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
     enlarged_ = nullptr;
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
@@ -210,7 +139,7 @@ class WindowBackend final : public Backend {
 
  private:
   void StartAudio() {
-    QuietenAlsa();
+    QuietenSoundSystem();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return ReportSilence();
     // 512 frames (11.6 ms) so an effect answers its key promptly.
     audio_ = OpenMixerOutput(512);
@@ -310,8 +239,6 @@ class WindowBackend final : public Backend {
     nextFrame_ += FramePeriod;
   }
 
-  bool AnythingHeld() const { return input_.AnythingHeld() || SDL_GetMouseState(nullptr, nullptr) != 0; }
-
   // X11 places a new window's frame where the window itself was asked to go,
   // so a remembered window would creep down by its title bar on every run.
   // Once the window manager has told the frame's size, the window is moved
@@ -368,80 +295,24 @@ class WindowBackend final : public Backend {
     }
   }
 
-  // Hot-plugging: "added" names a device index, "removed" an instance id.
-  void OpenController(int deviceIndex) {
-    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
-    if (controller == nullptr) return;
-    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
-    if (!controllers_.emplace(id, controller).second) SDL_GameControllerClose(controller);  // opened already
+  bool TakeAltEnter() override {
+    ToggleFullscreen();  // not an Enter for the game
+    return true;
   }
 
-  void CloseController(SDL_JoystickID id) {
-    const auto found = controllers_.find(id);
-    if (found == controllers_.end()) return;
-    SDL_GameControllerClose(found->second);
-    controllers_.erase(found);
-    input_.PadRemoved(id);  // what it held is let go
-  }
+  void Rest() override { SDL_Delay(1); }
 
-  void Handle(const SDL_Event& event) {
-    switch (event.type) {
-      case SDL_QUIT:
-        closed_ = true;
-        break;
-      case SDL_WINDOWEVENT:
-        HandleWindow(event.window.event);
-        break;
-      case SDL_KEYDOWN: {
-        if (event.key.repeat != 0) break;
-        if (event.key.keysym.scancode == SDL_SCANCODE_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0) {
-          ToggleFullscreen();  // not an Enter for the game
-          break;
-        }
-        input_.KeyDown(ScanCodeOfSdl(event.key.keysym.scancode));
-        break;
-      }
-      case SDL_KEYUP:
-        input_.KeyUp(ScanCodeOfSdl(event.key.keysym.scancode));
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        input_.NotePress();
-        break;
-      case SDL_CONTROLLERDEVICEADDED:
-        OpenController(event.cdevice.which);
-        break;
-      case SDL_CONTROLLERDEVICEREMOVED:
-        CloseController(event.cdevice.which);
-        break;
-      case SDL_CONTROLLERBUTTONDOWN:
-      case SDL_CONTROLLERBUTTONUP:
-        if (!inactive_) {
-          input_.PadButtonChanged(event.cbutton.which, event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN);
-        }
-        break;
-      case SDL_CONTROLLERAXISMOTION:
-        if (!inactive_) input_.PadAxisMoved(event.caxis.which, event.caxis.axis, event.caxis.value);
-        break;
-      default:
-        break;
-    }
-  }
-
-  void HandleWindow(Uint8 what) {
+  void WindowChanged(std::uint8_t what) override {
     switch (what) {
-      case SDL_WINDOWEVENT_CLOSE:
-        closed_ = true;
-        break;
       case SDL_WINDOWEVENT_FOCUS_LOST:
       case SDL_WINDOWEVENT_MINIMIZED:
-        inactive_ = true;
-        input_.ReleaseAll();  // releases while away are never seen
+        events_.GoAway();
         break;
       case SDL_WINDOWEVENT_FOCUS_GAINED:
-        inactive_ = false;
+        events_.SetInactive(false);
         break;
       case SDL_WINDOWEVENT_RESTORED:
-        inactive_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) == 0;
+        events_.SetInactive((SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) == 0);
         break;
       case SDL_WINDOWEVENT_DISPLAY_CHANGED:
         ChoosePacing();
@@ -469,10 +340,7 @@ class WindowBackend final : public Backend {
   std::optional<Area> windowArea_;
   SDL_Texture* enlarged_ = nullptr;
   int enlargedMultiple_ = 0;
-  std::map<SDL_JoystickID, SDL_GameController*> controllers_;
-  InputState input_;
-  bool closed_ = false;
-  bool inactive_ = false;
+  SdlEvents events_{*this};
   bool vsync_ = false;
   int shortFrames_ = 0;
   Clock::time_point lastPresent_{};
@@ -482,5 +350,7 @@ class WindowBackend final : public Backend {
 }  // namespace
 
 std::unique_ptr<Backend> MakeWindowBackend() { return std::make_unique<WindowBackend>(); }
+
+void UseDevices() { SetDevicesBackend(MakeWindowBackend); }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/internal/images.h"
@@ -63,6 +64,57 @@ pixman_image_t* CellImage(ImageEntry& entry, bool transparent) {
   cell.reset(pixman_image_create_bits(pixman_image_get_format(whole), x1 - x0, y1 - y0, bits,
                                       picture.width * static_cast<int>(sizeof(std::uint32_t))));
   return cell.get();
+}
+
+// A body standing still is drawn at the same scale frame after frame (the Sun
+// at 1.4 behind the last stage). The second identical scaled drawing keeps
+// its scaled pixels, and later ones draw those unscaled: the same pixels at
+// a quarter of the cost. A drawing knows its source by address, which the
+// pictures loaded after a release may reuse: it counts only while the
+// picture it was made of lives.
+struct ScaledDrawing {
+  const pixman_image_t* source = nullptr;
+  std::weak_ptr<Picture> picture;
+  double scale = 0.0;
+  double left = 0.0;
+  double top = 0.0;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // on the screen
+  pixman_image_t* scaled = nullptr;      // built on the second identical call
+  std::vector<std::uint32_t> pixels;
+};
+std::array<ScaledDrawing, 4> scaledDrawings;
+size_t nextScaledSlot = 0;
+
+void ForgetScaledDrawing(ScaledDrawing& drawing) {
+  if (drawing.scaled != nullptr) pixman_image_unref(drawing.scaled);
+  drawing = ScaledDrawing{};
+}
+
+// Sets the source to sample the picture scaled, for a composite whose
+// destination starts at (boxX, boxY).
+void SampleScaled(pixman_image_t* source, double scale, double left, double top, int boxX, int boxY) {
+  // pixman samples the source at transform x (destination pixel centre
+  // relative to the composite origin); this maps it back into the picture.
+  pixman_transform_t transform;
+  const double inverse = 1.0 / scale;
+  pixman_transform_init_identity(&transform);
+  transform.matrix[0][0] = pixman_double_to_fixed(inverse);
+  transform.matrix[1][1] = pixman_double_to_fixed(inverse);
+  transform.matrix[0][2] = pixman_double_to_fixed((boxX - left) * inverse);
+  transform.matrix[1][2] = pixman_double_to_fixed((boxY - top) * inverse);
+  pixman_image_set_transform(source, &transform);
+  pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+  pixman_image_set_repeat(source, PIXMAN_REPEAT_NONE);
+}
+
+void StopSampling(pixman_image_t* source) {
+  pixman_image_set_transform(source, nullptr);
+  pixman_image_set_filter(source, PIXMAN_FILTER_NEAREST, nullptr, 0);
+}
+
+void ForgetScaledDrawings() {
+  for (ScaledDrawing& drawing : scaledDrawings) ForgetScaledDrawing(drawing);
+  nextScaledSlot = 0;
 }
 
 }  // namespace
@@ -141,55 +193,6 @@ int DrawImage(int x, int y, ImageHandle image, int transparent) {
   return 0;
 }
 
-namespace platform {
-namespace {
-
-// A body standing still is drawn at the same scale frame after frame (the Sun
-// at 1.4 behind the last stage). The second identical scaled drawing keeps
-// its scaled pixels, and later ones draw those unscaled: the same pixels at
-// a quarter of the cost.
-struct ScaledDrawing {
-  const pixman_image_t* source = nullptr;
-  double scale = 0.0;
-  double left = 0.0;
-  double top = 0.0;
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // on the screen
-  pixman_image_t* scaled = nullptr;      // built on the second identical call
-  std::vector<std::uint32_t> pixels;
-};
-std::array<ScaledDrawing, 4> scaledDrawings;
-size_t nextScaledSlot = 0;
-
-void ForgetScaledDrawing(ScaledDrawing& drawing) {
-  if (drawing.scaled != nullptr) pixman_image_unref(drawing.scaled);
-  drawing = ScaledDrawing{};
-}
-
-// Sets the source to sample the picture scaled, for a composite whose
-// destination starts at (boxX, boxY).
-void SampleScaled(pixman_image_t* source, double scale, double left, double top, int boxX, int boxY) {
-  // pixman samples the source at transform x (destination pixel centre
-  // relative to the composite origin); this maps it back into the picture.
-  pixman_transform_t transform;
-  const double inverse = 1.0 / scale;
-  pixman_transform_init_identity(&transform);
-  transform.matrix[0][0] = pixman_double_to_fixed(inverse);
-  transform.matrix[1][1] = pixman_double_to_fixed(inverse);
-  transform.matrix[0][2] = pixman_double_to_fixed((boxX - left) * inverse);
-  transform.matrix[1][2] = pixman_double_to_fixed((boxY - top) * inverse);
-  pixman_image_set_transform(source, &transform);
-  pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-  pixman_image_set_repeat(source, PIXMAN_REPEAT_NONE);
-}
-
-void StopSampling(pixman_image_t* source) {
-  pixman_image_set_transform(source, nullptr);
-  pixman_image_set_filter(source, PIXMAN_FILTER_NEAREST, nullptr, 0);
-}
-
-}  // namespace
-}  // namespace platform
-
 int DrawImageRotoZoom(int x, int y, int cx, int cy, double scale, double /*angle*/, ImageHandle image,
                       int transparent, int /*mirror*/) {
   ImageEntry* entry = FindImage(image);
@@ -216,8 +219,8 @@ int DrawImageRotoZoom(int x, int y, int cx, int cy, double scale, double /*angle
   if (operation.visible) {
     ScaledDrawing* same = nullptr;
     for (ScaledDrawing& drawing : scaledDrawings) {
-      if (drawing.source == source && drawing.scale == scale && drawing.left == left && drawing.top == top &&
-          drawing.x0 == x0 && drawing.y0 == y0 && drawing.x1 == x1 && drawing.y1 == y1) {
+      if (drawing.source == source && !drawing.picture.expired() && drawing.scale == scale && drawing.left == left &&
+          drawing.top == top && drawing.x0 == x0 && drawing.y0 == y0 && drawing.x1 == x1 && drawing.y1 == y1) {
         same = &drawing;
       }
     }
@@ -237,7 +240,7 @@ int DrawImageRotoZoom(int x, int y, int cx, int cy, double scale, double /*angle
       ScaledDrawing& slot = scaledDrawings[nextScaledSlot];
       nextScaledSlot = (nextScaledSlot + 1) % scaledDrawings.size();
       ForgetScaledDrawing(slot);
-      slot = ScaledDrawing{source, scale, left, top, x0, y0, x1, y1, nullptr, {}};
+      slot = ScaledDrawing{source, entry->picture, scale, left, top, x0, y0, x1, y1, nullptr, {}};
       SampleScaled(source, scale, left, top, x0, y0);
       pixman_image_composite32(PIXMAN_OP_OVER, source, operation.mask, backBuffer, 0, 0, 0, 0, x0, y0, x1 - x0,
                                y1 - y0);
@@ -246,11 +249,6 @@ int DrawImageRotoZoom(int x, int y, int cx, int cy, double scale, double /*angle
   }
   if (solidMask != nullptr) pixman_image_unref(solidMask);
   return 0;
-}
-
-void platform::ForgetScaledDrawings() {
-  for (ScaledDrawing& drawing : scaledDrawings) ForgetScaledDrawing(drawing);
-  nextScaledSlot = 0;
 }
 
 const std::uint32_t* BackBufferPixels() { return platform::BackBuffer(); }

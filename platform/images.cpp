@@ -4,17 +4,14 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <string>
-#include <thread>
 
-#include "platform/internal/compositor.h"
 #include "platform/file_bytes.h"
 #include "platform/inspect.h"
 #include "platform/internal/late_files.h"
+#include "platform/internal/picture_decoder.h"
 #include "platform/internal/picture_guard.h"
 
 namespace platform {
@@ -39,100 +36,6 @@ ImageHandle AddEntry(std::shared_ptr<Picture> picture, int x, int y, int width, 
   return static_cast<ImageHandle>(entries.size());
 }
 
-#ifdef __EMSCRIPTEN__
-// A page has one thread: pictures wait in load order and are decoded in the
-// spare time of each frame (DecodeOneWaitingPicture), or by whoever draws one first.
-// A picture whose file is still on its way waits aside until it has arrived.
-class BackgroundDecoder {
- public:
-  void Add(std::shared_ptr<Picture> picture) {
-    if (picture->pending) {
-      onTheirWay_.push_back(std::move(picture));
-    } else {
-      waiting_.push_back(std::move(picture));
-    }
-  }
-  void Stop() {
-    waiting_.clear();
-    onTheirWay_.clear();
-  }
-  bool DecodeOne() {
-    if (waiting_.empty()) {
-      const auto arrived = std::find_if(onTheirWay_.begin(), onTheirWay_.end(),
-                                        [](const auto& picture) { return !ArrivesLater(picture->path.c_str()); });
-      if (arrived == onTheirWay_.end()) return false;
-      waiting_.push_back(std::move(*arrived));
-      onTheirWay_.erase(arrived);
-    }
-    std::shared_ptr<Picture> next = std::move(waiting_.front());
-    waiting_.pop_front();
-    next->EnsureDecoded();
-    return true;
-  }
-
- private:
-  std::deque<std::shared_ptr<Picture>> waiting_;
-  std::vector<std::shared_ptr<Picture>> onTheirWay_;
-};
-#else
-// Decodes loaded pictures one after another, in load order, beside the game.
-class BackgroundDecoder {
- public:
-  // A program that ends without ending the media still ends cleanly.
-  ~BackgroundDecoder() { Stop(); }
-
-  void Add(std::shared_ptr<Picture> picture) {
-    {
-      std::lock_guard<std::mutex> guard(lock_);
-      waiting_.push_back(std::move(picture));
-    }
-    if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });
-    wake_.notify_one();
-  }
-
-  // Drops what is still waiting and lets the thread finish.
-  void Stop() {
-    {
-      std::lock_guard<std::mutex> guard(lock_);
-      waiting_.clear();
-      stopping_ = true;
-    }
-    wake_.notify_one();
-    if (worker_.joinable()) worker_.join();
-    stopping_ = false;
-  }
-
- private:
-  void Run() {
-    Decode();
-    // SDL keeps a per-thread error message; this thread's goes with it.
-    SDL_TLSCleanup();
-  }
-
-  void Decode() {
-    for (;;) {
-      std::shared_ptr<Picture> next;
-      {
-        std::unique_lock<std::mutex> guard(lock_);
-        wake_.wait(guard, [this] { return stopping_ || !waiting_.empty(); });
-        if (stopping_) return;
-        next = std::move(waiting_.front());
-        waiting_.pop_front();
-      }
-      next->EnsureDecoded();
-    }
-  }
-
-  std::mutex lock_;
-  std::condition_variable wake_;
-  std::deque<std::shared_ptr<Picture>> waiting_;
-  bool stopping_ = false;
-  std::thread worker_;
-};
-#endif
-
-BackgroundDecoder decoder;
-
 std::shared_ptr<Picture> LoadShared(const char* path) {
   if (path == nullptr) return nullptr;
   auto found = decodedByPath.find(path);
@@ -143,7 +46,8 @@ std::shared_ptr<Picture> LoadShared(const char* path) {
     pending->path = path;
     pending->pending = true;
     decodedByPath.emplace(path, pending);
-    decoder.Add(pending);
+    DecodeLater({[pending] { pending->EnsureDecoded(); },
+                 [pending] { return !ArrivesLater(pending->path.c_str()); }});
     return pending;
   }
   if (!bytes) return nullptr;
@@ -152,7 +56,7 @@ std::shared_ptr<Picture> LoadShared(const char* path) {
   if (picture) {
     picture->path = path;
     decodedByPath.emplace(path, picture);
-    if (!picture->encoded.empty()) decoder.Add(picture);
+    if (!picture->encoded.empty()) DecodeLater({[picture] { picture->EnsureDecoded(); }, {}});
   }
   return picture;
 }
@@ -406,15 +310,8 @@ ImageEntry* FindImage(ImageHandle handle) {
   return &entry;
 }
 
-#ifdef __EMSCRIPTEN__
-bool DecodeOneWaitingPicture() { return decoder.DecodeOne(); }
-#endif
-
 void ReleaseAllImages() {
-  decoder.Stop();
-  // Scaled drawings remember their sources by address, which the next
-  // pictures may reuse.
-  ForgetScaledDrawings();
+  StopDecoding();
   entries.clear();
   decodedByPath.clear();
 }

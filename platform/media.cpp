@@ -1,5 +1,6 @@
 // Window, frames, keyboard and random numbers: the media operations that go
-// through the chosen backend.
+// through the chosen backend. Only the headless backend is linked here; the
+// window's or the page's comes from the device library, which hands it in.
 #include "platform/media.h"
 
 #include <SDL.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -27,11 +29,14 @@ MediaOptions options;
 std::string windowTitle = "Talvera";
 bool windowed = true;
 std::unique_ptr<Backend> backend;
+MakeBackend devicesBackend = nullptr;
 Twister randomSource;
 
 }  // namespace
 
 bool MediaStarted() { return backend != nullptr; }
+
+void SetDevicesBackend(MakeBackend make) { devicesBackend = make; }
 
 }  // namespace platform
 
@@ -52,7 +57,13 @@ int SetWindowedMode(int flag) {
 
 int StartMedia() {
   if (backend) return 0;
-  backend = options.backend == MediaBackend::Headless ? MakeHeadlessBackend() : MakeWindowBackend();
+  if (options.backend == MediaBackend::Devices && devicesBackend == nullptr) {
+    std::fprintf(stderr,
+                 "talvera: no window or page to open: the devices were not handed in (platform/devices.h); "
+                 "only the headless backend can start\n");
+    return -1;
+  }
+  backend = options.backend == MediaBackend::Headless ? MakeHeadlessBackend() : devicesBackend();
   const bool started = backend->Start(windowTitle, windowed);
   // Picture decoding needs no window: the game still runs with what loads.
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);

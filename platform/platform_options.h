@@ -1,14 +1,16 @@
-// How the media operations run: in a real window, or headless (no window, no
-// waiting, sound calls recorded instead of played). Chosen before StartMedia.
+// How the media operations run: on the machine's devices (a window on a
+// desktop, the canvas of a browser page; platform/devices.h), or headless (no
+// window, no waiting, sound calls recorded instead of played). Chosen before
+// StartMedia.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-enum class MediaBackend { Window, Headless };
+enum class MediaBackend { Devices, Headless };
 
 struct MediaOptions {
-  MediaBackend backend = MediaBackend::Window;
+  MediaBackend backend = MediaBackend::Devices;
   bool seedFromClock = true;  // the game seeds from the clock; the runner passes a seed
   std::uint32_t seed = 1;
   // A wait for any input (a stage clear) waits for the player; a replay being

@@ -1,6 +1,7 @@
 // File access by UTF-8 path, the way the game names its files ("画像/ball.png").
 // On Windows a narrow path goes through the ANSI code page and the Japanese
-// names are lost, so every open there goes through the UTF-16 calls.
+// names are lost, so every open there goes through the UTF-16 calls
+// (files_windows.cpp; files_posix.cpp elsewhere).
 #pragma once
 
 #include <cstdio>
@@ -24,10 +25,5 @@ std::string Utf8FromPath(const std::filesystem::path& path);
 // `name` inside `folder`, which may end in either slash; just `name` when the
 // folder is empty (the working directory).
 std::string PathInFolder(const std::string& folder, const char* name);
-
-#ifdef _WIN32
-std::wstring WideFromUtf8(std::string_view text);
-std::string Utf8FromWide(std::wstring_view text);
-#endif
 
 }  // namespace platform

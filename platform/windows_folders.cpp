@@ -1,13 +1,10 @@
-#include "platform/windows_folders.h"
-
-#ifdef _WIN32
+#include "platform/internal/windows_folders.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <atomic>
 
-#include "platform/utf8_files.h"
+#include "platform/internal/wide_text.h"
 
 namespace platform {
 
@@ -93,19 +90,4 @@ std::string ChooseSaveFolder(const std::string& programFolder, const std::string
 
 bool EnterProgramFolder() { return SetCurrentDirectoryW(WideFromUtf8(ProgramFolder()).c_str()) != 0; }
 
-Utf8CommandLine::Utf8CommandLine(int& argc, char**& argv) {
-  int count = 0;
-  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr) return;
-  for (int i = 0; i < count; ++i) arguments_.push_back(Utf8FromWide(wide[i]));
-  LocalFree(wide);
-  if (arguments_.empty()) return;
-  for (std::string& argument : arguments_) pointers_.push_back(argument.data());
-  pointers_.push_back(nullptr);
-  argc = static_cast<int>(arguments_.size());
-  argv = pointers_.data();
-}
-
 }  // namespace platform
-
-#endif

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows zip (scripts/windows.sh) and tests it under Wine:
-#  1. the Windows unit tests (talvera-tests.exe), none of them skipped but
-#     the few named below, each with its reason;
+#  1. the Windows unit tests (talvera-tests.exe, talvera-window-tests.exe),
+#     none of them skipped but the few named below, each with its reason;
 #  2. the same game to the frame: talvera-headless.exe and the Linux runner
 #     play three seeded games (the README's scripted start; a whole
 #     --clear-grid game from saves that let its points into the ranking,
@@ -35,14 +35,14 @@ winpath() { echo "Z:$1"; }
 # The game is a windowed program; the runner and the tests are console
 # programs, whose output and exit status a console keeps (Wine passes both
 # on for either kind, so the header is what shows it).
-for exe in talvera.exe:GUI talvera-headless.exe:CUI talvera-tests.exe:CUI; do
+for exe in talvera.exe:GUI talvera-headless.exe:CUI talvera-tests.exe:CUI talvera-window-tests.exe:CUI; do
   subsystem=$(x86_64-w64-mingw32-objdump -p "$out/build/bin/${exe%%:*}" | sed -n -e 's/^Subsystem.*(\(.*\))$/\1/p')
   [ "$subsystem" = "Windows ${exe##*:}" ] ||
     { echo "windows_test: ${exe%%:*} is a $subsystem program, not Windows ${exe##*:}"; exit 1; }
 done
 
 # The programs link no DLL beyond Windows' own.
-for exe in talvera.exe talvera-headless.exe talvera-tests.exe; do
+for exe in talvera.exe talvera-headless.exe talvera-tests.exe talvera-window-tests.exe; do
   dlls=$(x86_64-w64-mingw32-objdump -p "$out/build/bin/$exe" | awk '/DLL Name/ {print tolower($3)}' | sort -u)
   for dll in $dlls; do
     case $dll in
@@ -79,22 +79,26 @@ else
   export TALVERA_READ_ONLY_FOLDER=$(winpath "$read_only")
 fi
 echo "windows_test: unit tests under Wine"
+# The tests, and the window tests (the only ones that link the devices).
 status=0
-(cd "$test_out" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-   "$wine" "$out/build/bin/talvera-tests.exe" --gtest_brief=1 --gtest_output="xml:$(winpath "$test_out/unit.xml")" \
-   >"$test_out/unit.txt" 2>&1) || status=$?
+for tests in talvera-tests talvera-window-tests; do
+  (cd "$test_out" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+     "$wine" "$out/build/bin/$tests.exe" --gtest_brief=1 --gtest_output="xml:$(winpath "$test_out/$tests.xml")" \
+     >"$test_out/$tests.txt" 2>&1) || { status=$?; failed=$tests; break; }
+done
 chattr -R -i "$read_only" 2>/dev/null || true
 chmod -R u+w "$read_only"
 unset TALVERA_READ_ONLY_FOLDER
 if [ $status -ne 0 ]; then
-  tr -d '\r' <"$test_out/unit.txt" | tail -n 60; echo "windows_test: unit tests failed"; exit 1
+  tr -d '\r' <"$test_out/$failed.txt" | tail -n 60; echo "windows_test: unit tests failed ($failed.exe)"; exit 1
 fi
-tr -d '\r' <"$test_out/unit.txt" | tail -n 3
-skipped=$(python3 - "$test_out/unit.xml" <<'PY'
+for tests in talvera-tests talvera-window-tests; do tr -d '\r' <"$test_out/$tests.txt" | tail -n 3; done
+skipped=$(python3 - "$test_out/talvera-tests.xml" "$test_out/talvera-window-tests.xml" <<'PY'
 import sys, xml.etree.ElementTree as tree
-for case in tree.parse(sys.argv[1]).iter("testcase"):
-    if case.get("result") == "skipped" or case.find("skipped") is not None:
-        print(case.get("classname") + "." + case.get("name"))
+for report in sys.argv[1:]:
+    for case in tree.parse(report).iter("testcase"):
+        if case.get("result") == "skipped" or case.find("skipped") is not None:
+            print(case.get("classname") + "." + case.get("name"))
 PY
 )
 unexpected=0

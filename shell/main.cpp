@@ -6,18 +6,16 @@
 #include <optional>
 #include <string>
 
+#include "platform/devices.h"
+#include "platform/machine.h"
 #include "platform/media.h"
 #include "platform/platform_options.h"
+#include "records/data_file.h"
 #include "shell/frame_loop.h"
 #include "shell/replay.h"
 #include "shell/startup.h"
-#include "state/keys.h"
-
-#ifdef _WIN32
-#include "platform/windows_folders.h"
-#include "records/data_file.h"
 #include "state/assets.h"
-#endif
+#include "state/keys.h"
 
 namespace {
 
@@ -43,9 +41,7 @@ void HoldLastFrame() {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
   const platform::Utf8CommandLine utf8(argc, argv);
-#endif
   std::optional<Replay> replay;
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(Usage, stdout);
@@ -63,21 +59,18 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  MediaOptions options;
-#ifdef _WIN32
   // Started from a shortcut or another folder, the game still finds its
-  // assets beside it; its data files, replays and window file stay with it
-  // when it may write there, as a portable game's should, and go to the
-  // player's profile when it is installed read-only; saves already kept in
-  // either place are kept there. (A replay named on the command line was
-  // read above, from the folder it was named in.)
-  platform::EnterProgramFolder();
+  // assets, and its data files, replays and window file go where the system
+  // keeps them (platform/machine.h). A replay named on the command line was
+  // read above, from the folder it was named in.
+  platform::EnterRunFolder();
   constexpr const char* DataFiles[] = {assets::RankingFile, assets::SettingsFile};
-  SetDataFolder(platform::ChooseSaveFolder(platform::ProgramFolder(), platform::RoamingFolder(), DataFiles));
+  SetDataFolder(platform::SaveFolder(DataFiles));
+  MediaOptions options;
   options.saveFolder = DataFolder();
-#endif
   if (replay) options.inputWaitMilliseconds = ReplayClearPauseMs;
   SetMediaOptions(options);
+  platform::UseDevices();
   auto game = std::make_unique<GameState>();
   StartUp(*game);
   if (!replay) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/internal/images.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -226,6 +227,24 @@ TEST_F(Drawing, RepeatedScaledDrawingsShowThePictureOfTheirHandle) {
   ClearBackBuffer(nullptr);
   DrawImageRotoZoom(100, 100, 10, 10, 1.5, 0.0, blueAgain, 1, 0);
   EXPECT_EQ(ScreenPixel(100, 100), 0x0000FFu);
+}
+
+// The pictures released while the media runs on (as the picture fuzz target
+// releases them): the next pictures may take the old ones' memory, and a
+// scaled drawing of them still shows them, not what was kept of the old.
+TEST_F(Drawing, ScaledDrawingsAfterAReleaseOfThePicturesShowTheNewOnes) {
+  WriteSolidPng("red.png", 20, 20, 0xFFFF0000u, true);
+  WriteSolidPng("blue.png", 20, 20, 0xFF0000FFu, true);
+  for (int round = 0; round < 6; ++round) {
+    const bool red = round % 2 == 0;
+    const ImageHandle image = LoadImageFile(red ? "red.png" : "blue.png", 0);
+    for (int frame = 0; frame < 3; ++frame) {
+      ClearBackBuffer(nullptr);
+      DrawImageRotoZoom(100, 100, 10, 10, 1.5, 0.0, image, 1, 0);
+      EXPECT_EQ(ScreenPixel(100, 100), red ? 0xFF0000u : 0x0000FFu) << "round " << round << ", frame " << frame;
+    }
+    platform::ReleaseAllImages();
+  }
 }
 
 }  // namespace

@@ -1,11 +1,8 @@
-// The settings file: the text-mode codec, reading, writing, volumes, and
-// that a write interrupted at any moment never loses the stored settings.
+// The settings file: the text-mode codec, reading, writing and volumes.
+// (That a write killed at any moment never loses the stored settings is
+// tested where processes can be killed: posix/test_save_crash.cpp and
+// windows/test_windows_files.cpp.)
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 #include <cstring>
 #include <filesystem>
@@ -174,31 +171,5 @@ TEST_F(SettingsFile, VolumesFollowTheLevelTables) {
     EXPECT_EQ(calls[0].argument, se[level]) << level;
   }
 }
-
-#ifndef _WIN32  // the Windows writer has its own kill test
-// A writer killed at random moments, over and over: the file on disk is
-// always one whole version, never empty or partial.
-TEST_F(SettingsFile, AWriteKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
-  Bytes older = DefaultBytes();
-  Bytes newer = DefaultBytes();
-  newer[40] = 0x0A;  // an LF makes the two versions differ in length too
-  ASSERT_TRUE(WriteRecordFile(assets::SettingsFile, older));
-  const Bytes olderFile = EncodeTextMode(older);
-  const Bytes newerFile = EncodeTextMode(newer);
-  for (int round = 0; round < 40; ++round) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      for (int i = 0;; ++i) WriteRecordFile(assets::SettingsFile, i % 2 == 0 ? newer : older);
-    }
-    ::usleep(static_cast<useconds_t>(200 + (round * 397) % 3000));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    const Bytes file = ReadBytes(assets::SettingsFile);
-    ASSERT_TRUE(file == olderFile || file == newerFile) << "round " << round << ": " << file.size() << " bytes";
-  }
-}
-#endif
 
 }  // namespace

@@ -1,12 +1,6 @@
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <sys/wait.h>
-#include <unistd.h>
-#else
-#include <random>
-#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -14,19 +8,7 @@
 
 #include "platform/utf8_files.h"
 
-ScratchFolder::ScratchFolder() : previous_(std::filesystem::current_path()) {
-#ifdef _WIN32
-  std::random_device device;
-  for (int attempt = 0;; ++attempt) {
-    path_ = std::filesystem::temp_directory_path() / ("talvera-test-" + std::to_string(device()));
-    if (std::filesystem::create_directory(path_)) break;
-    if (attempt == 100) std::abort();
-  }
-#else
-  std::string pattern = (std::filesystem::temp_directory_path() / "talvera-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-  path_ = pattern;
-#endif
+ScratchFolder::ScratchFolder() : previous_(std::filesystem::current_path()), path_(MakeScratchFolder()) {
   std::filesystem::current_path(path_);
 }
 
@@ -46,40 +28,9 @@ void RunFolderTest::SetUp() {
   }
 }
 
-// Wine has no symbolic links; a hard link to each file serves as well there,
-// as the tests never write into an asset.
-void LinkGameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-#ifdef _WIN32
-  std::filesystem::create_hard_link(from, to);
-#else
-  std::filesystem::create_symlink(from, to);
-#endif
-}
-
-void LinkGameFolder(const std::filesystem::path& from, const std::filesystem::path& to) {
-#ifdef _WIN32
-  std::filesystem::create_directory(to);
-  for (const auto& entry : std::filesystem::directory_iterator(from)) {
-    const std::filesystem::path inside = to / entry.path().filename();
-    if (entry.is_directory()) {
-      LinkGameFolder(entry.path(), inside);
-    } else {
-      LinkGameFile(entry.path(), inside);
-    }
-  }
-#else
-  std::filesystem::create_directory_symlink(from, to);
-#endif
-}
-
 int RunFolderTest::Run(const std::string& arguments) {
   const std::string command = std::string(TALVERA_HEADLESS) + " --dir . " + arguments + " >out.txt 2>err.txt";
-  const int status = std::system(command.c_str());
-#ifdef _WIN32
-  return status;
-#else
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
+  return ExitStatus(std::system(command.c_str()));
 }
 
 HeadlessMedia::HeadlessMedia(std::uint32_t seed) {

@@ -27,8 +27,8 @@ class ScratchFolder {
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  std::filesystem::path path_;
   std::filesystem::path previous_;
+  std::filesystem::path path_;
 };
 
 // A run folder of a test's own: the generated asset folders linked in, the
@@ -49,10 +49,16 @@ class HeadlessMedia {
   ~HeadlessMedia();
 };
 
+// What differs between the systems the tests run on, in a file of each
+// (tests/posix/, tests/windows/):
+// A new empty folder of the test's own under the system's temporary folder.
+std::filesystem::path MakeScratchFolder();
 // A generated asset file or folder put into a test's run folder without
 // copying it: a symbolic link, or on Windows a folder of hard links.
 void LinkGameFile(const std::filesystem::path& from, const std::filesystem::path& to);
 void LinkGameFolder(const std::filesystem::path& from, const std::filesystem::path& to);
+// The exit status of a program std::system ran; -1 when it did not exit.
+int ExitStatus(int systemResult);
 
 // A file of the generated run folder, by its UTF-8 name ("画像/ball.png").
 std::string InGameFolder(const char* path);

@@ -1,6 +1,11 @@
-// The two ways the media operations meet the machine. Both draw through the
-// same compositor and mixer; they differ in what happens to a finished frame,
-// where keys come from and whether anything waits.
+// The three ways the media operations meet the machine, each in a file of its
+// own: headless (backend_headless.cpp: no window, keys set by the runner or a
+// test, nothing waits), a desktop window (backend_window.cpp) and a browser
+// page (backend_page.cpp). All three draw through the same compositor and
+// mixer; they differ in what happens to a finished frame, where keys come
+// from and whether anything waits. The headless one lives with the media
+// operations; the window and the page are the device library's, which hands
+// its backend in through UseDevices (platform/devices.h).
 #pragma once
 
 #include <cstdint>
@@ -22,9 +27,17 @@ class Backend {
   virtual void Stop() = 0;
 };
 
+using MakeBackend = std::unique_ptr<Backend> (*)();
+
+std::unique_ptr<Backend> MakeHeadlessBackend();
+// The device library of a desktop build has the first, that of a web build
+// the second.
 std::unique_ptr<Backend> MakeWindowBackend();
+std::unique_ptr<Backend> MakePageBackend();
+// The backend MediaBackend::Devices opens; none until the device library
+// hands one in.
+void SetDevicesBackend(MakeBackend make);
 // True between StartMedia and EndMedia.
 bool MediaStarted();
-std::unique_ptr<Backend> MakeHeadlessBackend();
 
 }  // namespace platform

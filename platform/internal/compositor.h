@@ -9,8 +9,6 @@ namespace platform {
 
 void StartCompositor();
 void StopCompositor();
-// Drops the scaled pixels kept for repeated scaled drawings.
-void ForgetScaledDrawings();
 // x8r8g8b8 pixels, 640 per row; the top byte is undefined.
 const std::uint32_t* BackBuffer();
 

@@ -74,9 +74,5 @@ std::shared_ptr<Picture> PreparePicture(std::vector<std::uint8_t> bytes);
 bool DecodeStraight(const std::vector<std::uint8_t>& bytes, int width, int height,
                     std::vector<std::uint32_t>& pixels);
 void ReleaseAllImages();
-#ifdef __EMSCRIPTEN__
-// Decodes the next picture still waiting, if any; false when none waits.
-bool DecodeOneWaitingPicture();
-#endif
 
 }  // namespace platform

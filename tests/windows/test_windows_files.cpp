@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "platform/file_bytes.h"
-#include "platform/internal/window_memory.h"
 #include "platform/utf8_files.h"
-#include "platform/windows_folders.h"
+#include "platform/internal/wide_text.h"
+#include "platform/internal/windows_folders.h"
 #include "records/data_file.h"
 #include "records/rank_file.h"
 #include "records/settings_file.h"
@@ -274,9 +274,10 @@ TEST(WindowsFiles, OnlyFilesOnDiskAreOpenedForReading) {
   EXPECT_FALSE(platform::ReadFileBytes("NUL").has_value());
 }
 
-// The replays and the window's file go with the data files, into a folder
-// with a Japanese name as well, and never into the working folder.
-TEST_F(WindowsPaths, ReplaysAndTheWindowFileLiveInTheDataFolder) {
+// The replays go with the data files, into a folder with a Japanese name as
+// well, and never into the working folder (the window tests keep the
+// window's file in such a folder too).
+TEST_F(WindowsPaths, ReplaysLiveInTheDataFolder) {
   // Two games in a row take the ranking's first place: the first one's
   // replay moves down to the second place.
   GameState game = Tables(1);
@@ -296,12 +297,6 @@ TEST_F(WindowsPaths, ReplaysAndTheWindowFileLiveInTheDataFolder) {
   EXPECT_EQ(Stored("replays\\rank1.replay"), bytes(texts[1]));
   EXPECT_EQ(Stored("replays\\rank2.replay"), bytes(texts[0]));
   EXPECT_FALSE(fs::exists(scratch.path() / "replays"));
-
-  platform::WindowPlace place;
-  place.display = {"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}};
-  place.window = {100, 80, 1280, 960};
-  ASSERT_TRUE(platform::SaveWindowPlace((folder + "\\" + platform::WindowFileName).c_str(), place));
-  EXPECT_EQ(platform::LoadWindowPlace((folder + "\\" + platform::WindowFileName).c_str()), place);
 }
 
 // Another program (a virus scanner, the indexer, a cloud-sync client) holds

@@ -1,11 +1,5 @@
 // talvera-headless: runs the real game without a window, frame-exact and
 // repeatable for a seed and a key script, and records what happened.
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,11 +14,9 @@
 
 #include "platform/file_bytes.h"
 #include "platform/inspect.h"
+#include "platform/machine.h"
 #include "platform/platform_options.h"
 #include "platform/utf8_files.h"
-#ifdef _WIN32
-#include "platform/windows_folders.h"
-#endif
 #include "shell/frame_loop.h"
 #include "shell/replay.h"
 #include "shell/startup.h"
@@ -143,25 +135,7 @@ std::ofstream OpenOutput(const std::string& path) {
   return out;
 }
 
-bool EnterFolder(const std::string& folder) {
-#ifdef _WIN32
-  return SetCurrentDirectoryW(platform::WideFromUtf8(folder).c_str()) != 0;
-#else
-  return ::chdir(folder.c_str()) == 0;
-#endif
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-#ifdef _WIN32
-  const platform::Utf8CommandLine utf8(argc, argv);
-#endif
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::printf(Usage, static_cast<int>(MostReplayFrames));
-    return 0;
-  }
-  const Arguments args = Parse(argc, argv);
+void CheckCombinations(const Arguments& args) {
   if (args.monkey && (!args.keys.empty() || !args.trace.empty() || !args.shots.empty() || args.clearGrid)) {
     Fail("--monkey takes no --keys, --trace, --shot or --clear-grid");
   }
@@ -170,28 +144,90 @@ int main(int argc, char** argv) {
   }
   if (args.verify && args.replay.empty()) Fail("--verify checks a --replay");
   if (args.maxFrames != 0 && args.replay.empty()) Fail("--max-frames limits a --replay");
+}
 
-  std::optional<Replay> replay;
-  if (!args.replay.empty()) {
-    ReplayFileReading reading = ReadReplayFile(args.replay);
-    if (!reading.replay) Fail(reading.error);
-    replay = std::move(reading.replay);
-    if (args.maxFrames != 0 && replay->frames > args.maxFrames) {
-      Fail(args.replay + ": " + std::to_string(replay->frames) + " frames; --max-frames allows " +
-           std::to_string(args.maxFrames));
-    }
+std::optional<Replay> ReadReplay(const Arguments& args) {
+  if (args.replay.empty()) return std::nullopt;
+  ReplayFileReading reading = ReadReplayFile(args.replay);
+  if (!reading.replay) Fail(reading.error);
+  if (args.maxFrames != 0 && reading.replay->frames > args.maxFrames) {
+    Fail(args.replay + ": " + std::to_string(reading.replay->frames) + " frames; --max-frames allows " +
+         std::to_string(args.maxFrames));
   }
+  return std::move(reading.replay);
+}
 
+KeyScript ReadKeys(const Arguments& args) {
   KeyScript script;
-  if (!args.keys.empty()) {
-    const auto bytes = platform::ReadFileBytes(args.keys.c_str(), LargestKeyScript);
-    if (!bytes) Fail("cannot read key script " + args.keys + " (missing, not a regular file, unreadable or too large)");
-    script = ParseKeyScript(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-    if (!script.error.empty()) Fail(args.keys + ": " + script.error);
+  if (args.keys.empty()) return script;
+  const auto bytes = platform::ReadFileBytes(args.keys.c_str(), LargestKeyScript);
+  if (!bytes) Fail("cannot read key script " + args.keys + " (missing, not a regular file, unreadable or too large)");
+  script = ParseKeyScript(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  if (!script.error.empty()) Fail(args.keys + ": " + script.error);
+  return script;
+}
+
+int PlayMonkey(GameState& game, const Arguments& args) {
+  const MonkeyReport report = RunMonkey(game, args.monkeySeed, static_cast<long>(args.frames));
+  if (!game.Quit) EndMedia();
+  const std::string json = MonkeyReportJson(report);
+  std::printf("%s\n", json.c_str());
+  if (!args.state.empty()) OpenOutput(args.state) << StateJson(game) << '\n';
+  if (!report.failure.empty()) std::fprintf(stderr, "talvera-headless: monkey: %s\n", report.failure.c_str());
+  return report.failure.empty() ? 0 : 1;
+}
+
+// Turn after turn with the script's keys, a line of trace and the screenshots
+// asked for after each, until `frames` turns or the game ends.
+void PlayFrames(GameState& game, const Arguments& args, const KeyScript& script, long long frames,
+                std::ofstream& trace) {
+  std::multimap<int, KeyEvent> eventsByFrame;
+  for (const KeyEvent& event : script.events) eventsByFrame.emplace(event.frame, event);
+  int waitsBefore = WaitForAnyInputCalls();
+  for (long long frame = 1; frame <= frames; ++frame) {
+    const auto [first, last] = eventsByFrame.equal_range(static_cast<int>(frame));
+    for (auto it = first; it != last; ++it) HeadlessSetKey(it->second.scanCode, it->second.down);
+    if (args.clearGrid && game.Scene == Play) game.StageGrid.fill(0);
+    const bool goOn = RunTurn(game);
+    const int waits = WaitForAnyInputCalls();
+    if (trace.is_open()) {
+      trace << TraceLine(game, static_cast<int>(frame), TakeSoundCalls(), waits - waitsBefore) << '\n';
+    }
+    waitsBefore = waits;
+    const auto [shot, lastShot] = args.shots.equal_range(frame);
+    for (auto it = shot; it != lastShot; ++it) {
+      if (game.Quit || !SaveBackBufferPng(it->second.c_str())) Fail("cannot write screenshot " + it->second);
+    }
+    if (!goOn) break;
   }
+}
+
+// The state, and for --verify the replay's claim against the game played.
+int Finish(GameState& game, const Arguments& args) {
+  if (!args.state.empty()) OpenOutput(args.state) << StateJson(game) << '\n';
+  if (!args.verify) return 0;
+  const ReplayCheck check = CheckReplay(game);
+  const ReplayClaim& claim = game.Replay.playback.claim;
+  std::printf("claim score %d stage %d retries %d\n", claim.score, claim.stage, claim.retries);
+  std::printf("%s\n", ReplayCheckLine(check).c_str());
+  return check.matches ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const platform::Utf8CommandLine utf8(argc, argv);
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::printf(Usage, static_cast<int>(MostReplayFrames));
+    return 0;
+  }
+  const Arguments args = Parse(argc, argv);
+  CheckCombinations(args);
+  std::optional<Replay> replay = ReadReplay(args);
+  const KeyScript script = ReadKeys(args);
   std::ofstream trace;
   if (!args.trace.empty()) trace = OpenOutput(args.trace);
-  if (!EnterFolder(args.dir)) Fail("cannot enter run folder " + args.dir);
+  if (!platform::EnterFolder(args.dir)) Fail("cannot enter run folder " + args.dir);
 
   SetMediaOptions(MediaOptions{MediaBackend::Headless, false, args.seed});
   auto game = std::make_unique<GameState>();
@@ -204,45 +240,10 @@ int main(int argc, char** argv) {
     if (!args.framesGiven) frames = replay->frames;
     StartReplay(*game, std::move(*replay), ReplayView::Headless);
   }
+  if (args.monkey) return PlayMonkey(*game, args);
 
-  if (args.monkey) {
-    const MonkeyReport report = RunMonkey(*game, args.monkeySeed, static_cast<long>(args.frames));
-    if (!game->Quit) EndMedia();
-    const std::string json = MonkeyReportJson(report);
-    std::printf("%s\n", json.c_str());
-    if (!args.state.empty()) OpenOutput(args.state) << StateJson(*game) << '\n';
-    if (!report.failure.empty()) std::fprintf(stderr, "talvera-headless: monkey: %s\n", report.failure.c_str());
-    return report.failure.empty() ? 0 : 1;
-  }
-
-  std::multimap<int, KeyEvent> eventsByFrame;
-  for (const KeyEvent& event : script.events) eventsByFrame.emplace(event.frame, event);
-
-  int waitsBefore = WaitForAnyInputCalls();
-  for (long long frame = 1; frame <= frames; ++frame) {
-    const auto [first, last] = eventsByFrame.equal_range(static_cast<int>(frame));
-    for (auto it = first; it != last; ++it) HeadlessSetKey(it->second.scanCode, it->second.down);
-    if (args.clearGrid && game->Scene == Play) game->StageGrid.fill(0);
-    const bool goOn = RunTurn(*game);
-    const int waits = WaitForAnyInputCalls();
-    if (trace.is_open()) trace << TraceLine(*game, static_cast<int>(frame), TakeSoundCalls(), waits - waitsBefore) << '\n';
-    waitsBefore = waits;
-    const auto [shot, lastShot] = args.shots.equal_range(frame);
-    for (auto it = shot; it != lastShot; ++it) {
-      if (game->Quit || !SaveBackBufferPng(it->second.c_str())) Fail("cannot write screenshot " + it->second);
-    }
-    if (!goOn) break;
-  }
+  PlayFrames(*game, args, script, frames, trace);
   ReplayProgramEnds(*game);
   if (!game->Quit) EndMedia();
-
-  if (!args.state.empty()) OpenOutput(args.state) << StateJson(*game) << '\n';
-  if (args.verify) {
-    const ReplayCheck check = CheckReplay(*game);
-    const ReplayClaim& claim = game->Replay.playback.claim;
-    std::printf("claim score %d stage %d retries %d\n", claim.score, claim.stage, claim.retries);
-    std::printf("%s\n", ReplayCheckLine(check).c_str());
-    return check.matches ? 0 : 1;
-  }
-  return 0;
+  return Finish(*game, args);
 }

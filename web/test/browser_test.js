@@ -13,7 +13,9 @@
 //   is left as it was; a store the browser refuses for want of space, or
 //   never answers, is said on the page, and the next one lands; a store
 //   asked for while one runs follows it;
-// - a damaged stored entry is said on the page and replaced by the next store.
+// - a damaged stored entry is said on the page and replaced by the next store;
+// - a game controller (the browser's gamepad, made up by the test) drives the
+//   game: its A button on "start" starts a game as Enter does.
 // Writes OUT_DIR/page.png.
 "use strict";
 const fs = require("fs");
@@ -481,10 +483,45 @@ async function damagedEntry(page) {
         "the stored settings are there after the reload");
 }
 
+// A gamepad in the standard layout, plugged in before the page loads:
+// navigator.getGamepads, which SDL reads every frame, reports it, and
+// window.testPadButton(button, down) presses and releases its buttons.
+function gamepadPluggedIn() {
+  const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
+  const pad = { id: "Talvera test pad (STANDARD GAMEPAD)", index: 0, connected: true, mapping: "standard",
+                timestamp: 1, axes: [0, 0, 0, 0], buttons };
+  Object.defineProperty(navigator, "getGamepads", { configurable: true, value: () => [pad] });
+  window.testPadButton = (button, down) => {
+    buttons[button] = { pressed: down, touched: down, value: down ? 1 : 0 };
+    pad.timestamp += 1;
+  };
+}
+
+async function padPress(page, button) {
+  await page.evaluate((button) => window.testPadButton(button, true), button);
+  await sleep(60);
+  await page.evaluate((button) => window.testPadButton(button, false), button);
+  await sleep(250);
+}
+
+async function gameController(page) {
+  await page.evaluateOnNewDocument(gamepadPluggedIn);
+  await page.goto(url, { waitUntil: "load" });
+  check(await waitForFrame(page, 400, 60), "with a gamepad plugged in, the page reaches the title menu");
+  const title = await compareCanvas(page, path.join(referenceDir, "title.png"));
+  check(closeEnough(title), "the title menu shows as without one: " + JSON.stringify(title));
+  // A, the standard layout's first button, on "start": the story's first page, 200 frames on.
+  const startFrame = await framesShown(page);
+  await padPress(page, 0);
+  check(await waitForFrame(page, startFrame + 200, 30), "the game runs on after A");
+  const story = await compareCanvas(page, path.join(referenceDir, "story.png"));
+  check(closeEnough(story), "the gamepad's A started a game: the story's first page shows: " + JSON.stringify(story));
+}
+
 (async () => {
   fs.mkdirSync(outDir, { recursive: true });
   for (const [what, scenario] of [["a first visit", firstVisit], ["earlier saves and a refused store", earlierSaves],
-                                  ["a damaged entry", damagedEntry]]) {
+                                  ["a damaged entry", damagedEntry], ["a game controller", gameController]]) {
     console.log("-- " + what);
     await withBrowser(scenario);
   }

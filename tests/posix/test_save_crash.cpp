@@ -134,6 +134,34 @@ INSTANTIATE_TEST_SUITE_P(Kills, SaveCrash,
                                            KillCase{"late", 100, 30000, true}),
                          [](const ::testing::TestParamInfo<KillCase>& param) { return std::string(param.param.name); });
 
+// The record writer alone, killed at random moments over and over: the file
+// on disk is always one whole version, never empty or partial.
+TEST(RecordFileKill, AWriteKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
+  ScratchFolder folder;
+  GameState game;
+  SetConfigDefaults(game);
+  std::vector<std::uint8_t> older(ConfigTableBytes);
+  PackConfigTable(game.ConfigTable, older.data());
+  std::vector<std::uint8_t> newer = older;
+  newer[40] = 0x0A;  // an LF makes the two versions differ in length too
+  ASSERT_TRUE(WriteRecordFile(assets::SettingsFile, older));
+  const std::vector<std::uint8_t> olderFile = EncodeTextMode(older);
+  const std::vector<std::uint8_t> newerFile = EncodeTextMode(newer);
+  for (int round = 0; round < 40; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0;; ++i) WriteRecordFile(assets::SettingsFile, i % 2 == 0 ? newer : older);
+    }
+    ::usleep(static_cast<useconds_t>(200 + (round * 397) % 3000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const std::vector<std::uint8_t> file = ReadBytes(assets::SettingsFile);
+    ASSERT_TRUE(file == olderFile || file == newerFile) << "round " << round << ": " << file.size() << " bytes";
+  }
+}
+
 // Runs `body` in a child process; returns its exit status, and what it wrote
 // on standard error in `err`.
 int RunChild(const std::function<void()>& setUp, const std::function<int()>& body, std::string& err) {

@@ -1,6 +1,7 @@
 // The game in a browser page. SDL's Emscripten backend owns the canvas, the
-// keyboard and mouse events, focus and the Web Audio output; the frame goes to
-// the canvas at 640 x 480 and the page scales it.
+// keyboard, mouse and gamepad events, focus and the Web Audio output; the
+// frame goes to the canvas at 640 x 480 and the page scales it. The events
+// become input as a window's do (sdl_events.cpp).
 //
 // The game's loop runs unchanged: every wait (the frame pace, the stage-clear
 // wait for a key, the pause while the page is hidden or unfocused) gives the
@@ -13,12 +14,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/devices.h"
 #include "platform/internal/audio_output.h"
 #include "platform/internal/backend.h"
-#include "platform/internal/controller.h"
-#include "platform/internal/images.h"
-#include "platform/internal/keyboard.h"
-#include "platform/internal/late_files.h"
+#include "platform/internal/picture_decoder.h"
+#include "platform/internal/sdl_events.h"
 #include "platform/media.h"
 
 // The time of the next animation frame of the display, in milliseconds.
@@ -56,17 +56,9 @@ EM_JS(void, talvera_report_audio, (int opened), {
   if (Module["onAudioDevice"]) Module["onAudioDevice"](opened);
 });
 
-EM_JS(int, talvera_arrives_later, (const char* path), {
-  var late = Module["lateFiles"];
-  return late && late.has(UTF8ToString(path)) ? 1 : 0;
-});
-
 extern "C" void talvera_keep_sdl_helpers();
 
 namespace platform {
-
-bool ArrivesLater(const char* path) { return path != nullptr && talvera_arrives_later(path) != 0; }
-
 namespace {
 
 constexpr double FramePeriodMs = 1000.0 / 60.0;
@@ -75,7 +67,7 @@ constexpr double FramePeriodMs = 1000.0 / 60.0;
 constexpr double EarlyMs = 2.0;
 constexpr int TurnsPerReport = 60;
 
-class WebBackend final : public Backend {
+class PageBackend final : public Backend, private SdlEvents::Owner {
  public:
   bool Start(const std::string&, bool) override {
     talvera_keep_sdl_helpers();
@@ -85,7 +77,9 @@ class WebBackend final : public Backend {
     // The page keeps its own title; the game's caption belongs to a desktop window.
     window_ = SDL_CreateWindow("Talvera", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, ScreenWidth,
                                ScreenHeight, 0);
-    return window_ != nullptr;
+    if (window_ == nullptr) return false;
+    events_.Start();
+    return true;
   }
 
   int Present(const std::uint32_t* pixels) override {
@@ -104,13 +98,12 @@ class WebBackend final : public Backend {
   }
 
   int Pump() override {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) Handle(event);
-    if (inactive_) {
+    events_.HandleWaiting();
+    if (events_.Inactive()) {
       // The game stands still until the page has the focus again.
-      while (inactive_) {
+      while (events_.Inactive()) {
         emscripten_sleep(50);
-        while (SDL_PollEvent(&event)) Handle(event);
+        events_.HandleWaiting();
       }
       nextFrame_ = 0;
       turnStart_ = emscripten_get_now();
@@ -118,30 +111,19 @@ class WebBackend final : public Backend {
     return 0;  // a page is never closed from inside
   }
 
-  void ReadKeys(std::uint8_t state[256]) override { input_.Read(state); }
+  void ReadKeys(std::uint8_t state[256]) override { events_.ReadKeys(state); }
 
   int WaitForAnyInput() override {
-    SDL_Event event;
-    // First until nothing is held, then until something is pressed.
-    while (input_.AnythingHeld()) {
-      while (SDL_PollEvent(&event)) Handle(event);
-      if (input_.AnythingHeld()) emscripten_sleep(10);
-    }
-    input_.TakePressed();
-    bool pressed = false;
-    while (!pressed) {
-      while (SDL_PollEvent(&event)) Handle(event);
-      pressed = input_.TakePressed();
-      if (!pressed) emscripten_sleep(10);
-    }
+    const int got = events_.WaitForAnyInput();
     nextFrame_ = 0;
     turnStart_ = emscripten_get_now();
-    return 1;
+    return got;
   }
 
   void Stop() override {
     if (audio_ != 0) SDL_CloseAudioDevice(audio_);
     audio_ = 0;
+    events_.Stop();
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     window_ = nullptr;
     SDL_Quit();
@@ -197,44 +179,32 @@ class WebBackend final : public Backend {
     turns_ = 0;
   }
 
-  void Handle(const SDL_Event& event) {
-    switch (event.type) {
-      case SDL_WINDOWEVENT:
-        switch (event.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-          case SDL_WINDOWEVENT_HIDDEN:
-          case SDL_WINDOWEVENT_MINIMIZED:
-            inactive_ = true;
-            input_.ReleaseAll();  // releases while away are never seen
-            break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED:
-          case SDL_WINDOWEVENT_SHOWN:
-          case SDL_WINDOWEVENT_RESTORED:
-            inactive_ = talvera_page_active() == 0;
-            break;
-          default:
-            break;
-        }
+  void WindowChanged(std::uint8_t what) override {
+    switch (what) {
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+      case SDL_WINDOWEVENT_HIDDEN:
+      case SDL_WINDOWEVENT_MINIMIZED:
+        events_.GoAway();
         break;
-      case SDL_KEYDOWN:
-        if (event.key.repeat == 0) input_.KeyDown(ScanCodeOfSdl(event.key.keysym.scancode));
-        break;
-      case SDL_KEYUP:
-        input_.KeyUp(ScanCodeOfSdl(event.key.keysym.scancode));
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        input_.NotePress();
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_RESTORED:
+        events_.SetInactive(talvera_page_active() == 0);
         break;
       default:
         break;
     }
   }
 
+  // The page goes fullscreen by a button of its own: Alt+Enter is an Enter for the game.
+  bool TakeAltEnter() override { return false; }
+
+  void Rest() override { emscripten_sleep(10); }
+
   SDL_Window* window_ = nullptr;
   std::vector<std::uint32_t> canvasPixels_ = std::vector<std::uint32_t>(static_cast<size_t>(ScreenWidth) * ScreenHeight);
   SDL_AudioDeviceID audio_ = 0;
-  InputState input_;
-  bool inactive_ = false;
+  SdlEvents events_{*this};
   double nextFrame_ = 0;
   double turnStart_ = 0;
   int frames_ = 0;
@@ -245,6 +215,8 @@ class WebBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeWindowBackend() { return std::make_unique<WebBackend>(); }
+std::unique_ptr<Backend> MakePageBackend() { return std::make_unique<PageBackend>(); }
+
+void UseDevices() { SetDevicesBackend(MakePageBackend); }
 
 }  // namespace platform

@@ -1,11 +1,9 @@
-// Where the Windows game finds its assets and keeps its data files.
+// Where the Windows game finds its assets and keeps its data files: the
+// choices behind machine.h on Windows, open to the Windows tests.
 #pragma once
-
-#ifdef _WIN32
 
 #include <span>
 #include <string>
-#include <vector>
 
 namespace platform {
 
@@ -34,21 +32,5 @@ std::string RoamingFolder();
 // Works in the program's folder, whatever the shortcut's start folder, so
 // the relative asset paths resolve beside the program.
 bool EnterProgramFolder();
-// Puts the command line's arguments in UTF-8 in place of `argc` and `argv`:
-// the narrow argv is in the ANSI code page, which cannot hold the Japanese
-// folder names. They stay as they were when the wide command line cannot be
-// read. The new argv lives as long as this object.
-class Utf8CommandLine {
- public:
-  Utf8CommandLine(int& argc, char**& argv);
-  Utf8CommandLine(const Utf8CommandLine&) = delete;
-  Utf8CommandLine& operator=(const Utf8CommandLine&) = delete;
-
- private:
-  std::vector<std::string> arguments_;
-  std::vector<char*> pointers_;
-};
 
 }  // namespace platform
-
-#endif

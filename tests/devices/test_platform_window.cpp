@@ -16,6 +16,7 @@
 #include "platform/internal/window_icon.h"
 #include "platform/internal/window_memory.h"
 #include "platform/internal/window_scaling.h"
+#include "platform/utf8_files.h"
 #include "state/keys.h"
 #include "tests/test_support.h"
 
@@ -376,6 +377,22 @@ TEST(WindowMemory, StoredCrashSafelyBesideTheDataFiles) {
   // A file that is not ours, however long, is not taken.
   WriteBytes(platform::WindowFileName, std::vector<std::uint8_t>(5000, 'x'));
   EXPECT_EQ(platform::LoadWindowPlace(platform::WindowFileName), std::nullopt);
+}
+
+// The window's file goes with the data files, into a folder with a Japanese
+// name as well (on Windows, through the UTF-16 calls).
+TEST(WindowMemory, KeptInAFolderWithAJapaneseName) {
+  ScratchFolder scratch;
+  const std::string folder =
+      platform::PathInFolder(platform::Utf8FromPath(scratch.path()), "タルヴェラ の データ");
+  ASSERT_TRUE(std::filesystem::create_directory(platform::PathFromUtf8(folder)));
+  const std::string file = platform::PathInFolder(folder, platform::WindowFileName);
+  WindowPlace place;
+  place.display = {"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}};
+  place.window = {100, 80, 1280, 960};
+  ASSERT_TRUE(platform::SaveWindowPlace(file.c_str(), place));
+  EXPECT_EQ(platform::LoadWindowPlace(file.c_str()), place);
+  EXPECT_TRUE(std::filesystem::is_regular_file(platform::PathFromUtf8(folder) / platform::WindowFileName));
 }
 
 TEST(WindowIcon, ARoundedTileClearOutsideAndOpaqueInside) {

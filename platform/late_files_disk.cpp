@@ -1,0 +1,8 @@
+// A game on a disk has all of its files from the start.
+#include "platform/internal/late_files.h"
+
+namespace platform {
+
+bool ArrivesLater(const char*) { return false; }
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+// The machine on Windows: the wide command line, the wide folder calls, and
+// the save folder of internal/windows_folders.h.
+#include <windows.h>
+#include <shellapi.h>
+
+#include "platform/internal/wide_text.h"
+#include "platform/internal/windows_folders.h"
+#include "platform/machine.h"
+
+namespace platform {
+
+Utf8CommandLine::Utf8CommandLine(int& argc, char**& argv) {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return;
+  for (int i = 0; i < count; ++i) arguments_.push_back(Utf8FromWide(wide[i]));
+  LocalFree(wide);
+  if (arguments_.empty()) return;
+  for (std::string& argument : arguments_) pointers_.push_back(argument.data());
+  pointers_.push_back(nullptr);
+  argc = static_cast<int>(arguments_.size());
+  argv = pointers_.data();
+}
+
+bool EnterFolder(const std::string& folder) { return SetCurrentDirectoryW(WideFromUtf8(folder).c_str()) != 0; }
+
+bool EnterRunFolder() { return EnterProgramFolder(); }
+
+std::string SaveFolder(std::span<const char* const> dataFiles) {
+  return ChooseSaveFolder(ProgramFolder(), RoamingFolder(), dataFiles);
+}
+
+}  // namespace platform
