@@ -18,6 +18,7 @@
 #include "state/assets.h"
 #include "state/game_state.h"
 #include "tests/test_support.h"
+#include "tools/assetgen/asset_list.h"
 
 namespace {
 
@@ -196,6 +197,21 @@ TEST(AssetManifest, EveryPathIsOneRowInAFolderOfItsSort) {
     folder->second.insert(IsPicture(*row) ? Kind::Picture : row->kind);
   }
   for (const auto& [folder, sorts] : sortsIn) EXPECT_EQ(sorts.size(), 1u) << folder;
+}
+
+// The list the scripts read (`talvera-assetgen --list`) names every row once,
+// each under one name: a row left out would be fetched by the web page only
+// as a file of its folder, out of its turn.
+TEST(AssetManifest, TheScriptsListNamesEveryRowOnce) {
+  std::multiset<std::string_view> listed;
+  std::set<std::string_view> names;
+  for (const assetgen::NamedRows& named : assetgen::AssetList) {
+    EXPECT_TRUE(names.insert(named.name).second) << named.name << " is named twice";
+    for (const Asset& row : named.rows) listed.insert(row.path);
+  }
+  std::multiset<std::string_view> rows;
+  for (const Asset* row : assets::Manifest) rows.insert(row->path);
+  EXPECT_EQ(listed, rows);
 }
 
 // The generator writes exactly the rows: a file it writes that no row names
