@@ -55,7 +55,7 @@ mkdir -p "$stage"
 cp "$out/build/bin/talvera.exe" "$out/build/bin/talvera-headless.exe" "$stage/"
 x86_64-w64-mingw32-strip "$stage"/*.exe
 for folder in "${talvera_asset_folders[@]}"; do cp -a "build/game/$folder" "$stage/"; done
-sed -e "s/@VERSION@/$version/" scripts/windows/readme.txt | sed -e 's/$/\r/' >"$stage/readme.txt"
+sed -e "s/@VERSION@/$version/" packaging/windows/readme.txt | sed -e 's/$/\r/' >"$stage/readme.txt"
 # CMake's zip writer marks the Japanese names as UTF-8 (general purpose bit
 # 11), which Explorer honours; Info-ZIP's zip here would leave them in the
 # DOS code page.
