@@ -85,7 +85,7 @@ debian_source() { # INSTALLED_PACKAGE CACHE
       orig=$(first_file "$work/${name}_${upstream}.orig.tar."*)
     else
       # Whatever revision the archive serves now, of the same upstream release or not.
-      debian_source_apt "$cache/.apt" "$work" --download-only source "$name" >>"$log" 2>&1
+      debian_source_apt "$cache/.apt" "$work" --download-only source "$name" >>"$log" 2>&1 || true
       dsc=$(first_file "$work/${name}_${upstream}"-*.dsc)
       if [ -n "$dsc" ] && dpkg-source --no-check -x "$dsc" "$folder" >>"$log" 2>&1; then
         echo "debian_source: $name $version is no longer served; using $(basename "$dsc" .dsc) of the same release" >&2
