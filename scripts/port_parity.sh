@@ -4,17 +4,19 @@
 # whole --clear-grid game from saves that let its points into the ranking,
 # through every stage, the ranking and the name entry; a long game of real
 # play; the title -- and must leave the same files: byte-identical traces,
-# states, data files and replays, and pictures of the first stage and the
-# title menu alike to the pixel.
+# states, data files and replays.
 #
-#   scripts/port_parity.sh [--drive PREFIX] [--long-frames N] PORT OUT RUN_FOLDER -- RUNNER...
+#   scripts/port_parity.sh [--pictures] [--drive PREFIX] [--long-frames N] PORT OUT RUN_FOLDER -- RUNNER...
 #
 # RUNNER is the command of the port's runner, e.g. `wine .../talvera-headless.exe`
 # or `node .../talvera-headless.js`. Every game runs in a folder of its own
 # that links the asset folders of RUN_FOLDER, with the runner started in it
 # (--dir .); the files each runner left go to OUT/native and OUT/PORT, named
 # after the game (whole.jsonl, whole.state.json, whole.コンフィグ.dat,
-# whole.last.replay, title.png, ...).
+# whole.last.replay, ...).
+#   --pictures        also the pictures of the first stage and of the title
+#                     menu (start.png, title.png), alike to the pixel: not for
+#                     the web, whose JPEG decoder is another
 #   --drive PREFIX    put before each absolute path the port's runner is given
 #                     (Z: under Wine, where the machine's root is that drive)
 #   --long-frames N   the long game's length (30000 frames)
@@ -23,12 +25,17 @@ cd "$(dirname "$0")/.."
 # shellcheck source=scripts/lib.sh
 source scripts/lib.sh
 root=$PWD
-usage() { echo "usage: port_parity.sh [--drive PREFIX] [--long-frames N] PORT OUT RUN_FOLDER -- RUNNER..." >&2; exit 2; }
+usage() {
+  echo "usage: port_parity.sh [--pictures] [--drive PREFIX] [--long-frames N] PORT OUT RUN_FOLDER -- RUNNER..." >&2
+  exit 2
+}
 
+start_shot=() title_shot=()
 drive=""
 long_frames=30000
 while [ $# -gt 0 ]; do
   case $1 in
+    --pictures) start_shot=(--shot 1900:@png); title_shot=(--shot 600:@png); shift ;;
     --drive) [ $# -ge 2 ] || usage; drive=$2; shift 2 ;;
     --long-frames) [ $# -ge 2 ] || usage; long_frames=$2; shift 2 ;;
     *) break ;;
@@ -91,10 +98,10 @@ for runner in native "$port"; do
     { cat "$keys/cg.keys"; for f in $((shown + 5)) $((shown + 10)) $((shown + 15)); do
         echo "$f +enter"; echo "$((f + 1)) -enter"; done; } >"$out/whole.keys"
   fi
-  play "$runner" start --seed 1 --frames 2100 --keys "$keys/start.keys" --shot 1900:@png
+  play "$runner" start --seed 1 --frames 2100 --keys "$keys/start.keys" "${start_shot[@]}"
   saves=$name_entry_saves play "$runner" whole --seed 4 --frames $((shown + 40)) --clear-grid --keys "$out/whole.keys"
   play "$runner" long --seed 3 --frames "$long_frames" --keys "$keys/long.keys"
-  play "$runner" title --seed 1 --frames 600 --shot 600:@png
+  play "$runner" title --seed 1 --frames 600 "${title_shot[@]}"
   echo "port_parity: the games of the $runner runner in $(($(date +%s) - started)) s"
 done
 grep -q '"Scene":5[,}]' "$out/native/whole.jsonl" ||

@@ -115,7 +115,7 @@ mkdir -p "$unpacked"
 unzip -q "$zip" -d "$unpacked"
 folder=$(ls -d "$unpacked"/talvera-*-windows-x64)
 echo "windows_test: three seeded games, by the Linux runner and under Wine"
-bash scripts/port_parity.sh --drive "$(winpath "")" windows "$test_out" "$folder" -- "$wine" "$folder/talvera-headless.exe"
+bash scripts/port_parity.sh --pictures --drive "$(winpath "")" windows "$test_out" "$folder" -- "$wine" "$folder/talvera-headless.exe"
 
 # The runner in a console: its help, and its --verify line and status for the
 # whole game's replay as kept and with a claim it does not reach.
