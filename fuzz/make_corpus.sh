@@ -5,15 +5,19 @@
 # the game has none of.
 # usage: make_corpus.sh RUN_FOLDER HEADLESS_RUNNER SOUND_SEED_TOOL OUT_FOLDER
 set -euo pipefail
+# shellcheck source=scripts/lib.sh
+source "$(dirname "$0")/../scripts/lib.sh"
 game=$1 runner=$2 soundSeeds=$3 out=$4
+# The run folder's file of that name (a path below its asset folder), if any.
+asset() { find "$game"/ -path "*/$1" -print -quit; }
 rm -rf "$out"
 mkdir -p "$out"/{settings_file,rank_file,picture,sound,key_script,replay_file}
 
 # Pictures: the small ones whole, each behind the four bytes that choose the
 # strip cutting (columns, rows, cell width, cell height).
 i=0
-for file in "$game"/画像/ball.png "$game"/画像/cursor.png "$game"/画像/block1.png "$game"/画像/detail_num_mini.png \
-            "$game"/画像/paddle/01.png "$game"/画像/line.jpg "$game"/背景/mask.png; do
+for name in ball.png cursor.png block1.png detail_num_mini.png paddle/01.png line.jpg mask.png; do
+  file=$(asset "$name")
   [ -f "$file" ] || continue
   { printf '\x03\x01\x0d\x0d'; cat "$file"; } > "$out/picture/seed$i"
   i=$((i + 1))
@@ -21,10 +25,11 @@ done
 
 # Sounds: the effects whole; music only its first pages (headers and some
 # audio), as the tracks are far larger than a fuzzer input should be.
-for file in "$game"/効果音/select.wav "$game"/効果音/pon.wav; do
-  [ -f "$file" ] && cp "$file" "$out/sound/$(basename "$file")"
+for name in select.wav pon.wav; do
+  file=$(asset "$name")
+  [ -f "$file" ] && cp "$file" "$out/sound/$name"
 done
-music=$(find "$game/音楽" -name 'result3.ogg' | head -n 1)
+music=$(asset result3.ogg)
 [ -n "$music" ] && head -c 12000 "$music" > "$out/sound/music-start.ogg"
 # Chained Ogg files: sections of other channel counts and rates joined end to
 # end, and the start of a generated track followed by one of them.
@@ -35,7 +40,7 @@ music=$(find "$game/音楽" -name 'result3.ogg' | head -n 1)
 # the settings screen, whole games and the name entry many times.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for asset in 背景 画像 効果音 音楽 アニメ; do ln -s "$game/$asset" "$work/$asset"; done
+link_assets "$game" "$work"
 for seed in 1 2 3; do
   rm -f "$work"/*.dat
   "$runner" --dir "$work" --frames 20000 --monkey "$seed" > /dev/null

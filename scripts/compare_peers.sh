@@ -5,18 +5,12 @@
 #   scripts/compare_peers.sh [SECONDS]   (default 20; run after scripts/build.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/version.sh
+# shellcheck source=scripts/lib.sh
+source scripts/lib.sh
 seconds=${1:-20}
 root=$PWD
 
-missing=()
-for package in lbreakout2 lbreakouthd xdotool xvfb; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+install_packages lbreakout2 lbreakouthd xdotool xvfb
 
 display=:77
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
@@ -27,7 +21,7 @@ run=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$home" "$run"' EXIT
 sleep 1
 # The game's own run folder: the generated assets, data files apart.
-for asset in 背景 画像 効果音 音楽 アニメ; do ln -s "$root/build/game/$asset" "$run/$asset"; done
+link_assets "$root/build/game" "$run"
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hertz=$(getconf CLK_TCK)

@@ -5,6 +5,8 @@
 # Backgrounds, bodies and strips are shrunk; small pictures are enlarged with
 # square pixels so that fonts and cells can be judged. Needs ImageMagick.
 set -euo pipefail
+# shellcheck source=scripts/lib.sh
+source "$(dirname "$0")/lib.sh"
 
 run_folder=${1:-build/game}
 output=${2:-docs/assets-contact-sheet.png}
@@ -24,11 +26,13 @@ done
 # otherwise the folders are spelled out in Latin letters.
 label_font=$(fc-list :lang=ja file 2>/dev/null | head -n 1 | sed 's/: *$//' || true)
 spell_folders() {
-  if [[ -n "$label_font" ]]; then
-    printf '%s' "$1"
-  else
-    printf '%s' "$1" | sed -e 's|^背景/|haikei/|' -e 's|^画像/|gazou/|' -e 's|^アニメ/|anime/|'
+  local path=$1 i
+  if [[ -z "$label_font" ]]; then
+    for i in "${!talvera_asset_folders[@]}"; do
+      if [[ $path == "${talvera_asset_folders[$i]}"/* ]]; then path=${talvera_asset_folders_latin[$i]}/${path#*/}; fi
+    done
   fi
+  printf '%s' "$path"
 }
 
 work=$(mktemp -d)
@@ -37,7 +41,7 @@ trap 'rm -rf "$work"' EXIT
 count=0
 while IFS= read -r -d '' file; do
   relative=${file#"$run_folder"/}
-  read -r width height < <(identify -format '%w %h\n' "$file[0]")
+  read -r width height < <(identify -format '%w %h\n' "${file}[0]")
   largest=$(( width > height ? width : height ))
   cells=$(( width / 320 ))
   target="$work/$(printf '%04d' "$count").miff"

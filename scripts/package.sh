@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 build=${TALVERA_BUILD_DIR:-build}
 [ -n "${TALVERA_BUILD_DIR:-}" ] || bash scripts/build.sh
 
-source scripts/version.sh
+# shellcheck source=scripts/lib.sh
+source scripts/lib.sh
 version=$TALVERA_VERSION
 arch=$(dpkg --print-architecture)
 work=$build/package

@@ -6,12 +6,13 @@
 #   bash scripts/record_sound.sh GAME GAME_DIR OUT_DIR
 # GAME_DIR is copied, so the settings and ranking files land in the copy.
 set -euo pipefail
-source "$(dirname "$0")/version.sh"
+# shellcheck source=scripts/lib.sh
+source "$(dirname "$0")/lib.sh"
 game=$(realpath "$1") assets=$2 out=$(realpath -m "$3")
 mkdir -p "$out"
 rm -rf "$out/run"
 cp -a "$assets" "$out/run"
-export game out
+export game out TALVERA_VERSION
 xvfb-run -a -s "-screen 0 800x600x24" bash -c '
   set -euo pipefail
   cd "$out/run"

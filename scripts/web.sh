@@ -6,27 +6,21 @@
 #   python3 -m http.server -d build-web 8000     # then open http://localhost:8000/
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/lib.sh
+source scripts/lib.sh
 out=build-web
 
 # Setup: the compiler, and Node for the runner and the browser test.
-packages=(emscripten nodejs)
-missing=()
-for package in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-  [ "$status" = "install ok installed" ] || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "web: installing ${missing[*]}"
-  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
-  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
-fi
+install_packages emscripten nodejs
 # Debian's optimiser finds its acorn here when the machine's node is not Debian's.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
-# The assets and the icon come from the native build.
-if [ ! -d build/game/背景 ] || [ ! -x build/bin/talvera-icon ]; then bash scripts/build.sh; fi
+# The assets, their list and the icon come from the native build.
+if ! has_assets build/game || [ ! -x build/bin/talvera-icon ] || [ ! -x build/bin/talvera-assetgen ]; then
+  bash scripts/build.sh
+fi
+[ -x build/bin/talvera-assetgen ] ||
+  { echo "web: build/bin/talvera-assetgen is missing (build/ made with TALVERA_GENERATE_ASSETS=OFF?)" >&2; exit 1; }
 
 prefix=$(bash scripts/web_deps.sh "$out")
 jobs=$(($(nproc) < 2 ? $(nproc) : 2))
@@ -43,35 +37,41 @@ for program in talvera talvera-headless; do
 done
 cp web/index.html web/page.js "$out/"
 build/bin/talvera-icon 64 "$out/icon.png"
-for folder in 背景 画像 効果音 音楽 アニメ; do
+for folder in "${talvera_asset_folders[@]}"; do
   rm -rf "${out:?}/$folder"
   cp -a "build/game/$folder" "$out/$folder"
 done
+# The asset table's files by their names in it, from the program that wrote them.
+build/bin/talvera-assetgen --list >"$out/cmake/assets.txt"
 
 # The list of files the page fetches, in three groups: what the title needs
 # (fetched before the game starts), what the first stage, the settings and the
 # ranking need (fetched from the title's first frame on), and what can wait
 # until the title menu shows (the music, the later stages' bodies, the story
 # pictures after the opening), each in the order the game may want them.
-python3 - "$out" state/assets.h <<'EOF'
-import json, os, re, sys
-out, header = sys.argv[1], open(sys.argv[2], encoding="utf-8").read()
-# A row is written `Name = Kind("path", ...)` or, for a list, `Name[n] = {...}`.
+python3 - "$out" "$out/cmake/assets.txt" "${talvera_asset_folders[@]}" <<'EOF'
+import json, os, sys
+out, listing, folders = sys.argv[1], sys.argv[2], sys.argv[3:]
+rows = {}  # name: its paths, one line `NAME<TAB>PATH` each
+for line in open(listing, encoding="utf-8"):
+    name, path = line.rstrip("\n").split("\t")
+    rows.setdefault(name, []).append(path)
 def paths(*names):
-    found = []
-    for name in names:
-        value = re.search(r"\b" + name + r"\b[^=]*=\s*(?:\w+\()?(\{[^}]*\}|\"[^\"]*\")", header).group(1)
-        found += [path for path in re.findall(r'"([^"]*)"', value) if "/" in path]
-    return found
+    unknown = [name for name in names if name not in rows]
+    if unknown:
+        sys.exit("web: the asset list has no " + ", ".join(unknown))
+    return [path for name in names for path in rows[name]]
 every = []
-for folder in ("背景", "画像", "効果音", "音楽", "アニメ"):
+for folder in folders:
     for root, _, files in os.walk(os.path.join(out, folder)):
         for name in sorted(files):
             every.append(os.path.relpath(os.path.join(root, name), out))
 title = paths("TitlePicture", "Title2Picture", "TitleLettersTruePicture", "TitleLettersFalsePicture",
               "LinePicture", "LargeFontAStrip", "LargeFontBStrip", "SmallFontStrip")
-# The effects come with the title: an effect is decoded once, when the game loads it.
-title += [path for path in every if path.startswith("効果音/")]
+# The effects come with the title, their folder whole: an effect is decoded once,
+# when the game loads it.
+effects = os.path.dirname(paths("BounceSound")[0]) + "/"
+title += [path for path in every if path.startswith(effects)]
 # Each stage's body and track come ahead of the stage; the asteroid belt has no body.
 stage_music = paths("StageMusic")
 bodies = paths("OuterBodyPictures") + [None] + paths("InnerBodyPictures")

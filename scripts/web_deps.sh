@@ -16,6 +16,8 @@
 # pkg-config files) and prints that folder; a library already built is kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/lib.sh
+source scripts/lib.sh
 root=$(mkdir -p "$1/deps" && cd "$1/deps" && pwd)
 prefix="$root/prefix"
 sources="$root/src"
@@ -25,7 +27,7 @@ jobs=$(($(nproc) < 2 ? $(nproc) : 2))
 # Debian's optimiser finds its acorn here when the machine's node is not Debian's.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
-source_of() { bash scripts/debian_source.sh "$1" "$sources"; }
+source_of() { debian_source "$1" "$sources"; }
 built() { [ -f "$prefix/.built-$1" ]; }
 mark_built() { touch "$prefix/.built-$1"; }
 
@@ -88,7 +90,7 @@ if ! built sdl2_image; then
   dir=$(source_of libsdl2-image-dev)
   # shellcheck disable=SC2046
   compile SDL2_image "$dir" "-I$prefix/include/SDL2 -DUSE_STBIMAGE -DLOAD_PNG -DLOAD_JPG -DSDL_IMAGE_SAVE_PNG=1 \
-    -DSDL_IMAGE_SAVE_JPG=0" $(cd "$dir" && ls IMG*.c | grep -v IMG_WIC.c)
+    -DSDL_IMAGE_SAVE_JPG=0" $(cd "$dir" && printf '%s\n' IMG*.c | grep -vx IMG_WIC.c)
   cp "$dir/SDL_image.h" "$prefix/include/SDL2/"
   pc_file SDL2_image 2.6.3 "-lSDL2_image" "-I\${includedir}/SDL2"
   mark_built sdl2_image

@@ -3,17 +3,13 @@
 # (web_test.sh, web_bench.sh): Debian's Chromium and puppeteer-core from npm,
 # and the build-web/ folder served on a free local port.
 
+# shellcheck source=scripts/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
 # Installs Chromium and puppeteer-core when missing; sets web_node_path.
 web_browser_setup() {
-  local status node_dir=build-web/node
-  status=$(dpkg-query -W -f='${Status}' chromium 2>/dev/null || true)
-  if [ "$status" != "install ok installed" ]; then
-    local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
-    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends chromium
-  fi
+  local node_dir=build-web/node
+  install_packages chromium
   if ! cmp -s web/test/package.json "$node_dir/package.json" || [ ! -d "$node_dir/node_modules/puppeteer-core" ]; then
     mkdir -p "$node_dir"
     cp web/test/package.json "$node_dir/package.json"

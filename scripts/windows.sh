@@ -9,13 +9,15 @@
 # build in build/ (made first if missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/lib.sh
+source scripts/lib.sh
 root=$PWD
 out=$root/build-windows
 
 bash scripts/setup.sh
 
 # The Linux build supplies the generated assets and the icon pictures.
-if [ ! -d build/game/画像 ] || [ ! -f build/packaging/icons/256/talvera.png ]; then
+if ! has_assets build/game || [ ! -f build/packaging/icons/256/talvera.png ]; then
   bash scripts/build.sh
 fi
 
@@ -52,8 +54,8 @@ rm -rf "$stage" "$out/$name.zip"
 mkdir -p "$stage"
 cp "$out/build/bin/talvera.exe" "$out/build/bin/talvera-headless.exe" "$stage/"
 x86_64-w64-mingw32-strip "$stage"/*.exe
-for folder in 背景 画像 効果音 音楽 アニメ; do cp -a "build/game/$folder" "$stage/"; done
-sed -e "s/@VERSION@/$version/" scripts/windows/readme.txt | sed -e 's/$/\r/' >"$stage/readme.txt"
+for folder in "${talvera_asset_folders[@]}"; do cp -a "build/game/$folder" "$stage/"; done
+sed -e "s/@VERSION@/$version/" packaging/windows/readme.txt | sed -e 's/$/\r/' >"$stage/readme.txt"
 # CMake's zip writer marks the Japanese names as UTF-8 (general purpose bit
 # 11), which Explorer honours; Info-ZIP's zip here would leave them in the
 # DOS code page.

@@ -3,13 +3,13 @@
 #  1. the Windows unit tests (talvera-tests.exe, talvera-window-tests.exe),
 #     none of them skipped but the few named below, each with its reason;
 #  2. the same game to the frame: talvera-headless.exe and the Linux runner
-#     play three seeded games (the README's scripted start; a whole
-#     --clear-grid game from saves that let its points into the ranking,
-#     through every stage, the ranking and the name entry; 30000 frames of
-#     real play) and must
-#     write byte-identical traces, states, data files and replays, the same
-#     files on both sides; the runner is a console program whose --help and
-#     --verify line and exit status reach the console;
+#     play the seeded games of scripts/port_parity.sh (the README's scripted
+#     start; a whole --clear-grid game from saves that let its points into
+#     the ranking, through every stage, the ranking and the name entry; 30000
+#     frames of real play) and must write byte-identical traces, states, data
+#     files and replays, the same files on both sides; the runner is a
+#     console program whose --help and --verify line and exit status reach
+#     the console;
 #  3. a window smoke: talvera.exe from the unpacked zip under Wine on Xvfb
 #     shows the title menu, compared with the Linux runner's picture of it,
 #     keeps its window file beside it, and started again opens where that
@@ -76,7 +76,8 @@ if touch "$read_only/empty/probe" 2>/dev/null; then
   echo "windows_test: no read-only folder can be made here (root without chattr +i): that test is skipped"
   may_skip[WindowsSaveFolder.AReadOnlyGameFolderSendsTheSavesToTheProfileOrKeepsThemWithoutOne]="no read-only folder"
 else
-  export TALVERA_READ_ONLY_FOLDER=$(winpath "$read_only")
+  TALVERA_READ_ONLY_FOLDER=$(winpath "$read_only")
+  export TALVERA_READ_ONLY_FOLDER
 fi
 echo "windows_test: unit tests under Wine"
 # The tests, and the window tests (the only ones that link the devices).
@@ -111,71 +112,14 @@ for test in $skipped; do
 done
 [ $unexpected -eq 0 ] || { echo "windows_test: unit tests skipped"; exit 1; }
 
-# 2. The same game to the frame.
+# 2. The same game to the frame (scripts/port_parity.sh), by the runner of
+#    the unpacked zip.
 unpacked="$test_out/展開 フォルダ"
 mkdir -p "$unpacked"
 unzip -q "$zip" -d "$unpacked"
 folder=$(ls -d "$unpacked"/talvera-*-windows-x64)
-keys=$root/tests/windows/keys
-run() { # linux|windows NAME ARGS...
-  local system=$1 name=$2; shift 2
-  local dest=$test_out/$system work
-  mkdir -p "$dest"
-  work=$(mktemp -d)
-  for asset in 背景 画像 効果音 音楽 アニメ; do ln -s "$folder/$asset" "$work/$asset"; done
-  # Starting saves, the same for both runners, where the game asks for them.
-  if [ -n "${saves:-}" ]; then cp "$saves"/*.dat "$work/"; fi
-  if [ "$system" = linux ]; then
-    (cd "$work" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$root/build/bin/talvera-headless" --dir . "$@" \
-       --trace "$dest/$name.jsonl" --state "$dest/$name.state.json" >/dev/null)
-  else
-    local args=() a
-    for a in "$@"; do case $a in /*) args+=("$(winpath "$a")") ;; *) args+=("$a") ;; esac; done
-    (cd "$work" && "$wine" "$folder/talvera-headless.exe" --dir . "${args[@]}" \
-       --trace "$(winpath "$dest/$name.jsonl")" --state "$(winpath "$dest/$name.state.json")" >/dev/null)
-  fi
-  for f in "$work"/*.dat "$work"/replays/*.replay; do [ -e "$f" ] && cp "$f" "$dest/$name.$(basename "$f")"; done
-  rm -rf "$work"
-}
-# The whole game starts from the top inertia and a low ranking, so that its
-# points enter the table and the name entry is played.
-name_entry_saves=$test_out/saves
-"$root/build/bin/talvera-name-entry-saves" "$name_entry_saves"
-for system in linux windows; do
-  echo "windows_test: three seeded games, $system runner"
-  run $system start --seed 1 --frames 2100 --keys "$keys/start.keys" --shot "1900:$test_out/$system/start.png"
-  saves=$name_entry_saves run $system cgfirst --seed 4 --frames 9000 --clear-grid --keys "$keys/cg.keys"
-  shown=$(awk '/"Scene":4[,}]/ {print NR; exit}' "$test_out/$system/cgfirst.jsonl")
-  [ -n "$shown" ] || { echo "windows_test: the $system runner never reached the ranking"; exit 1; }
-  { cat "$keys/cg.keys"; for f in $((shown + 5)) $((shown + 10)) $((shown + 15)); do
-      echo "$f +enter"; echo "$((f + 1)) -enter"; done; } >"$test_out/$system/whole.keys"
-  saves=$name_entry_saves run $system whole --seed 4 --frames $((shown + 40)) --clear-grid --keys "$test_out/$system/whole.keys"
-  run $system long --seed 3 --frames 30000 --keys "$keys/long.keys"
-  run $system title --seed 1 --frames 600 --shot "600:$test_out/$system/title.png"
-done
-grep -q '"Scene":5[,}]' "$test_out/linux/whole.jsonl" ||
-  { echo "windows_test: the whole game never reached the name entry"; exit 1; }
-different=0
-# Both ways: a file that only one runner left is a difference as well.
-files() { (cd "$test_out/$1" && ls -1 -- *.jsonl *.state.json *.dat *.replay 2>/dev/null) | sort; }
-while read -r file; do echo "  ONLY IN THE LINUX RUN: $file"; different=1; done < <(comm -23 <(files linux) <(files windows))
-while read -r file; do echo "  ONLY IN THE WINDOWS RUN: $file"; different=1; done < <(comm -13 <(files linux) <(files windows))
-while read -r file; do
-  if cmp -s "$test_out/linux/$file" "$test_out/windows/$file"; then
-    echo "  same: $file ($(wc -c <"$test_out/linux/$file") bytes)"
-  else
-    echo "  DIFFERENT: $file"; different=1
-  fi
-done < <(comm -12 <(files linux) <(files windows))
-for file in whole.コンフィグ.dat whole.セーブデータ.dat whole.last.replay; do
-  [ -f "$test_out/windows/$file" ] || { echo "windows_test: the whole game stored no $file"; different=1; }
-done
-for shot in start title; do
-  pixels=$(compare -metric AE "$test_out/linux/$shot.png" "$test_out/windows/$shot.png" null: 2>&1 || true)
-  echo "  $shot.png: $pixels pixels differ"
-  [ "$pixels" = 0 ] || different=1
-done
-[ $different -eq 0 ] || { echo "windows_test: the Windows runner played another game"; exit 1; }
+echo "windows_test: three seeded games, by the Linux runner and under Wine"
+bash scripts/port_parity.sh --pictures --drive "$(winpath "")" windows "$test_out" "$folder" -- "$wine" "$folder/talvera-headless.exe"
 
 # The runner in a console: its help, and its --verify line and status for the
 # whole game's replay as kept and with a claim it does not reach.
@@ -224,7 +168,7 @@ for _ in $(seq 1 30); do
   sleep 2
   import -window "$win" "$test_out/window.png"
   [ "$(identify -format "%wx%h" "$test_out/window.png")" = 640x480 ] || continue
-  error=$(compare -metric RMSE "$test_out/linux/title.png" "$test_out/window.png" null: 2>&1 |
+  error=$(compare -metric RMSE "$test_out/native/title.png" "$test_out/window.png" null: 2>&1 |
           sed -e 's/.*(\(.*\))/\1/' || true)
   awk -v e="$error" 'BEGIN { exit !(e < 0.03) }' && break
 done

@@ -41,6 +41,9 @@ constexpr Asset StripOf(const char* path, Cut cut) {
 constexpr Asset Effect(const char* path) { return {path, Kind::Effect, 0, 0, 0, 0, {}, 0.01}; }
 constexpr Asset Track(const char* path) { return {path, Kind::Track, 0, 0, 0, 0, {}, 45.0}; }
 
+// The folders of the run folder the rows lie in; a row's path starts with one.
+inline constexpr const char* Folders[] = {"背景", "画像", "効果音", "音楽", "アニメ"};
+
 constexpr int ScreenW = 640;
 constexpr int ScreenH = 480;
 constexpr int CellW = field::CellWidth;

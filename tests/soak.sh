@@ -7,14 +7,15 @@
 # read (whatever the rules left in what they carry).
 # usage: soak.sh RUNNER GAME_DIR WORK_DIR SEED TURNS
 set -euo pipefail
+# shellcheck source=scripts/lib.sh
+source "$(dirname "$0")/../scripts/lib.sh"
 runner=$1 game=$2 work=$3 seed=$4 turns=$5
-if [ ! -d "$game/背景" ]; then
+if ! has_assets "$game"; then
   echo "soak: run folder $game not generated"
   exit 77
 fi
 rm -rf "$work"
-mkdir -p "$work"
-for asset in 背景 画像 効果音 音楽 アニメ; do ln -s "$game/$asset" "$work/$asset"; done
+link_assets "$game" "$work"
 report=$("$runner" --dir "$work" --seed "$seed" --frames "$turns" --monkey "$seed")
 echo "$report"
 [[ $report =~ \"turnsInScene\":\[([0-9,]*)\] ]] || { echo "soak: no report"; exit 1; }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include "state/assets.h"
 #include "state/game_state.h"
 #include "tests/test_support.h"
+#include "tools/assetgen/asset_list.h"
 
 namespace {
 
@@ -178,21 +180,38 @@ TEST_F(RunFolderAssets, PicturesOfDifferentThingsDiffer) {
 }
 
 // Each file is one row: two rows of one path would load one file for two
-// things and leave a generated file unchecked.
-TEST(AssetManifest, EveryPathIsOneRowInItsFolder) {
+// things and leave a generated file unchecked. Each asset folder holds one
+// sort of file (pictures, effects or music), and none is left empty.
+TEST(AssetManifest, EveryPathIsOneRowInAFolderOfItsSort) {
   std::set<std::string_view> seen;
+  std::map<std::string_view, std::set<Kind>> sortsIn;
+  for (const char* folder : assets::Folders) sortsIn[folder];
   for (const Asset* row : assets::Manifest) {
     const std::string_view path = row->path;
     EXPECT_TRUE(seen.insert(path).second) << path << " is listed twice";
-    const std::string_view folder = path.substr(0, path.find('/'));
-    if (row->kind == Kind::Effect) {
-      EXPECT_EQ(folder, "効果音") << path;
-    } else if (row->kind == Kind::Track) {
-      EXPECT_EQ(folder, "音楽") << path;
-    } else {
-      EXPECT_TRUE(folder == "背景" || folder == "画像" || folder == "アニメ") << path;
+    const auto folder = sortsIn.find(path.substr(0, path.find('/')));
+    if (folder == sortsIn.end()) {
+      ADD_FAILURE() << path << " lies in none of the asset folders";
+      continue;
     }
+    folder->second.insert(IsPicture(*row) ? Kind::Picture : row->kind);
   }
+  for (const auto& [folder, sorts] : sortsIn) EXPECT_EQ(sorts.size(), 1u) << folder;
+}
+
+// The list the scripts read (`talvera-assetgen --list`) names every row once,
+// each under one name: a row left out would be fetched by the web page only
+// as a file of its folder, out of its turn.
+TEST(AssetManifest, TheScriptsListNamesEveryRowOnce) {
+  std::multiset<std::string_view> listed;
+  std::set<std::string_view> names;
+  for (const assetgen::NamedRows& named : assetgen::AssetList) {
+    EXPECT_TRUE(names.insert(named.name).second) << named.name << " is named twice";
+    for (const Asset& row : named.rows) listed.insert(row.path);
+  }
+  std::multiset<std::string_view> rows;
+  for (const Asset* row : assets::Manifest) rows.insert(row->path);
+  EXPECT_EQ(listed, rows);
 }
 
 // The generator writes exactly the rows: a file it writes that no row names
@@ -202,7 +221,7 @@ TEST(AssetManifest, TheRunFolderHoldsExactlyTheRows) {
   for (const Asset* row : assets::Manifest) rows.insert(row->path);
   std::set<std::string> files;
   const std::filesystem::path root = TALVERA_GAME_DIR;
-  for (const char* folder : {"背景", "画像", "効果音", "音楽", "アニメ"}) {
+  for (const char* folder : assets::Folders) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
       if (entry.is_regular_file()) files.insert(entry.path().lexically_relative(root).generic_string());
     }

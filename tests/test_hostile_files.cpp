@@ -405,7 +405,9 @@ class HostileFolder : public ::testing::TestWithParam<HostileCase> {
   ScratchFolder folder;
   void Build(const HostileCase& c) {
     const fs::path source = Utf8Path(TALVERA_GAME_DIR);
-    if (c.withAssets && !fs::exists(source / Utf8Path("背景"))) GTEST_SKIP() << "run folder not generated";
+    for (const char* assetFolder : assets::Folders) {
+      if (c.withAssets && !fs::exists(source / Utf8Path(assetFolder))) GTEST_SKIP() << "run folder not generated";
+    }
     std::mt19937 random(7);
     if (c.withAssets) {
       for (const auto& entry : fs::recursive_directory_iterator(source)) {

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "platform/utf8_files.h"
+#include "state/assets.h"
 
 ScratchFolder::ScratchFolder() : previous_(std::filesystem::current_path()), path_(MakeScratchFolder()) {
   std::filesystem::current_path(path_);
@@ -22,9 +23,11 @@ void RunFolderTest::SetUp() {
   // The names through the UTF-8 helper: a narrow string is read in the ANSI
   // code page on Windows, where the Japanese names would be lost.
   const std::filesystem::path game = Utf8Path(TALVERA_GAME_DIR);
-  if (!std::filesystem::exists(game / Utf8Path("背景"))) GTEST_SKIP() << "run folder not generated";
-  for (const char* asset : {"背景", "画像", "効果音", "音楽", "アニメ"}) {
-    LinkGameFolder(game / Utf8Path(asset), Utf8Path(asset));
+  for (const char* assetFolder : assets::Folders) {
+    if (!std::filesystem::exists(game / Utf8Path(assetFolder))) GTEST_SKIP() << "run folder not generated";
+  }
+  for (const char* assetFolder : assets::Folders) {
+    LinkGameFolder(game / Utf8Path(assetFolder), Utf8Path(assetFolder));
   }
 }
 

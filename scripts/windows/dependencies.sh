@@ -10,6 +10,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+# shellcheck source=scripts/lib.sh
+source "$root/scripts/lib.sh"
 mkdir -p "$1"
 out=$(cd "$1" && pwd)
 prefix="$out/deps"
@@ -27,54 +29,8 @@ if command -v ccache >/dev/null; then
   cc_launcher="ccache "
 fi
 
-# The unpacked Debian source of an installed package. Where the archive no
-# longer serves that exact revision (security updates come and go), another
-# Debian revision of the same upstream version is taken, and where even its
-# Debian patch set is missing, the upstream tarball Debian ships; the
-# library's code is the same release either way, and the fact is said.
-source_of() {
-  local package=$1 folder
-  if folder=$(bash "$root/scripts/debian_source.sh" "$package" "$sources" 2>"$work/source-$package.log"); then
-    echo "$folder"; return
-  fi
-  local name version upstream fetch state
-  name=$(dpkg-query -W -f='${source:Package}' "$package")
-  version=$(dpkg-query -W -f='${source:Version}' "$package")
-  upstream=${version#*:}; upstream=${upstream%-*}
-  folder="$sources/$name-$upstream"
-  if [ -f "$folder/.unpacked" ]; then echo "$folder"; return; fi
-  fetch="$sources/.fetch-$name"
-  state="$sources/.apt"
-  mkdir -p "$fetch"
-  if ! ls "$fetch/${name}_${upstream}.orig.tar."* >/dev/null 2>&1; then
-    (cd "$fetch" && apt-get -o "Dir::Etc::SourceList=$state/sources.list" -o "Dir::Etc::SourceParts=$state/parts" \
-       -o "Dir::State::Lists=$state/lists" -o "Dir::Cache=$state/cache" \
-       -o "Dir::Etc::Preferences=$state/preferences/none" -o "Dir::Etc::PreferencesParts=$state/preferences" \
-       -o "Debug::NoLocking=1" -o "APT::Get::Only-Source=1" -q --download-only source "$name" \
-       >>"$work/source-$package.log" 2>&1) || true
-  fi
-  rm -rf "$folder"
-  local dsc
-  dsc=$(ls "$fetch"/*.dsc 2>/dev/null | head -n1 || true)
-  case $(basename "${dsc:-none}") in
-    "${name}_${upstream}"-*.dsc)
-      if dpkg-source --no-check -x "$dsc" "$folder" >>"$work/source-$package.log" 2>&1; then
-        echo "windows: $name $version is no longer served; using $(basename "$dsc" .dsc) of the same release" >&2
-        touch "$folder/.unpacked"; echo "$folder"; return
-      fi ;;
-  esac
-  local orig
-  orig=$(ls "$fetch/${name}_${upstream}.orig.tar."* 2>/dev/null | head -n1 || true)
-  if [ -z "$orig" ]; then
-    cat "$work/source-$package.log" >&2
-    echo "windows: no source for $package $version" >&2; exit 1
-  fi
-  echo "windows: $name $version: the archive lacks its Debian patches; using Debian's upstream tarball $(basename "$orig")" >&2
-  rm -rf "$folder"; mkdir -p "$folder"
-  tar -xf "$orig" -C "$folder" --strip-components=1
-  touch "$folder/.unpacked"
-  echo "$folder"
-}
+# The unpacked Debian source of an installed package (scripts/lib.sh).
+source_of() { debian_source "$1" "$sources"; }
 
 # build NAME SOURCE_FOLDER COMMAND...: runs the command in a fresh build
 # folder unless the library was already built from that source.
