@@ -1,6 +1,9 @@
-// Window, frames, keyboard and random numbers: the media operations that go
-// through the chosen backend. Only the headless backend is linked here; the
-// window's or the page's comes from the device library, which hands it in.
+// The media's session: its options, the chosen backend and the random source,
+// from StartMedia to EndMedia, and the operations that go through the backend
+// (frames, window messages, keyboard). The drawing operations of media.h live
+// with the compositor and the sound operations in sound_operations.cpp; none
+// of them calls back into this file. Only the headless backend is linked here;
+// the window's or the page's comes from the device library, which hands it in.
 #include "platform/media.h"
 
 #include <SDL.h>
