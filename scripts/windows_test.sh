@@ -53,6 +53,9 @@ for exe in talvera.exe talvera-headless.exe talvera-tests.exe talvera-window-tes
   done
 done
 
+# The Windows-only files of the platform stand on its floor like the others.
+python3 tests/layers.py "$out/build" "$root"
+
 # 1. Unit tests.
 # The tests that may skip, each with its reason; any other skip fails.
 declare -A may_skip=(

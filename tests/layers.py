@@ -10,6 +10,7 @@ the includes are the compiler's, not a reading of the source.
 """
 import collections
 import pathlib
+import re
 import sys
 
 # Bottom to top. A folder not listed (tools, tests, benchmarks) stands on top.
@@ -44,16 +45,37 @@ def reached(depfile, source_dir, generated_dir):
         path = pathlib.Path(word).resolve()
         for root in (generated_dir, source_dir):
             if path.is_relative_to(root):
+                if root == source_dir and path.relative_to(root).parts[0].startswith("build"):
+                    break  # a library a port's build keeps beside the game, not the game's own
                 if root == generated_dir or not path.is_relative_to(generated_dir.parent):
                     found.append(path.relative_to(root))
                 break
     return found
 
 
+def current_depfiles(build_dir):
+    """The dependency files of the objects the build has now; a build folder
+    used for a while also keeps those of targets and sources long gone."""
+    listing = build_dir / "CMakeFiles" / "TargetDirectories.txt"
+    if not listing.exists():
+        return []
+    found = []
+    for line in listing.read_text().split():
+        target_dir = pathlib.Path(line)
+        info = target_dir / "DependInfo.cmake"
+        if not info.exists():
+            continue
+        for match in re.finditer(r'"[^"]+" "[^"]+" "gcc" "([^"]+)"', info.read_text()):
+            depfile = build_dir / match.group(1)  # named from the build's top folder
+            if depfile.exists():
+                found.append(depfile)
+    return sorted(found)
+
+
 def main():
     build_dir, source_dir = pathlib.Path(sys.argv[1]).resolve(), pathlib.Path(sys.argv[2]).resolve()
     generated_dir = build_dir / "generated"
-    depfiles = sorted(build_dir.glob("CMakeFiles/*.dir/**/*.o.d")) + sorted(build_dir.glob("*/CMakeFiles/*.dir/**/*.o.d"))
+    depfiles = current_depfiles(build_dir)
     problems = []
     needs = collections.defaultdict(set)
     seen = 0
