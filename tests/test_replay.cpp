@@ -71,6 +71,17 @@ std::vector<std::string> GameTurns(const std::vector<std::string>& trace, size_t
   return turns;
 }
 
+// The first turn in which two traces part, or "" when they are the same.
+std::string FirstDifference(const std::vector<std::string>& trace, const std::vector<std::string>& expected) {
+  for (size_t i = 0; i < std::min(trace.size(), expected.size()); ++i) {
+    if (trace[i] != expected[i]) return "turn " + std::to_string(i + 1) + ":\n" + trace[i] + "\nnot\n" + expected[i];
+  }
+  if (trace.size() != expected.size()) {
+    return std::to_string(trace.size()) + " turns, not " + std::to_string(expected.size());
+  }
+  return "";
+}
+
 class ReplayRun : public RunFolderTest {
  protected:
   // The index of the first trace line after `from` whose Scene is `scene`.
@@ -145,7 +156,7 @@ TEST_F(ReplayRun, AWholeGameIsKeptAndPlaysAgainAndItsReplayTakesItsRankingPlace)
   const size_t started = FirstOf(trace, Story);
   EXPECT_EQ(Field(trace[started - 1], "Scene"), TitleMenu);
   const auto recorded = GameTurns(trace, started, replayed.size());
-  EXPECT_EQ(GameTurns(replayed, 0, replayed.size()), recorded);
+  EXPECT_EQ(FirstDifference(GameTurns(replayed, 0, replayed.size()), recorded), "");
   EXPECT_EQ(Field(replayed.front(), "frame"), 1);
   EXPECT_EQ(Field(replayed.back(), "Scene"), RankingFadeIn);
 
@@ -179,7 +190,7 @@ TEST_F(ReplayRun, AGameAfterAnEarlierOnePlaysAgainWithWhatTheEarlierLeft) {
 
   ASSERT_EQ(Run("--replay " + std::string(LastReplayFile) + " --verify --trace r.jsonl"), 0) << Slurp("err.txt");
   const auto replayed = Lines("r.jsonl");
-  EXPECT_EQ(GameTurns(replayed, 0, replayed.size()), GameTurns(trace, second, replayed.size()));
+  EXPECT_EQ(FirstDifference(GameTurns(replayed, 0, replayed.size()), GameTurns(trace, second, replayed.size())), "");
   EXPECT_EQ(Lines("out.txt").back(), "score " + std::to_string(replay.claim.score) + " stage 0 retries 0 matches");
 }
 
@@ -226,17 +237,6 @@ Watched Watch(const Replay& replay, ReplayView view, const std::vector<WatcherKe
   watched.stopped = game->Replay.stopped;
   if (!game->Quit) EndMedia();
   return watched;
-}
-
-// The first turn in which two traces part, or "" when they are the same.
-std::string FirstDifference(const std::vector<std::string>& trace, const std::vector<std::string>& expected) {
-  for (size_t i = 0; i < std::min(trace.size(), expected.size()); ++i) {
-    if (trace[i] != expected[i]) return "turn " + std::to_string(i + 1) + ":\n" + trace[i] + "\nnot\n" + expected[i];
-  }
-  if (trace.size() != expected.size()) {
-    return std::to_string(trace.size()) + " turns, not " + std::to_string(expected.size());
-  }
-  return "";
 }
 
 TEST_F(ReplayRun, AWatchedReplayPlaysTheHeadlessTurnsAtEitherSpeedWithItsMarkUntilEscape) {
