@@ -13,6 +13,7 @@
 #include "platform/internal/late_files.h"
 #include "platform/internal/picture_decoder.h"
 #include "platform/internal/picture_guard.h"
+#include "platform/platform_options.h"
 
 namespace platform {
 namespace {
@@ -40,6 +41,13 @@ std::shared_ptr<Picture> LoadShared(const char* path) {
   if (path == nullptr) return nullptr;
   auto found = decodedByPath.find(path);
   if (found != decodedByPath.end()) return found->second;
+  if (CurrentMediaOptions().RulesOnly()) {
+    // Named, never read: nothing will draw it.
+    auto named = std::make_shared<Picture>();
+    named->path = path;
+    decodedByPath.emplace(path, named);
+    return named;
+  }
   auto bytes = ReadFileBytes(path);
   if (!bytes && ArrivesLater(path)) {
     auto pending = std::make_shared<Picture>();
@@ -236,8 +244,12 @@ bool DecodeInto(Picture& picture, const std::vector<std::uint8_t>& bytes) {
     SDL_FreeSurface(surface);
     return false;
   }
-  picture.width = surface->w;
-  picture.height = surface->h;
+  if (picture.width == 0) {
+    // No header told the size. When one did, the loader has handed that size
+    // out while this ran on the decoding thread: it is not written again.
+    picture.width = surface->w;
+    picture.height = surface->h;
+  }
   picture.hasAlpha = hasAlpha;
   picture.pixels.reserve(static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h));
   ForEachPixel(surface, [&picture, hasAlpha](std::uint32_t p) {
