@@ -12,6 +12,7 @@
 #include "platform/file_bytes.h"
 #include "platform/internal/late_files.h"
 #include "platform/internal/ogg_links.h"
+#include "platform/platform_options.h"
 
 namespace platform {
 
@@ -423,6 +424,11 @@ SoundHandle Mixer::Load(const char* path, int voices) {
     for (const auto& known : decoded_) {
       if (known->path == path) data = known;
     }
+  }
+  if (!data && CurrentMediaOptions().RulesOnly()) {
+    // Named, never read: in a check of the rules only the calls count.
+    data = std::make_shared<SoundData>();
+    data->path = path;
   }
   if (!data) {
     auto bytes = ReadFileBytes(path);

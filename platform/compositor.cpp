@@ -14,6 +14,7 @@
 #include "platform/internal/images.h"
 #include "platform/inspect.h"
 #include "platform/media.h"
+#include "platform/platform_options.h"
 
 namespace platform {
 namespace {
@@ -148,6 +149,7 @@ int SetBlendMode(int mode, int parameter) {
 
 int ClearBackBuffer(const ScreenRect* area) {
   if (backBuffer == nullptr) return -1;
+  if (CurrentMediaOptions().RulesOnly()) return 0;
   if (area == nullptr) {
     std::fill(backPixels.begin(), backPixels.end(), 0u);
     return 0;
@@ -165,6 +167,7 @@ int ClearBackBuffer(const ScreenRect* area) {
 int DrawImage(int x, int y, ImageHandle image, int transparent) {
   ImageEntry* entry = FindImage(image);
   if (entry == nullptr || backBuffer == nullptr) return -1;
+  if (CurrentMediaOptions().RulesOnly()) return 0;
   Picture& picture = *entry->picture;
   pixman_image_t* source = transparent != 0 ? picture.Transparent() : picture.Opaque();
   if (source == nullptr) return 0;  // a file that does not decode draws nothing
@@ -197,6 +200,7 @@ int DrawImageRotoZoom(int x, int y, int cx, int cy, double scale, double /*angle
                       int transparent, int /*mirror*/) {
   ImageEntry* entry = FindImage(image);
   if (entry == nullptr || backBuffer == nullptr) return -1;
+  if (CurrentMediaOptions().RulesOnly()) return 0;
   if (scale == 1.0) return DrawImage(x - cx, y - cy, image, transparent);
   // Below this a picture is smaller than a pixel; beyond the other bound the
   // inverse scale no longer fits pixman's fixed-point transform.

@@ -1,5 +1,5 @@
-// The media's session: its options, the chosen backend and the random source,
-// from StartMedia to EndMedia, and the operations that go through the backend
+// The media's session: the chosen backend and the random source, from
+// StartMedia to EndMedia, and the operations that go through the backend
 // (frames, window messages, keyboard). The drawing operations of media.h live
 // with the compositor and the sound operations in sound_operations.cpp; none
 // of them calls back into this file. Only the headless backend is linked here;
@@ -28,7 +28,6 @@
 namespace platform {
 namespace {
 
-MediaOptions options;
 std::string windowTitle = "Talvera";
 bool windowed = true;
 std::unique_ptr<Backend> backend;
@@ -39,14 +38,13 @@ Twister randomSource;
 
 bool MediaStarted() { return backend != nullptr; }
 
+
 void SetDevicesBackend(MakeBackend make) { devicesBackend = make; }
 
 }  // namespace platform
 
 using namespace platform;
 
-void SetMediaOptions(const MediaOptions& newOptions) { platform::options = newOptions; }
-const MediaOptions& CurrentMediaOptions() { return platform::options; }
 
 int SetWindowTitle(const char* text) {
   windowTitle = text != nullptr ? text : "";
@@ -60,6 +58,7 @@ int SetWindowedMode(int flag) {
 
 int StartMedia() {
   if (backend) return 0;
+  const MediaOptions& options = CurrentMediaOptions();
   if (options.backend == MediaBackend::Devices && devicesBackend == nullptr) {
     std::fprintf(stderr,
                  "talvera: no window or page to open: the devices were not handed in (platform/devices.h); "

@@ -19,6 +19,13 @@ struct MediaOptions {
   // Where the window's own file (its place and size) is kept, with the data
   // files; empty is the working directory.
   std::string saveFolder{};
+  // Headless only: the rules without their pictures and sounds, as a check of
+  // a replay needs them. Nothing is composed or mixed, and no picture or sound
+  // file is read: a load only names its file, so the handles are those of a
+  // run whose files all load, and the sound calls are recorded as ever.
+  bool rulesOnly = false;
+
+  bool RulesOnly() const { return rulesOnly && backend == MediaBackend::Headless; }
 };
 
 void SetMediaOptions(const MediaOptions& options);

@@ -32,6 +32,7 @@ names = {
     "BM_CollisionPassFullGrid": "the ball's collision pass over a full grid",
     "BM_TextModeCodec": "text-mode codec, 168 bytes both ways",
     "BM_RankSort": "ranking sort, worst order",
+    "BM_VerifyLongGame/min_time:2.000": "a whole game's replay checked, rules only (all 11 stages, 98,567 frames)",
     "BM_SyntheticFrameCompositor/still:0": "synthetic frame, our compositor (scale changing)",
     "BM_SyntheticFrameCompositor/still:1": "synthetic frame, our compositor (scale still)",
     "BM_SyntheticFrameSdlSoftwareRenderer": "synthetic frame, SDL 2 software renderer",

@@ -77,7 +77,8 @@ TEST(Runner, BadArgumentsGiveOneLineAndExitCodeTwo) {
   ScratchFolder folder;
   std::ofstream("bad.keys") << "1 +nothing\n";
   const char* cases[] = {"--frames x", "--seed -1", "--frames", "--shot 10", "--bogus 1",
-                         "--keys missing.keys", "--keys bad.keys", "--dir /nonexistent/folder"};
+                         "--keys missing.keys", "--keys bad.keys", "--dir /nonexistent/folder",
+                         "--rules-only --shot 10:x.png"};
   for (const char* arguments : cases) {
     EXPECT_EQ(RunRunner(arguments), 2) << arguments;
     const std::string error = FileText("err.txt");

@@ -39,6 +39,7 @@ struct Arguments {
   std::uint32_t monkeySeed = 0;
   std::string replay;
   bool verify = false;
+  bool rulesOnly = false;
   bool framesGiven = false;
   long long maxFrames = 0;  // 0: any replay the game reads
 };
@@ -75,6 +76,10 @@ Arguments Parse(int argc, char** argv) {
     }
     if (option == "--verify") {
       args.verify = true;
+      continue;
+    }
+    if (option == "--rules-only") {
+      args.rulesOnly = true;
       continue;
     }
     if (i + 1 >= argc) Fail("option " + option + " needs a value (see --help)");
@@ -117,6 +122,9 @@ constexpr const char* Usage =
     "       talvera-headless [--dir DIR] [--seed N] [--frames N] --monkey SEED [--state FILE]\n"
     "       talvera-headless [--dir DIR] --replay FILE [--verify] [--max-frames N] [--frames N]\n"
     "                        [--trace FILE] [--shot FRAME:PNG]... [--state FILE]\n"
+    "Any of them also with --rules-only, which plays the rules without their\n"
+    "pictures and sounds: nothing is drawn or mixed, and no asset file is read;\n"
+    "the traces, states, data files and replays are the same. No --shot then.\n"
     "--clear-grid empties the grid before every Play turn, so each stage clears\n"
     "through its real clear path within 20 frames (for whole-game tests).\n"
     "--monkey SEED plays N turns with random keys drawn from SEED, checking the\n"
@@ -143,6 +151,7 @@ void CheckCombinations(const Arguments& args) {
     Fail("--replay takes no --monkey, --keys or --clear-grid (a replay knows whether its grid was emptied)");
   }
   if (args.verify && args.replay.empty()) Fail("--verify checks a --replay");
+  if (args.rulesOnly && !args.shots.empty()) Fail("--rules-only draws nothing: no --shot");
   if (args.maxFrames != 0 && args.replay.empty()) Fail("--max-frames limits a --replay");
 }
 
@@ -229,7 +238,9 @@ int main(int argc, char** argv) {
   if (!args.trace.empty()) trace = OpenOutput(args.trace);
   if (!platform::EnterFolder(args.dir)) Fail("cannot enter run folder " + args.dir);
 
-  SetMediaOptions(MediaOptions{MediaBackend::Headless, false, args.seed});
+  MediaOptions options{MediaBackend::Headless, false, args.seed};
+  options.rulesOnly = args.rulesOnly;
+  SetMediaOptions(options);
   auto game = std::make_unique<GameState>();
   StartUp(*game);
   TakeSoundCalls();  // the start-up's volume settings belong to no turn
