@@ -1,0 +1,30 @@
+// Playing a submitted run again, as the board's workers do: the rules only
+// (nothing drawn or mixed, no asset read), from the state a run of the game
+// starts from, for the turns the replay holds, and its claim held against
+// what the game reached.
+#pragma once
+
+#include "board/run_check.h"
+#include "state/replay_record.h"
+
+namespace board {
+
+struct Verdict {
+  Rejection rejection = Rejection::None;  // None: the game reaches the claim
+  ReplayClaim reached;                    // what the game reached when it was played to the end
+};
+
+// In this process, in its working folder, which must hold no data files of
+// the game (the run starts from the game's defaults, as a first run does).
+Verdict PlayAgain(const Replay& replay);
+
+struct CheckLimits {
+  int cpuSeconds = 20;                       // a whole game takes well under one
+  unsigned long long memoryBytes = 512ull << 20;  // the game needs about 20 MB
+};
+// In a child process of its own, in an empty folder of its own, under the
+// limits: a replay that breaks the game, or runs past the limits, costs that
+// child and no more. Call it from a process with one thread (fork).
+Verdict CheckInChild(const Replay& replay, const CheckLimits& limits);
+
+}  // namespace board

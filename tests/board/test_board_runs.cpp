@@ -1,0 +1,132 @@
+// What the world board asks of a run, and its check of the game played again.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "board/replay_check.h"
+#include "board/run_check.h"
+#include "platform/inspect.h"
+#include "platform/platform_options.h"
+#include "shell/frame_loop.h"
+#include "shell/replay.h"
+#include "shell/replay_file.h"
+#include "shell/startup.h"
+#include "state/keys.h"
+#include "tests/test_support.h"
+
+namespace {
+
+TEST(BoardNames, TheNameEntrysAlphabetOneToNineLong) {
+  const struct {
+    const char* name;
+    bool taken;
+  } cases[] = {
+      {"a", true},          {"r.v.k", true},      {"abcdefghi", true},  {"9!?.,_\":;", true},
+      {"a b", true},        {" a", true},         {"", false},          {"abcdefghij", false},
+      {"A", false},         {"a ", false},        {" ", false},         {"a\tb", false},
+      {"~", false},         {"\xc3\xa9", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(board::IsBoardName(c.name), c.taken) << '"' << c.name << '"';
+  EXPECT_FALSE(board::IsBoardName(std::string_view("a\0b", 3)));  // a name cut short by a zero byte
+}
+
+TEST(BoardRuns, ARunIsNamedByTheSha256OfItsFile) {
+  EXPECT_EQ(board::RunId("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(board::RunId(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+// One short real game, played with the rules only: started from the title,
+// the ball launched and lost, and the game quit at the prompt, so that it
+// ends in its result.
+std::string ShortGameReplay() {
+  MediaOptions options{MediaBackend::Headless, false, 1};
+  options.rulesOnly = true;
+  SetMediaOptions(options);
+  auto game = std::make_unique<GameState>();
+  StartUp(*game);
+  PresentFrame();
+  const struct {
+    int frame, key;
+    bool down;
+  } keys[] = {{252, KeyEnter, true}, {253, KeyEnter, false}, {1700, KeySpace, true},
+              {1701, KeySpace, false}, {2300, KeyQ, true}, {2400, KeyQ, false}};
+  for (int frame = 1; frame <= 2500 && !game->Replay.finished; ++frame) {
+    for (const auto& k : keys) {
+      if (k.frame == frame) HeadlessSetKey(k.key, k.down);
+    }
+    if (!RunTurn(*game)) break;
+  }
+  const std::optional<Replay> replay = game->Replay.finished;
+  EndMedia();
+  TakeSoundCalls();
+  return replay ? ReplayText(*replay) : std::string();
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+class BoardCheck : public ::testing::Test {
+ protected:
+  ScratchFolder folder;
+  std::string replay = ShortGameReplay();
+  std::string FramesLine() const {
+    const size_t at = replay.find("\nframes ");
+    return replay.substr(at + 1, replay.find('\n', at + 1) - at - 1);
+  }
+};
+
+TEST_F(BoardCheck, OnlyAWholeUnaidedGameOfThisVersionWithinTheBoundIsPlayed) {
+  ASSERT_NE(FramesLine().find(" result"), std::string::npos) << replay;
+  const std::string frames = FramesLine();
+  const struct {
+    std::string text;
+    board::Rejection rejection;
+  } cases[] = {
+      {replay, board::Rejection::None},
+      {Replaced(replay, "game 1.00", "game 0.99"), board::Rejection::OtherVersion},
+      {Replaced(replay, "aids none", "aids clear-grid"), board::Rejection::Aided},
+      {Replaced(replay, frames, Replaced(frames, "result", "stopped")), board::Rejection::Stopped},
+      {Replaced(replay, frames, "frames " + std::to_string(board::MostBoardFrames + 1) + " result"),
+       board::Rejection::TooLong},
+      {replay.substr(0, replay.size() / 2), board::Rejection::Damaged},
+      {"not a replay", board::Rejection::Damaged},
+      {replay + std::string(board::MostReplayBytes, '#'), board::Rejection::Damaged},
+  };
+  for (const auto& c : cases) {
+    const board::Admission admission = board::Admit(c.text);
+    EXPECT_EQ(admission.rejection, c.rejection) << admission.detail << "\n" << c.text.substr(0, 200);
+    EXPECT_EQ(admission.replay.has_value(), c.rejection == board::Rejection::None);
+  }
+  // Two frames more than the bound would cost no less: the bound itself is played.
+  EXPECT_EQ(board::Admit(Replaced(replay, frames, "frames " + std::to_string(board::MostBoardFrames) + " result"))
+                .rejection,
+            board::Rejection::None);
+}
+
+TEST_F(BoardCheck, TheGamePlayedAgainInAChildReachesTheClaimOrIsFoundOut) {
+  const board::Admission admission = board::Admit(replay);
+  ASSERT_TRUE(admission.replay) << admission.detail;
+  const ReplayClaim claim = admission.replay->claim;
+  EXPECT_GT(claim.score, 0);
+
+  const board::Verdict verdict = board::CheckInChild(*admission.replay, board::CheckLimits{});
+  EXPECT_EQ(verdict.rejection, board::Rejection::None);
+  EXPECT_EQ(verdict.reached, claim);
+
+  Replay forged = *admission.replay;
+  forged.claim.score += 10;
+  const board::Verdict found = board::CheckInChild(forged, board::CheckLimits{});
+  EXPECT_EQ(found.rejection, board::Rejection::ClaimNotReached);
+  EXPECT_EQ(found.reached, claim);
+
+  // In this process, as the child plays it.
+  EXPECT_EQ(board::PlayAgain(*admission.replay).reached, claim);
+}
+
+}  // namespace
