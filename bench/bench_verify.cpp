@@ -1,7 +1,7 @@
-// The check of a replay as the board's workers make it: a whole game of about
-// 100,000 frames (all eleven stages, retries and all) played again with the
-// rules only (nothing drawn or mixed, no asset read), from the start-up to
-// the verdict.
+// The check of a replay as the board's workers make it (board::PlayAgain, the
+// child process aside): a whole game of about 100,000 frames (all eleven
+// stages, retries and all) played again with the rules only (nothing drawn or
+// mixed, no asset read), from the start-up to the verdict.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,22 +11,12 @@
 #include <optional>
 #include <string>
 
+#include "board/replay_check.h"
 #include "platform/inspect.h"
-#include "platform/platform_options.h"
 #include "shell/frame_loop.h"
-#include "shell/replay.h"
-#include "shell/startup.h"
 #include "state/keys.h"
 
 namespace {
-
-void StartRulesOnly(GameState& game) {
-  MediaOptions options{MediaBackend::Headless, false, 1};
-  options.rulesOnly = true;
-  SetMediaOptions(options);
-  StartUp(game);
-  PresentFrame();
-}
 
 // A player that starts a game, launches the ball, keeps the paddle under it
 // and retries a lost ball, so that one game runs on for a long time.
@@ -53,7 +43,7 @@ std::optional<Replay> RecordLongGame(const std::string& folder) {
   constexpr long MostFrames = 200'000;
   std::filesystem::current_path(folder);
   auto game = std::make_unique<GameState>();
-  StartRulesOnly(*game);
+  board::StartRulesOnly(*game);
   for (long frame = 1; frame <= MostFrames && !game->Replay.finished; ++frame) {
     PressKeysFor(*game, frame);
     if (!RunTurn(*game)) break;
@@ -75,16 +65,7 @@ void BM_VerifyLongGame(benchmark::State& state) {
     return;
   }
   bool matches = true;
-  for (auto _ : state) {
-    auto game = std::make_unique<GameState>();
-    StartRulesOnly(*game);
-    StartReplay(*game, *replay, ReplayView::Headless);
-    for (long frame = 0; frame < replay->frames && RunTurn(*game); ++frame) {
-    }
-    ReplayProgramEnds(*game);
-    EndMedia();
-    matches = matches && CheckReplay(*game).matches;
-  }
+  for (auto _ : state) matches = board::PlayAgain(*replay).rejection == board::Rejection::None && matches;
   std::filesystem::current_path("/");
   std::filesystem::remove_all(folder);
   if (!matches) state.SkipWithError("the replay did not match its claim");

@@ -21,13 +21,17 @@
 
 namespace board {
 
-Verdict PlayAgain(const Replay& replay) {
+void StartRulesOnly(GameState& game) {
   MediaOptions options{MediaBackend::Headless, false, 1};
   options.rulesOnly = true;
   SetMediaOptions(options);
-  auto game = std::make_unique<GameState>();
-  StartUp(*game);
+  StartUp(game);
   PresentFrame();
+}
+
+Verdict PlayAgain(const Replay& replay) {
+  auto game = std::make_unique<GameState>();
+  StartRulesOnly(*game);
   StartReplay(*game, replay, ReplayView::Headless);
   for (std::int32_t frame = 0; frame < replay.frames && RunTurn(*game); ++frame) {
     // The sound calls are kept for a trace, which no check writes.

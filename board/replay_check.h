@@ -5,6 +5,7 @@
 #pragma once
 
 #include "board/run_check.h"
+#include "state/game_state.h"
 #include "state/replay_record.h"
 
 namespace board {
@@ -13,6 +14,10 @@ struct Verdict {
   Rejection rejection = Rejection::None;  // None: the game reaches the claim
   ReplayClaim reached;                    // what the game reached when it was played to the end
 };
+
+// The media for the rules only, and the game started as a run of it starts:
+// where every check begins, and what makes a run to check in the tests.
+void StartRulesOnly(GameState& game);
 
 // In this process, in its working folder, which must hold no data files of
 // the game (the run starts from the game's defaults, as a first run does).

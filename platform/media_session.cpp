@@ -38,13 +38,11 @@ Twister randomSource;
 
 bool MediaStarted() { return backend != nullptr; }
 
-
 void SetDevicesBackend(MakeBackend make) { devicesBackend = make; }
 
 }  // namespace platform
 
 using namespace platform;
-
 
 int SetWindowTitle(const char* text) {
   windowTitle = text != nullptr ? text : "";

@@ -41,12 +41,8 @@ TEST(BoardRuns, ARunIsNamedByTheSha256OfItsFile) {
 // the ball launched and lost, and the game quit at the prompt, so that it
 // ends in its result.
 std::string ShortGameReplay() {
-  MediaOptions options{MediaBackend::Headless, false, 1};
-  options.rulesOnly = true;
-  SetMediaOptions(options);
   auto game = std::make_unique<GameState>();
-  StartUp(*game);
-  PresentFrame();
+  board::StartRulesOnly(*game);
   const struct {
     int frame, key;
     bool down;
