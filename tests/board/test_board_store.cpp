@@ -1,0 +1,167 @@
+// The board's store in a real SQLite file: submissions, names and their
+// keys, the checks' leases, and the board itself.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "board/store.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using board::RunStatus;
+using board::SubmitResult;
+
+// A run whose file passed its own checks, claiming `score`.
+board::Submission Playable(const std::string& id, const std::string& name, int score, int retries,
+                           std::int64_t now, const std::string& key = "") {
+  Replay replay;
+  replay.frames = 5000;
+  replay.end = ReplayEnd::Result;
+  replay.claim = ReplayClaim{score, 3, retries};
+  board::Submission submission;
+  submission.id = id;
+  submission.name = name;
+  submission.replay = "replay of " + id;
+  submission.keyHash = key;
+  submission.newKeyHash = "hash-of-new-key-for-" + id;
+  submission.admission.replay = replay;
+  submission.now = now;
+  return submission;
+}
+
+board::Verdict Reached(int score, int retries) { return board::Verdict{board::Rejection::None, {score, 3, retries}}; }
+
+class BoardStore : public ::testing::Test {
+ protected:
+  ScratchFolder folder;
+  std::unique_ptr<board::Store> store = board::OpenSqliteStore("board.sqlite");
+  static constexpr std::int64_t Plenty = 10000;
+
+  // Submits and verifies at once, as a worker would.
+  void Ranked(const std::string& id, const std::string& name, int score, int retries, std::int64_t now) {
+    const auto answer = store->Submit(Playable(id, name, score, retries, now, KeyOf(name)), Plenty);
+    ASSERT_EQ(answer.result, SubmitResult::Stored) << id;
+    if (answer.claimedName) keys_[name] = "hash-of-new-key-for-" + id;
+    store->FinishJob(id, Reached(score, retries), now);
+  }
+  std::string KeyOf(const std::string& name) { return keys_.count(name) != 0 ? keys_[name] : ""; }
+
+ private:
+  std::map<std::string, std::string> keys_;
+};
+
+TEST_F(BoardStore, ANameIsClaimedByItsFirstRunAndTheSameFileIsTheSameRun) {
+  const auto first = store->Submit(Playable("r1", "ann", 500, 0, 1000), Plenty);
+  EXPECT_EQ(first.result, SubmitResult::Stored);
+  EXPECT_TRUE(first.claimedName);
+  EXPECT_EQ(first.run.status, RunStatus::Queued);
+  EXPECT_EQ(first.run.score, 500);
+
+  // The same file again, with or without a key: the run as it stands.
+  const auto again = store->Submit(Playable("r1", "bob", 900, 0, 2000), Plenty);
+  EXPECT_EQ(again.result, SubmitResult::Known);
+  EXPECT_EQ(again.run.name, "ann");
+  EXPECT_EQ(store->Waiting(), 1);
+
+  // Another run under the name needs the name's key.
+  EXPECT_EQ(store->Submit(Playable("r2", "ann", 600, 0, 3000), Plenty).result, SubmitResult::WrongKey);
+  EXPECT_EQ(store->Submit(Playable("r2", "ann", 600, 0, 3000, "hash-of-new-key-for-r2"), Plenty).result,
+            SubmitResult::WrongKey);
+  const auto keyed = store->Submit(Playable("r2", "ann", 600, 0, 3000, "hash-of-new-key-for-r1"), Plenty);
+  EXPECT_EQ(keyed.result, SubmitResult::Stored);
+  EXPECT_FALSE(keyed.claimedName);
+  EXPECT_FALSE(store->Run("r3"));
+  EXPECT_EQ(store->Replay("r2"), "replay of r2");
+}
+
+TEST_F(BoardStore, AFullQueueKeepsNothingAndAFileThatFailedItsChecksWaitsForNoCheck) {
+  ASSERT_EQ(store->Submit(Playable("r1", "ann", 500, 0, 1000), 1).result, SubmitResult::Stored);
+  EXPECT_EQ(store->Submit(Playable("r2", "bob", 500, 0, 1000), 1).result, SubmitResult::QueueFull);
+  EXPECT_FALSE(store->Run("r2"));
+  // bob was not claimed by the refused run: another claims it.
+  EXPECT_TRUE(store->Submit(Playable("r3", "bob", 500, 0, 1000), 2).claimedName);
+
+  board::Submission aided = Playable("r4", "cy", 0, 0, 1000);
+  aided.admission = board::Admission{std::nullopt, board::Rejection::Aided, ""};
+  const auto answer = store->Submit(aided, 0);  // no room for checks, and it needs none
+  EXPECT_EQ(answer.result, SubmitResult::Stored);
+  EXPECT_EQ(answer.run.status, RunStatus::Rejected);
+  EXPECT_EQ(answer.run.reason, board::RejectionText(board::Rejection::Aided));
+  EXPECT_EQ(store->Waiting(), 2);
+}
+
+TEST_F(BoardStore, AChecksLeaseRunsOutAndItsFirstOutcomeStands) {
+  ASSERT_EQ(store->Submit(Playable("r1", "ann", 500, 0, 1000), Plenty).result, SubmitResult::Stored);
+  ASSERT_EQ(store->Submit(Playable("r2", "bob", 700, 0, 1001), Plenty).result, SubmitResult::Stored);
+
+  const auto first = store->ClaimJob(5000, 1000);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->runId, "r1");
+  EXPECT_EQ(first->replay, "replay of r1");
+  EXPECT_EQ(first->attempts, 0);
+  const auto second = store->ClaimJob(5000, 1000);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->runId, "r2");
+  EXPECT_FALSE(store->ClaimJob(5999, 1000));  // both held
+
+  // r1's worker died: its lease runs out and another worker takes it.
+  const auto retaken = store->ClaimJob(6000, 1000);
+  ASSERT_TRUE(retaken);
+  EXPECT_EQ(retaken->runId, "r1");
+  EXPECT_EQ(retaken->attempts, 1);
+
+  store->FinishJob("r1", Reached(480, 1), 6100);
+  // The first worker comes back late with another outcome: nothing changes.
+  store->FinishJob("r1", board::Verdict{board::Rejection::ClaimNotReached, {0, 0, 0}}, 6200);
+  const auto run = store->Run("r1");
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->status, RunStatus::Verified);
+  EXPECT_EQ(run->score, 480);
+  EXPECT_EQ(run->retries, 1);
+  EXPECT_EQ(store->Waiting(), 1);
+
+  store->FinishJob("r2", board::Verdict{board::Rejection::ClaimNotReached, {300, 1, 0}}, 6300);
+  EXPECT_EQ(store->Run("r2")->status, RunStatus::Rejected);
+  EXPECT_EQ(store->Run("r2")->score, 700);  // the claim stays on a rejected run
+  EXPECT_FALSE(store->ClaimJob(100000, 1000));
+}
+
+TEST_F(BoardStore, TheBoardRanksEachNamesBestRunAndHiddenRunsLeaveIt) {
+  Ranked("a1", "ann", 500, 2, 1000);
+  Ranked("a2", "ann", 500, 1, 2000);  // as many points, fewer retries: ann's best
+  Ranked("b1", "bob", 900, 0, 3000);
+  Ranked("c1", "cy", 500, 1, 1500);   // ties with ann's best, and earlier
+  ASSERT_EQ(store->Submit(Playable("d1", "dee", 9999, 0, 500), Plenty).result, SubmitResult::Stored);  // unverified
+
+  auto page = store->Board(0, 100);
+  EXPECT_EQ(page.total, 3);
+  ASSERT_EQ(page.runs.size(), 3u);
+  EXPECT_EQ(page.runs[0].id, "b1");
+  EXPECT_EQ(page.runs[1].id, "c1");
+  EXPECT_EQ(page.runs[2].id, "a2");
+  EXPECT_EQ(store->Board(1, 1).runs.at(0).id, "c1");
+  EXPECT_EQ(store->RunsOfName("ann").size(), 2u);
+
+  EXPECT_TRUE(store->Hide("b1"));
+  EXPECT_FALSE(store->Hide("zz"));
+  EXPECT_TRUE(store->Hide("a2"));
+  page = store->Board(0, 100);
+  EXPECT_EQ(page.total, 2);
+  ASSERT_EQ(page.runs.size(), 2u);
+  EXPECT_EQ(page.runs[0].id, "c1");
+  EXPECT_EQ(page.runs[1].id, "a1");  // ann's next best stands in
+}
+
+TEST_F(BoardStore, WhatWasAnsweredIsThereAfterTheStoreIsOpenedAgain) {
+  ASSERT_EQ(store->Submit(Playable("r1", "ann", 500, 0, 1000), Plenty).result, SubmitResult::Stored);
+  store.reset();
+  store = board::OpenSqliteStore("board.sqlite");
+  EXPECT_EQ(store->Waiting(), 1);
+  EXPECT_EQ(store->Run("r1")->name, "ann");
+  EXPECT_THROW(board::OpenSqliteStore("no/such/folder/board.sqlite"), board::StoreError);
+}
+
+}  // namespace
