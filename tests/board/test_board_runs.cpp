@@ -1,12 +1,15 @@
 // What the world board asks of a run, and its check of the game played again.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "board/replay_check.h"
 #include "board/run_check.h"
+#include "board/store.h"
+#include "board/worker.h"
 #include "platform/inspect.h"
 #include "platform/platform_options.h"
 #include "shell/frame_loop.h"
@@ -123,6 +126,44 @@ TEST_F(BoardCheck, TheGamePlayedAgainInAChildReachesTheClaimOrIsFoundOut) {
 
   // In this process, as the child plays it.
   EXPECT_EQ(board::PlayAgain(*admission.replay).reached, claim);
+}
+
+TEST_F(BoardCheck, AWorkerChecksEveryWaitingRunAndGivesUpOneThatKeepsFailing) {
+  auto store = board::OpenSqliteStore("board.sqlite");
+  const auto submit = [&store](const std::string& text, const std::string& name) {
+    board::Submission submission;
+    submission.id = board::RunId(text);
+    submission.name = name;
+    submission.replay = text;
+    submission.newKeyHash = "hash";
+    submission.admission = board::Admit(text);
+    submission.now = board::NowMilliseconds();
+    EXPECT_EQ(store->Submit(submission, 100).result, board::SubmitResult::Stored) << name;
+    return submission.id;
+  };
+  const size_t claimAt = replay.find("claim score ") + 12;
+  std::string forged = replay;
+  forged.insert(claimAt, "1");  // ten thousand points more, or so
+  std::string poison = replay;
+  poison.insert(claimAt, "2");
+  // The oldest run was taken by three workers in turn, and each died with it.
+  const std::string poisoned = submit(poison, "cy");
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const auto job = store->ClaimJob(board::NowMilliseconds(), 0);
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->runId, poisoned);
+    EXPECT_EQ(job->attempts, attempt);
+  }
+  const std::string good = submit(replay, "ann");
+  const std::string bad = submit(forged, "bob");
+
+  const std::atomic<bool> stop{false};
+  EXPECT_EQ(board::RunWorker(*store, board::WorkerOptions{}, stop, true), 3);
+  EXPECT_EQ(store->Run(good)->status, board::RunStatus::Verified);
+  EXPECT_EQ(store->Run(bad)->status, board::RunStatus::Rejected);
+  EXPECT_EQ(store->Run(bad)->reason, board::RejectionText(board::Rejection::ClaimNotReached));
+  EXPECT_EQ(store->Run(poisoned)->reason, board::RejectionText(board::Rejection::CheckFailed));
+  EXPECT_EQ(store->Waiting(), 0);
 }
 
 }  // namespace
