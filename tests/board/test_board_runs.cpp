@@ -17,6 +17,7 @@
 #include "shell/replay_file.h"
 #include "shell/startup.h"
 #include "state/keys.h"
+#include "tests/board/board_fixture.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -38,29 +39,6 @@ TEST(BoardNames, TheNameEntrysAlphabetOneToNineLong) {
 TEST(BoardRuns, ARunIsNamedByTheSha256OfItsFile) {
   EXPECT_EQ(board::RunId("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_EQ(board::RunId(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-}
-
-// One short real game, played with the rules only: started from the title,
-// the ball launched and lost, and the game quit at the prompt, so that it
-// ends in its result.
-std::string ShortGameReplay() {
-  auto game = std::make_unique<GameState>();
-  board::StartRulesOnly(*game);
-  const struct {
-    int frame, key;
-    bool down;
-  } keys[] = {{252, KeyEnter, true}, {253, KeyEnter, false}, {1700, KeySpace, true},
-              {1701, KeySpace, false}, {2300, KeyQ, true}, {2400, KeyQ, false}};
-  for (int frame = 1; frame <= 2500 && !game->Replay.finished; ++frame) {
-    for (const auto& k : keys) {
-      if (k.frame == frame) HeadlessSetKey(k.key, k.down);
-    }
-    if (!RunTurn(*game)) break;
-  }
-  const std::optional<Replay> replay = game->Replay.finished;
-  EndMedia();
-  TakeSoundCalls();
-  return replay ? ReplayText(*replay) : std::string();
 }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {

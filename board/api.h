@@ -1,0 +1,76 @@
+// The board's JSON API, apart from the HTTP that carries it: a request as the
+// server read it (already bounded in size), the answer to send. Every failure
+// is a status and a one-line "error"; nothing of an exception reaches it.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "board/store.h"
+
+namespace board {
+
+struct ApiRequest {
+  std::string method;          // "GET", "POST", ...
+  std::string target;          // path and query, as sent
+  std::string body;
+  std::string authorization;   // the Authorization header
+  std::string contentEncoding; // the Content-Encoding header
+  std::string client;          // the client's address
+};
+
+struct ApiResponse {
+  int status = 200;
+  std::string contentType = "application/json";
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;  // beside the content type
+};
+
+struct ApiOptions {
+  std::int64_t mostWaiting = 10'000;   // checks waiting before submissions are refused (503)
+  int submissionsPerMinute = 60;       // per client address (429 past it)
+  std::string adminTokenHash;          // SHA-256 of the admin token; empty: no one may hide runs
+};
+
+// Counts each client's submissions in the current minute.
+class RateLimiter {
+ public:
+  explicit RateLimiter(int perMinute) : perMinute_(perMinute) {}
+  // False when `client` has used its submissions for the minute `now` is in.
+  bool Take(const std::string& client, std::int64_t now);
+
+ private:
+  int perMinute_;
+  std::mutex lock_;
+  std::int64_t minute_ = -1;
+  std::unordered_map<std::string, int> used_;
+};
+
+class Api {
+ public:
+  Api(Store& store, ApiOptions options) : store_(store), options_(std::move(options)), rate_(options_.submissionsPerMinute) {}
+  ApiResponse Handle(const ApiRequest& request);
+
+ private:
+  ApiResponse Submit(const ApiRequest& request, const std::string& query);
+  ApiResponse RunOf(const std::string& id);
+  ApiResponse ReplayOf(const std::string& id);
+  ApiResponse BoardOf(const std::string& query);
+  ApiResponse NameOf(const std::string& name);
+  ApiResponse Hide(const ApiRequest& request, const std::string& id);
+  Store& store_;
+  ApiOptions options_;
+  RateLimiter rate_;
+};
+
+// SHA-256 in hex of a secret (a player's key, the admin token): what the
+// board keeps of it.
+std::string SecretHash(const std::string& secret);
+// A new player key: 32 random bytes from the system, in hex.
+std::string NewPlayerKey();
+
+}  // namespace board
