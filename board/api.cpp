@@ -155,7 +155,7 @@ ApiResponse Api::Handle(const ApiRequest& request) {
     const std::string query = question == std::string::npos ? "" : request.target.substr(question + 1);
     constexpr std::string_view Runs = "/api/runs/";
     constexpr std::string_view Names = "/api/names/";
-    const bool get = request.method == "GET" || request.method == "HEAD";
+    const bool get = request.method == "GET";
     if (path == "/api/runs") {
       return request.method == "POST" ? Submit(request, query) : Error(405, "submit a run with POST");
     }

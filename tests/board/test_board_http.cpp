@@ -1,0 +1,128 @@
+// The board through real HTTP on a real socket: the API as a client meets
+// it, and the limits a client cannot get past.
+#include <gtest/gtest.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+
+#include "board/api.h"
+#include "board/http_server.h"
+#include "board/store.h"
+#include "tests/board/board_fixture.h"
+#include "tests/test_support.h"
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+class BoardHttp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    options.port = 0;
+    options.readTimeout = std::chrono::milliseconds(500);
+    server = std::make_unique<board::HttpServer>(api, options);
+    serving = std::thread([this] { server->Run(); });
+  }
+  void TearDown() override {
+    server->Stop();
+    serving.join();
+  }
+
+  // What the server answers to `bytes` sent as they are, up to its closing
+  // the connection; the closing must come from the server, not from this
+  // side's own wait (20 s) running out.
+  std::string Raw(const std::string& bytes) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(server->Port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const timeval wait{20, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    EXPECT_EQ(::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    std::string answer;
+    char chunk[4096];
+    ssize_t got = 0;
+    while ((got = ::recv(socket, chunk, sizeof chunk, 0)) > 0) answer.append(chunk, static_cast<size_t>(got));
+    const bool closedByServer = got == 0 || errno == ECONNRESET;
+    ::close(socket);
+    EXPECT_TRUE(closedByServer) << "the server kept the connection open";
+    return answer;
+  }
+
+  http::response<http::string_body> Call(http::verb method, const std::string& target, const std::string& body = "",
+                                         const std::string& encoding = "") {
+    asio::io_context io;
+    beast::tcp_stream stream(io);
+    stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), server->Port()));
+    http::request<http::string_body> request{method, target, 11};
+    request.set(http::field::host, "127.0.0.1");
+    if (!encoding.empty()) request.set(http::field::content_encoding, encoding);
+    request.body() = body;
+    request.prepare_payload();
+    http::write(stream, request);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    http::read(stream, buffer, response);
+    return response;
+  }
+
+  ScratchFolder folder;
+  std::string replay = ShortGameReplay();
+  std::unique_ptr<board::Store> store = board::OpenSqliteStore("board.sqlite");
+  board::Api api{*store, board::ApiOptions{}};
+  board::ServerOptions options;
+  std::unique_ptr<board::HttpServer> server;
+  std::thread serving;
+};
+
+TEST_F(BoardHttp, ARunGoesInAndComesBackOut) {
+  const auto taken = Call(http::verb::post, "/api/runs?name=ann", replay);
+  ASSERT_EQ(taken.result_int(), 202) << taken.body();
+  EXPECT_EQ(taken[http::field::content_type], "application/json");
+  EXPECT_EQ(taken[http::field::cache_control], "no-store");
+  const std::string id = nlohmann::json::parse(taken.body())["id"];
+  const auto run = Call(http::verb::get, "/api/runs/" + id);
+  EXPECT_EQ(run.result_int(), 200);
+  EXPECT_EQ(nlohmann::json::parse(run.body())["status"], "queued");
+  const auto file = Call(http::verb::get, "/api/runs/" + id + "/replay");
+  EXPECT_EQ(file.body(), replay);
+  EXPECT_EQ(file[http::field::etag], "\"" + id + "\"");
+  EXPECT_EQ(Call(http::verb::post, "/api/runs?name=bob", replay, "gzip").result_int(), 415);
+}
+
+TEST_F(BoardHttp, NoClientGetsPastTheLimits) {
+  // A body over the bound, refused before it is read.
+  const std::string large = "POST /api/runs?name=ann HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                            std::to_string(board::MostReplayBytes + 1) + "\r\n\r\n" + std::string(4096, 'x');
+  EXPECT_EQ(Raw(large).rfind("HTTP/1.1 413", 0), 0u);
+  // A header over the bound.
+  const std::string header = "GET /api/board HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(9000, 'y') + "\r\n\r\n";
+  EXPECT_EQ(Raw(header).rfind("HTTP/1.1 431", 0), 0u);
+  // Not HTTP at all.
+  EXPECT_EQ(Raw("HELLO THERE\r\n\r\n").rfind("HTTP/1.1 400", 0), 0u);
+  // A client that sends half a request and waits is cut off when its time is up.
+  EXPECT_EQ(Raw("GET /api/board HTTP/1.1\r\nHost: x\r\n"), "");
+  // And the board still answers.
+  EXPECT_EQ(Call(http::verb::get, "/api/board").result_int(), 200);
+}
+
+}  // namespace
