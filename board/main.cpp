@@ -1,21 +1,253 @@
-// talvera-board: the world board's program. For now it checks one replay as
-// the board would before ranking it:
+// talvera-board: the world board.
+//   talvera-board [--listen ADDRESS:PORT] [--data DIR] [--workers N] [--rate N] [--queue N]
+//                 [--admin-token-file FILE]
+//       serves the board (http://127.0.0.1:8080/ unless told otherwise) from
+//       DIR/board.sqlite, with N verifying worker processes (one a core)
+//   talvera-board verify [--data DIR]
+//       one verifying worker alone, beside a board serving the same data
 //   talvera-board check FILE [--name NAME]
-// prints the run's id and its verdict, and exits with 0 when the run would be
-// ranked, 1 when it would be rejected (the reason on the last line), 2 when
-// it was called wrongly.
+//       what the board would make of one replay: exit status 0 when it would
+//       rank it, 1 when it would reject it (the reason on the last line)
+// A wrong call exits with status 2 and one line.
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
+#include "board/api.h"
+#include "board/http_server.h"
 #include "board/replay_check.h"
 #include "board/run_check.h"
+#include "board/store.h"
+#include "board/worker.h"
 #include "platform/file_bytes.h"
+
+extern char** environ;
 
 namespace {
 
-constexpr const char* Usage = "usage: talvera-board check FILE [--name NAME]\n";
+constexpr const char* Usage =
+    "usage: talvera-board [--listen ADDRESS:PORT] [--data DIR] [--workers N] [--rate N] [--queue N]\n"
+    "                     [--admin-token-file FILE]\n"
+    "       talvera-board verify [--data DIR]\n"
+    "       talvera-board check FILE [--name NAME]\n";
+
+[[noreturn]] void Fail(const std::string& message) {
+  std::fprintf(stderr, "talvera-board: %s\n", message.c_str());
+  std::exit(2);
+}
+
+long Whole(const std::string& text, const char* what, long lowest, long highest) {
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno != 0 || value < lowest || value > highest) {
+    Fail(std::string(what) + " must be a whole number from " + std::to_string(lowest) + " to " +
+         std::to_string(highest) + ", not '" + text + "'");
+  }
+  return value;
+}
+
+struct Options {
+  std::string address = "127.0.0.1";
+  long port = 8080;
+  std::string data;
+  long workers = -1;  // one a core
+  long rate = 60;
+  long queue = 10'000;
+  std::string adminTokenFile;
+};
+
+// The per-user data folder: $XDG_DATA_HOME/talvera-board, or ~/.local/share/talvera-board.
+std::string DefaultData() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+    return std::string(xdg) + "/talvera-board";
+  }
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+    return std::string(home) + "/.local/share/talvera-board";
+  }
+  Fail("no data folder: give --data DIR (neither XDG_DATA_HOME nor HOME is set)");
+}
+
+Options Parse(int argc, char** argv, int first) {
+  Options options;
+  for (int i = first; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (i + 1 >= argc) Fail("option " + option + " needs a value (see --help)");
+    const std::string value = argv[++i];
+    if (option == "--listen") {
+      const size_t colon = value.rfind(':');
+      if (colon == std::string::npos || colon == 0) Fail("--listen takes ADDRESS:PORT, not '" + value + "'");
+      options.address = value.substr(0, colon);
+      if (options.address.size() > 2 && options.address.front() == '[' && options.address.back() == ']') {
+        options.address = options.address.substr(1, options.address.size() - 2);
+      }
+      options.port = Whole(value.substr(colon + 1), "the port", 0, 65535);
+    } else if (option == "--data") {
+      options.data = value;
+    } else if (option == "--workers") {
+      options.workers = Whole(value, "--workers", 0, 256);
+    } else if (option == "--rate") {
+      options.rate = Whole(value, "--rate", 1, 1'000'000);
+    } else if (option == "--queue") {
+      options.queue = Whole(value, "--queue", 1, 100'000'000);
+    } else if (option == "--admin-token-file") {
+      options.adminTokenFile = value;
+    } else {
+      Fail("unknown option '" + option + "'");
+    }
+  }
+  if (options.data.empty()) options.data = DefaultData();
+  return options;
+}
+
+std::string OpenDataFolder(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error || !std::filesystem::is_directory(folder)) Fail("cannot make the data folder " + folder);
+  ::chmod(folder.c_str(), 0700);  // the board's own: its database holds the keys' hashes
+  return folder + "/board.sqlite";
+}
+
+// The token's hash; the token itself is not kept.
+std::string AdminTokenHash(const std::string& file) {
+  if (file.empty()) return "";
+  const auto bytes = platform::ReadFileBytes(file.c_str(), 4096);
+  if (!bytes) Fail("cannot read the admin token file " + file);
+  std::string token(bytes->begin(), bytes->end());
+  while (!token.empty() && (token.back() == '\n' || token.back() == '\r')) token.pop_back();
+  if (token.size() < 16) Fail("the admin token in " + file + " is shorter than 16 characters");
+  return board::SecretHash(token);
+}
+
+volatile std::sig_atomic_t stopRequested = 0;
+void RequestStop(int) { stopRequested = 1; }
+
+void CatchStop() {
+  struct sigaction action {};
+  action.sa_handler = RequestStop;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+int Verify(const Options& options) {
+  auto store = board::OpenSqliteStore(OpenDataFolder(options.data));
+  CatchStop();
+  std::atomic<bool> stop{false};
+  std::thread watch([&stop] {
+    while (stopRequested == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stop = true;
+  });
+  board::RunWorker(*store, board::WorkerOptions{}, stop, false);
+  watch.join();
+  return 0;
+}
+
+// The verifying workers, each a process of this program, started again when
+// one ends while the board runs.
+class Workers {
+ public:
+  Workers(std::string data, long count) : data_(std::move(data)) {
+    for (long i = 0; i < count; ++i) Spawn();
+  }
+  void Supervise(const std::atomic<bool>& stopping) {
+    while (!stopping) {
+      int status = 0;
+      const pid_t ended = ::waitpid(-1, &status, WNOHANG);
+      if (ended > 0) {
+        {
+          const std::lock_guard<std::mutex> hold(lock_);
+          running_.erase(ended);
+        }
+        std::fprintf(stderr, "talvera-board: a worker ended (%s %d); another starts\n",
+                     WIFSIGNALED(status) ? "signal" : "status", WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (!stopping) Spawn();
+        continue;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  }
+  void StopAll() {
+    const std::lock_guard<std::mutex> hold(lock_);
+    for (const auto& [pid, unused] : running_) ::kill(pid, SIGTERM);
+    for (const auto& [pid, unused] : running_) ::waitpid(pid, nullptr, 0);
+    running_.clear();
+  }
+
+ private:
+  void Spawn() {
+    std::string self = "/proc/self/exe";
+    std::vector<std::string> words = {"talvera-board", "verify", "--data", data_};
+    std::vector<char*> arguments;
+    for (std::string& word : words) arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, arguments.data(), environ) != 0) {
+      std::fprintf(stderr, "talvera-board: cannot start a worker\n");
+      return;
+    }
+    const std::lock_guard<std::mutex> hold(lock_);
+    running_[pid] = true;
+  }
+  std::string data_;
+  std::mutex lock_;
+  std::map<pid_t, bool> running_;
+};
+
+int Serve(const Options& options) {
+  const std::string database = OpenDataFolder(options.data);
+  auto store = board::OpenSqliteStore(database);
+  board::ApiOptions apiOptions;
+  apiOptions.mostWaiting = options.queue;
+  apiOptions.submissionsPerMinute = static_cast<int>(options.rate);
+  apiOptions.adminTokenHash = AdminTokenHash(options.adminTokenFile);
+  board::Api api(*store, apiOptions);
+  board::ServerOptions serverOptions;
+  serverOptions.address = options.address;
+  serverOptions.port = static_cast<unsigned short>(options.port);
+  serverOptions.threads = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
+  std::unique_ptr<board::HttpServer> server;
+  try {
+    server = std::make_unique<board::HttpServer>(api, serverOptions);
+  } catch (const std::exception& failure) {
+    Fail(failure.what());
+  }
+  const long count = options.workers >= 0 ? options.workers : std::max(1u, std::thread::hardware_concurrency());
+  CatchStop();
+  Workers workers(options.data, count);
+  std::printf("talvera-board: serving http://%s:%u/ (data %s, %ld workers)\n", options.address.c_str(),
+              server->Port(), database.c_str(), count);
+  std::fflush(stdout);
+  std::atomic<bool> stopping{false};
+  std::thread supervisor([&] { workers.Supervise(stopping); });
+  std::thread watch([&] {
+    while (stopRequested == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stopping = true;
+    server->Stop();
+  });
+  server->Run();
+  stopping = true;
+  watch.join();
+  supervisor.join();
+  workers.StopAll();
+  return 0;
+}
 
 int Check(const std::string& path, const char* name) {
   if (name != nullptr && !board::IsBoardName(name)) {
@@ -23,11 +255,8 @@ int Check(const std::string& path, const char* name) {
     return 1;
   }
   const auto bytes = platform::ReadFileBytes(path.c_str(), static_cast<long>(board::MostReplayBytes));
-  if (!bytes) {
-    std::fprintf(stderr, "talvera-board: cannot read %s (missing, not a regular file, or over %zu bytes)\n",
-                 path.c_str(), board::MostReplayBytes);
-    return 2;
-  }
+  if (!bytes) Fail("cannot read " + path + " (missing, not a regular file, or over " +
+                   std::to_string(board::MostReplayBytes) + " bytes)");
   const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   std::printf("run %s\n", board::RunId(text).c_str());
   const board::Admission admission = board::Admit(text);
@@ -52,10 +281,21 @@ int Check(const std::string& path, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "check") == 0) return Check(argv[2], nullptr);
-  if (argc == 5 && std::strcmp(argv[1], "check") == 0 && std::strcmp(argv[3], "--name") == 0) {
-    return Check(argv[2], argv[4]);
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "--help" || command == "-h") {
+    std::fputs(Usage, stdout);
+    return 0;
   }
-  std::fputs(Usage, argc == 2 && (std::strcmp(argv[1], "--help") == 0) ? stdout : stderr);
-  return argc == 2 && std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
+  if (command == "check") {
+    if (argc == 3) return Check(argv[2], nullptr);
+    if (argc == 5 && std::strcmp(argv[3], "--name") == 0) return Check(argv[2], argv[4]);
+    std::fputs(Usage, stderr);
+    return 2;
+  }
+  try {
+    if (command == "verify") return Verify(Parse(argc, argv, 2));
+    return Serve(Parse(argc, argv, 1));
+  } catch (const board::StoreError& failure) {
+    Fail(failure.what());
+  }
 }

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The board as its users start it: talvera-board on a free port with a data
+# folder of its own and one worker; a real game's replay submitted with curl
+# is verified and ranked, the same file again is the same run, and SIGTERM
+# ends the board and its worker.
+# usage: board_smoke.sh BOARD RUNNER WORK_DIR
+set -euo pipefail
+board=$1 runner=$2 work=$3
+rm -rf "$work"; mkdir -p "$work/game"
+cd "$work/game"
+printf '252 +enter\n253 -enter\n1700 +space\n1701 -space\n2300 +q\n2400 -q\n' >short.keys
+"$runner" --rules-only --frames 2450 --keys short.keys >/dev/null
+grep -q '^frames [0-9]* result$' replays/last.replay || { echo "board_smoke: the game did not end"; exit 1; }
+
+"$board" --data "$work/data" --listen 127.0.0.1:0 --workers 1 >"$work/board.out" 2>"$work/board.err" &
+pid=$!
+trap 'kill $pid 2>/dev/null || true' EXIT
+for _ in $(seq 100); do grep -q serving "$work/board.out" && break; sleep 0.1; done
+url=$(sed -n 's/^talvera-board: serving \(http:[^ ]*\) .*/\1/p' "$work/board.out")
+[ -n "$url" ] || { echo "board_smoke: the board did not start"; cat "$work/board.err"; exit 1; }
+
+answer=$(curl -sS -X POST --data-binary @replays/last.replay "${url}api/runs?name=r.v.k")
+id=$(sha256sum replays/last.replay | cut -d' ' -f1)
+[[ $answer == *"\"id\":\"$id\""* && $answer == *'"key":'* ]] || { echo "board_smoke: submitted: $answer"; exit 1; }
+again=$(curl -sS -X POST --data-binary @replays/last.replay "${url}api/runs?name=r.v.k")
+[[ $again == *"\"id\":\"$id\""* && $again != *'"key":'* ]] || { echo "board_smoke: again: $again"; exit 1; }
+for _ in $(seq 100); do
+  run=$(curl -sS "${url}api/runs/$id")
+  [[ $run == *'"status":"queued"'* ]] || break
+  sleep 0.1
+done
+[[ $run == *'"status":"verified"'* ]] || { echo "board_smoke: the run: $run"; cat "$work/board.err"; exit 1; }
+page=$(curl -sS "${url}api/board")
+[[ $page == *'"total":1'* && $page == *"\"name\":\"r.v.k\""* ]] || { echo "board_smoke: the board: $page"; exit 1; }
+
+kill -TERM $pid
+for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+if kill -0 $pid 2>/dev/null; then echo "board_smoke: SIGTERM did not end the board"; exit 1; fi
+if pgrep -f "verify --data $work/data" >/dev/null; then echo "board_smoke: a worker outlived the board"; exit 1; fi
+echo "board_smoke: verified and ranked: $run"
