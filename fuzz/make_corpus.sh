@@ -11,7 +11,7 @@ game=$1 runner=$2 soundSeeds=$3 out=$4
 # The run folder's file of that name (a path below its asset folder), if any.
 asset() { find "$game"/ -path "*/$1" -print -quit; }
 rm -rf "$out"
-mkdir -p "$out"/{settings_file,rank_file,picture,sound,key_script,replay_file}
+mkdir -p "$out"/{settings_file,rank_file,picture,sound,key_script,replay_file,board_submission}
 
 # Pictures: the small ones whole, each behind the four bytes that choose the
 # strip cutting (columns, rows, cell width, cell height).
@@ -53,6 +53,19 @@ rm -rf "$work/replays"
 printf '252 +enter\n253 -enter\n1700 +space\n1701 -space\n1750 +left\n' > "$work/start.keys"
 "$runner" --dir "$work" --seed 1 --frames 2100 --keys "$work/start.keys" > /dev/null
 [ -f "$work/replays/last.replay" ] && cp "$work/replays/last.replay" "$out/replay_file/start"
+
+# Requests to the world board: each kept replay submitted, and reads of the API.
+for replay in "$out"/replay_file/*; do
+  { printf '/api/runs?name=r.v.k\n'; cat "$replay"; } > "$out/board_submission/$(basename "$replay")"
+done
+# A game that ends in its result, as the board ranks them.
+rm -rf "$work/replays"
+printf '252 +enter\n253 -enter\n1700 +space\n1701 -space\n2300 +q\n2400 -q\n' > "$work/short.keys"
+"$runner" --dir "$work" --rules-only --frames 2450 --keys "$work/short.keys" > /dev/null
+{ printf '/api/runs?name=a%%22b\n'; cat "$work/replays/last.replay"; } > "$out/board_submission/result"
+printf '1/api/board?offset=0&limit=100\n' > "$out/board_submission/board"
+printf '1/api/names/r.v.k\n' > "$out/board_submission/name"
+printf '/api/runs/%s/hide\n' "$(printf '%064d' 0)" > "$out/board_submission/hide"
 
 # Key scripts in the forms the tests and the README use.
 printf '252 +enter\n253 -enter\n1700 +space\n1701 -space\n' > "$out/key_script/start"

@@ -1,0 +1,57 @@
+// The world board's handling of a request, as the server hands it over: any
+// target and body (the first line is the target, the rest the body; a target
+// that does not start with '/' has its first byte pick the method, GET when
+// odd, and POST otherwise) is answered with a status the API knows and a JSON body, a
+// failure always as one line; the board never fails (500) on what a client
+// sends. Each input meets a fresh board in memory.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "board/api.h"
+#include "board/store.h"
+#include "fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  EnterScratchFolder();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const size_t newline = input.find('\n');
+  std::string target(input.substr(0, newline));
+  const std::string body(newline == std::string_view::npos ? std::string_view() : input.substr(newline + 1));
+  const char* method = "POST";
+  if (!target.empty() && target[0] != '/') {
+    if ((target[0] & 1) != 0) method = "GET";
+    target.erase(0, 1);
+  }
+
+  auto store = board::OpenSqliteStore(":memory:");
+  board::ApiOptions options;
+  options.adminTokenHash = board::SecretHash("fuzzing admin token");
+  board::Api api(*store, options);
+  const board::ApiResponse response =
+      api.Handle(board::ApiRequest{method, target, body, "Bearer fuzzing admin token", "", "192.0.2.7"});
+  switch (response.status) {
+    case 200: case 202: case 400: case 401: case 403: case 404: case 405: case 413: case 415: case 429: case 503:
+      break;
+    default:
+      std::abort();
+  }
+  if (response.contentType != "application/json") {
+    if (response.status != 200) std::abort();
+    return 0;  // a replay file, as it was stored
+  }
+  const nlohmann::json json = nlohmann::json::parse(response.body, nullptr, false);
+  if (json.is_discarded()) std::abort();
+  if (response.status >= 400) {
+    if (!json.contains("error") || !json["error"].is_string()) std::abort();
+    if (json["error"].get<std::string>().find('\n') != std::string::npos) std::abort();
+  }
+  return 0;
+}
