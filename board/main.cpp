@@ -1,10 +1,13 @@
 // talvera-board: the world board.
-//   talvera-board [--listen ADDRESS:PORT] [--data DIR] [--workers N] [--rate N] [--queue N]
-//                 [--admin-token-file FILE]
+//   talvera-board [--listen ADDRESS:PORT] [--data DIR | --database postgresql://...] [--workers N]
+//                 [--rate N] [--queue N] [--admin-token-file FILE]
 //       serves the board (http://127.0.0.1:8080/ unless told otherwise) from
-//       DIR/board.sqlite, with N verifying worker processes (one a core)
-//   talvera-board verify [--data DIR]
-//       one verifying worker alone, beside a board serving the same data
+//       DIR/board.sqlite or from PostgreSQL, with N verifying worker
+//       processes (one a core; 0 for a server that only answers)
+//   talvera-board verify [--data DIR | --database postgresql://...]
+//       one verifying worker alone, beside boards serving the same data
+// The PostgreSQL URL may also come from TALVERA_BOARD_DATABASE (a password
+// is better kept in ~/.pgpass than in a URL on a command line).
 //   talvera-board check FILE [--name NAME]
 //       what the board would make of one replay: exit status 0 when it would
 //       rank it, 1 when it would reject it (the reason on the last line)
@@ -41,10 +44,13 @@ extern char** environ;
 namespace {
 
 constexpr const char* Usage =
-    "usage: talvera-board [--listen ADDRESS:PORT] [--data DIR] [--workers N] [--rate N] [--queue N]\n"
-    "                     [--admin-token-file FILE]\n"
-    "       talvera-board verify [--data DIR]\n"
+    "usage: talvera-board [--listen ADDRESS:PORT] [--data DIR | --database postgresql://...] [--workers N]\n"
+    "                     [--rate N] [--queue N] [--admin-token-file FILE]\n"
+    "       talvera-board verify [--data DIR | --database postgresql://...]\n"
     "       talvera-board check FILE [--name NAME]\n";
+
+// Where a worker started by the board finds a PostgreSQL URL (see StoreArguments).
+constexpr const char* DatabaseVariable = "TALVERA_BOARD_DATABASE";
 
 [[noreturn]] void Fail(const std::string& message) {
   std::fprintf(stderr, "talvera-board: %s\n", message.c_str());
@@ -66,6 +72,7 @@ struct Options {
   std::string address = "127.0.0.1";
   long port = 8080;
   std::string data;
+  std::string database;  // a PostgreSQL URL; empty for the SQLite file in `data`
   long workers = -1;  // one a core
   long rate = 60;
   long queue = 10'000;
@@ -99,6 +106,11 @@ Options Parse(int argc, char** argv, int first) {
       options.port = Whole(value.substr(colon + 1), "the port", 0, 65535);
     } else if (option == "--data") {
       options.data = value;
+    } else if (option == "--database") {
+      if (!value.starts_with("postgresql://") && !value.starts_with("postgres://")) {
+        Fail("--database takes a postgresql:// URL");
+      }
+      options.database = value;
     } else if (option == "--workers") {
       options.workers = Whole(value, "--workers", 0, 256);
     } else if (option == "--rate") {
@@ -111,7 +123,11 @@ Options Parse(int argc, char** argv, int first) {
       Fail("unknown option '" + option + "'");
     }
   }
-  if (options.data.empty()) options.data = DefaultData();
+  if (options.database.empty() && options.data.empty()) {
+    if (const char* url = std::getenv(DatabaseVariable); url != nullptr && url[0] != '\0') options.database = url;
+  }
+  if (!options.database.empty() && !options.data.empty()) Fail("give --data or --database, not both");
+  if (options.data.empty() && options.database.empty()) options.data = DefaultData();
   return options;
 }
 
@@ -145,8 +161,22 @@ void CatchStop() {
   sigaction(SIGINT, &action, nullptr);
 }
 
+// The store the options name: PostgreSQL, or the SQLite file in the data folder.
+std::unique_ptr<board::Store> OpenStore(const Options& options) {
+  if (!options.database.empty()) return board::OpenPostgresStore(options.database);
+  return board::OpenSqliteStore(OpenDataFolder(options.data));
+}
+
+// What a worker is told to open: the same store. A PostgreSQL URL may hold a
+// password, so it goes in the worker's environment, not on its command line,
+// which every user of the machine can read.
+std::vector<std::string> StoreArguments(const Options& options) {
+  if (!options.database.empty()) return {};
+  return {"--data", options.data};
+}
+
 int Verify(const Options& options) {
-  auto store = board::OpenSqliteStore(OpenDataFolder(options.data));
+  auto store = OpenStore(options);
   CatchStop();
   std::atomic<bool> stop{false};
   std::thread watch([&stop] {
@@ -162,7 +192,12 @@ int Verify(const Options& options) {
 // one ends while the board runs.
 class Workers {
  public:
-  Workers(std::string data, long count) : data_(std::move(data)) {
+  Workers(std::vector<std::string> storeArguments, const std::string& database, long count)
+      : storeArguments_(std::move(storeArguments)) {
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      if (!std::string_view(*variable).starts_with(std::string(DatabaseVariable) + "=")) environment_.push_back(*variable);
+    }
+    if (!database.empty()) environment_.push_back(std::string(DatabaseVariable) + "=" + database);
     for (long i = 0; i < count; ++i) Spawn();
   }
   void Supervise(const std::atomic<bool>& stopping) {
@@ -193,26 +228,31 @@ class Workers {
  private:
   void Spawn() {
     std::string self = "/proc/self/exe";
-    std::vector<std::string> words = {"talvera-board", "verify", "--data", data_};
+    std::vector<std::string> words = {"talvera-board", "verify"};
+    words.insert(words.end(), storeArguments_.begin(), storeArguments_.end());
     std::vector<char*> arguments;
     for (std::string& word : words) arguments.push_back(word.data());
     arguments.push_back(nullptr);
+    std::vector<char*> environment;
+    for (std::string& variable : environment_) environment.push_back(variable.data());
+    environment.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, arguments.data(), environ) != 0) {
+    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, arguments.data(), environment.data()) != 0) {
       std::fprintf(stderr, "talvera-board: cannot start a worker\n");
       return;
     }
     const std::lock_guard<std::mutex> hold(lock_);
     running_[pid] = true;
   }
-  std::string data_;
+  std::vector<std::string> storeArguments_;
+  std::vector<std::string> environment_;
   std::mutex lock_;
   std::map<pid_t, bool> running_;
 };
 
 int Serve(const Options& options) {
-  const std::string database = OpenDataFolder(options.data);
-  auto store = board::OpenSqliteStore(database);
+  auto store = OpenStore(options);
+  const std::string where = options.database.empty() ? options.data + "/board.sqlite" : "PostgreSQL";
   board::ApiOptions apiOptions;
   apiOptions.mostWaiting = options.queue;
   apiOptions.submissionsPerMinute = static_cast<int>(options.rate);
@@ -230,9 +270,9 @@ int Serve(const Options& options) {
   }
   const long count = options.workers >= 0 ? options.workers : std::max(1u, std::thread::hardware_concurrency());
   CatchStop();
-  Workers workers(options.data, count);
+  Workers workers(StoreArguments(options), options.database, count);
   std::printf("talvera-board: serving http://%s:%u/ (data %s, %ld workers)\n", options.address.c_str(),
-              server->Port(), database.c_str(), count);
+              server->Port(), where.c_str(), count);
   std::fflush(stdout);
   std::atomic<bool> stopping{false};
   std::thread supervisor([&] { workers.Supervise(stopping); });

@@ -89,5 +89,8 @@ struct StoreError : std::runtime_error {
 // The board in an SQLite file, made when missing. One connection, used by
 // one thread at a time.
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path);
+// The board in a PostgreSQL database ("postgresql://USER@HOST:PORT/DATABASE"),
+// its tables made when missing. One connection, used by one thread at a time.
+std::unique_ptr<Store> OpenPostgresStore(const std::string& url);
 
 }  // namespace board

@@ -10,9 +10,10 @@ packages=(
   libsdl2-dev libsdl2-image-dev libpixman-1-dev libvorbis-dev libogg-dev
   libcairo2-dev libfreetype-dev libjpeg-dev fonts-dejavu-core fonts-dejavu-extra
   googletest libgtest-dev libbenchmark-dev
-  # The world board (board/): the SHA-256 that names a run, its SQLite store,
-  # its JSON and HTTP (docs/board.md says why these); curl for its tests.
-  libssl-dev libsqlite3-dev nlohmann-json3-dev libboost-dev curl
+  # The world board (board/): the SHA-256 that names a run, its stores (SQLite,
+  # and PostgreSQL through libpqxx, with a server for the tests), its JSON and
+  # HTTP (docs/board.md says why these); curl for its tests.
+  libssl-dev libsqlite3-dev libpqxx-dev postgresql nlohmann-json3-dev libboost-dev curl
   xvfb xauth x11-utils imagemagick debootstrap xdotool python3 appstream
   clang libclang-rt-14-dev
   # The Windows build (scripts/windows.sh) and its tests under Wine (scripts/windows_test.sh).

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The board as its users start it: talvera-board on a free port with a data
-# folder of its own and one worker; a real game's replay submitted with curl
-# is verified and ranked, the same file again is the same run, and SIGTERM
-# ends the board and its worker.
+# folder of its own (or, under tests/with_postgres.sh, on that PostgreSQL)
+# and two workers; a real game's replay submitted with curl is verified and
+# ranked, the same file again is the same run, and SIGTERM ends the board
+# and its workers.
 # usage: board_smoke.sh BOARD RUNNER WORK_DIR
 set -euo pipefail
 board=$1 runner=$2 work=$3
@@ -12,7 +13,9 @@ printf '252 +enter\n253 -enter\n1700 +space\n1701 -space\n2300 +q\n2400 -q\n' >s
 "$runner" --rules-only --frames 2450 --keys short.keys >/dev/null
 grep -q '^frames [0-9]* result$' replays/last.replay || { echo "board_smoke: the game did not end"; exit 1; }
 
-"$board" --data "$work/data" --listen 127.0.0.1:0 --workers 1 >"$work/board.out" 2>"$work/board.err" &
+store=(--data "$work/data")
+if [ -n "${TALVERA_TEST_POSTGRES:-}" ]; then store=(--database "$TALVERA_TEST_POSTGRES"); fi
+"$board" "${store[@]}" --listen 127.0.0.1:0 --workers 2 >"$work/board.out" 2>"$work/board.err" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 for _ in $(seq 100); do grep -q serving "$work/board.out" && break; sleep 0.1; done
@@ -33,8 +36,17 @@ done
 page=$(curl -sS "${url}api/board")
 [[ $page == *'"total":1'* && $page == *"\"name\":\"r.v.k\""* ]] || { echo "board_smoke: the board: $page"; exit 1; }
 
+workers=$(pgrep -P $pid || true)
+[ "$(echo "$workers" | wc -w)" -eq 2 ] || { echo "board_smoke: workers: $workers"; exit 1; }
+for worker in $workers; do
+  if tr '\0' ' ' </proc/$worker/cmdline | grep -q postgres; then
+    echo "board_smoke: a worker has the database's URL on its command line"; exit 1
+  fi
+done
 kill -TERM $pid
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 if kill -0 $pid 2>/dev/null; then echo "board_smoke: SIGTERM did not end the board"; exit 1; fi
-if pgrep -f "verify --data $work/data" >/dev/null; then echo "board_smoke: a worker outlived the board"; exit 1; fi
+for worker in $workers; do
+  if kill -0 "$worker" 2>/dev/null; then echo "board_smoke: a worker outlived the board"; exit 1; fi
+done
 echo "board_smoke: verified and ranked: $run"

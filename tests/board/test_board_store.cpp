@@ -1,9 +1,13 @@
-// The board's store in a real SQLite file: submissions, names and their
-// keys, the checks' leases, and the board itself.
+// The board's stores, SQLite in a real file and PostgreSQL in a real server
+// (tests/with_postgres.sh starts one; the ctest board_postgres runs these
+// with it): submissions, names and their keys, the checks' leases, and the
+// board itself, the same on both.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <pqxx/pqxx>
 #include <string>
 
 #include "board/store.h"
@@ -34,10 +38,34 @@ board::Submission Playable(const std::string& id, const std::string& name, int s
 
 board::Verdict Reached(int score, int retries) { return board::Verdict{board::Rejection::None, {score, 3, retries}}; }
 
-class BoardStore : public ::testing::Test {
+// "sqlite" or "postgres".
+class BoardStore : public ::testing::TestWithParam<const char*> {
  protected:
+  void SetUp() override {
+    if (Postgres()) {
+      const char* url = std::getenv("TALVERA_TEST_POSTGRES");
+      if (url == nullptr) GTEST_SKIP() << "no PostgreSQL: run under tests/with_postgres.sh";
+      {
+        // Each test on empty tables.
+        pqxx::connection connection(url);
+        pqxx::work work(connection);
+        work.exec("DROP TABLE IF EXISTS jobs, runs, names");
+        work.commit();
+      }
+      store = board::OpenPostgresStore(url);
+    } else {
+      store = board::OpenSqliteStore("board.sqlite");
+    }
+  }
+  bool Postgres() const { return std::string(GetParam()) == "postgres"; }
+  std::unique_ptr<board::Store> Reopened() {
+    store.reset();
+    return Postgres() ? board::OpenPostgresStore(std::getenv("TALVERA_TEST_POSTGRES"))
+                      : board::OpenSqliteStore("board.sqlite");
+  }
+
   ScratchFolder folder;
-  std::unique_ptr<board::Store> store = board::OpenSqliteStore("board.sqlite");
+  std::unique_ptr<board::Store> store;
   static constexpr std::int64_t Plenty = 10000;
 
   // Submits and verifies at once, as a worker would.
@@ -53,7 +81,7 @@ class BoardStore : public ::testing::Test {
   std::map<std::string, std::string> keys_;
 };
 
-TEST_F(BoardStore, ANameIsClaimedByItsFirstRunAndTheSameFileIsTheSameRun) {
+TEST_P(BoardStore, ANameIsClaimedByItsFirstRunAndTheSameFileIsTheSameRun) {
   const auto first = store->Submit(Playable("r1", "ann", 500, 0, 1000), Plenty);
   EXPECT_EQ(first.result, SubmitResult::Stored);
   EXPECT_TRUE(first.claimedName);
@@ -77,7 +105,7 @@ TEST_F(BoardStore, ANameIsClaimedByItsFirstRunAndTheSameFileIsTheSameRun) {
   EXPECT_EQ(store->Replay("r2"), "replay of r2");
 }
 
-TEST_F(BoardStore, AFullQueueKeepsNothingAndAFileThatFailedItsChecksWaitsForNoCheck) {
+TEST_P(BoardStore, AFullQueueKeepsNothingAndAFileThatFailedItsChecksWaitsForNoCheck) {
   ASSERT_EQ(store->Submit(Playable("r1", "ann", 500, 0, 1000), 1).result, SubmitResult::Stored);
   EXPECT_EQ(store->Submit(Playable("r2", "bob", 500, 0, 1000), 1).result, SubmitResult::QueueFull);
   EXPECT_FALSE(store->Run("r2"));
@@ -93,7 +121,7 @@ TEST_F(BoardStore, AFullQueueKeepsNothingAndAFileThatFailedItsChecksWaitsForNoCh
   EXPECT_EQ(store->Waiting(), 2);
 }
 
-TEST_F(BoardStore, AChecksLeaseRunsOutAndItsFirstOutcomeStands) {
+TEST_P(BoardStore, AChecksLeaseRunsOutAndItsFirstOutcomeStands) {
   ASSERT_EQ(store->Submit(Playable("r1", "ann", 500, 0, 1000), Plenty).result, SubmitResult::Stored);
   ASSERT_EQ(store->Submit(Playable("r2", "bob", 700, 0, 1001), Plenty).result, SubmitResult::Stored);
 
@@ -129,7 +157,7 @@ TEST_F(BoardStore, AChecksLeaseRunsOutAndItsFirstOutcomeStands) {
   EXPECT_FALSE(store->ClaimJob(100000, 1000));
 }
 
-TEST_F(BoardStore, TheBoardRanksEachNamesBestRunAndHiddenRunsLeaveIt) {
+TEST_P(BoardStore, TheBoardRanksEachNamesBestRunAndHiddenRunsLeaveIt) {
   Ranked("a1", "ann", 500, 2, 1000);
   Ranked("a2", "ann", 500, 1, 2000);  // as many points, fewer retries: ann's best
   Ranked("b1", "bob", 900, 0, 3000);
@@ -155,13 +183,28 @@ TEST_F(BoardStore, TheBoardRanksEachNamesBestRunAndHiddenRunsLeaveIt) {
   EXPECT_EQ(page.runs[1].id, "a1");  // ann's next best stands in
 }
 
-TEST_F(BoardStore, WhatWasAnsweredIsThereAfterTheStoreIsOpenedAgain) {
+TEST_P(BoardStore, WhatWasAnsweredIsThereAfterTheStoreIsOpenedAgain) {
   ASSERT_EQ(store->Submit(Playable("r1", "ann", 500, 0, 1000), Plenty).result, SubmitResult::Stored);
-  store.reset();
-  store = board::OpenSqliteStore("board.sqlite");
+  store = Reopened();
   EXPECT_EQ(store->Waiting(), 1);
   EXPECT_EQ(store->Run("r1")->name, "ann");
   EXPECT_THROW(board::OpenSqliteStore("no/such/folder/board.sqlite"), board::StoreError);
+  EXPECT_THROW(board::OpenPostgresStore("postgresql://nobody@127.0.0.1:1/none"), board::StoreError);
 }
+
+// A file that is not text (a damaged submission is kept as it came) goes in
+// and comes out the same.
+TEST_P(BoardStore, AnyBytesAreKeptAsTheyCame) {
+  board::Submission submission = Playable("r1", "ann", 0, 0, 1000);
+  submission.replay = std::string("\0\xff\x80 not a replay\0", 20);
+  submission.admission = board::Admission{std::nullopt, board::Rejection::Damaged, ""};
+  ASSERT_EQ(store->Submit(submission, Plenty).result, SubmitResult::Stored);
+  EXPECT_EQ(store->Replay("r1"), submission.replay);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, BoardStore, ::testing::Values("sqlite", "postgres"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                           return std::string(param.param) == "sqlite" ? "Sqlite" : "Postgres";
+                         });
 
 }  // namespace

@@ -1,0 +1,266 @@
+// The board on PostgreSQL, through libpqxx: the same store as the SQLite one,
+// for a board that outgrows one machine. Workers on many machines claim
+// checks with FOR UPDATE SKIP LOCKED, so no two take the same check and none
+// waits for another's; every statement has its values bound.
+#include <pqxx/pqxx>
+
+#include <mutex>
+#include <string>
+
+#include "board/store.h"
+
+namespace board {
+
+namespace {
+
+constexpr const char* Schema = R"sql(
+CREATE TABLE IF NOT EXISTS names (
+  name TEXT PRIMARY KEY,
+  key_hash TEXT NOT NULL,
+  claimed BIGINT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS runs (
+  id TEXT PRIMARY KEY,
+  name TEXT NOT NULL REFERENCES names(name),
+  replay BYTEA NOT NULL,
+  status INTEGER NOT NULL,
+  reason TEXT NOT NULL,
+  score INTEGER NOT NULL, stage INTEGER NOT NULL, retries INTEGER NOT NULL, frames INTEGER NOT NULL,
+  submitted BIGINT NOT NULL,
+  hidden BOOLEAN NOT NULL DEFAULT FALSE
+);
+CREATE INDEX IF NOT EXISTS runs_by_name ON runs(name, status, hidden);
+CREATE INDEX IF NOT EXISTS runs_ranked ON runs(status, hidden, score DESC, retries, submitted);
+CREATE TABLE IF NOT EXISTS jobs (
+  seq BIGSERIAL PRIMARY KEY,
+  run_id TEXT NOT NULL UNIQUE REFERENCES runs(id),
+  lease_until BIGINT NOT NULL DEFAULT 0,
+  attempts INTEGER NOT NULL DEFAULT 0
+);
+)sql";
+
+constexpr const char* RunColumns = "id, name, status, reason, score, stage, retries, frames, submitted, hidden";
+
+RunRecord RunFrom(const pqxx::row& row) {
+  RunRecord run;
+  run.id = row[0].as<std::string>();
+  run.name = row[1].as<std::string>();
+  run.status = static_cast<RunStatus>(row[2].as<int>());
+  run.reason = row[3].as<std::string>();
+  run.score = row[4].as<std::int32_t>();
+  run.stage = row[5].as<std::int32_t>();
+  run.retries = row[6].as<std::int32_t>();
+  run.frames = row[7].as<std::int32_t>();
+  run.submitted = row[8].as<std::int64_t>();
+  run.hidden = row[9].as<bool>();
+  return run;
+}
+
+bool SameHash(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  unsigned char difference = 0;
+  for (size_t i = 0; i < a.size(); ++i) difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return difference == 0;
+}
+
+class PostgresStore final : public Store {
+ public:
+  explicit PostgresStore(const std::string& url) try : connection_(url) {
+    pqxx::work work(connection_);
+    // One board at a time makes its tables; others wait for the lock.
+    work.exec("SELECT pg_advisory_xact_lock(7061626)");
+    work.exec(Schema);
+    work.commit();
+  } catch (const pqxx::failure& failure) {
+    throw StoreError(std::string("cannot open the board's database: ") + failure.what());
+  }
+
+  SubmitAnswer Submit(const Submission& submission, std::int64_t mostWaiting) override {
+    return Guarded([&] {
+      pqxx::work work(connection_);
+      SubmitAnswer answer;
+      if (auto known = RunIn(work, submission.id)) {
+        answer.result = SubmitResult::Known;
+        answer.run = std::move(*known);
+        return answer;
+      }
+      const pqxx::result claimed = work.exec_params(
+          "INSERT INTO names (name, key_hash, claimed) VALUES ($1, $2, $3) ON CONFLICT (name) DO NOTHING RETURNING name",
+          submission.name, submission.newKeyHash, submission.now);
+      answer.claimedName = !claimed.empty();
+      if (!answer.claimedName) {
+        const pqxx::row owner = work.exec_params1("SELECT key_hash FROM names WHERE name = $1", submission.name);
+        if (submission.keyHash.empty() || !SameHash(owner[0].as<std::string>(), submission.keyHash)) {
+          answer.result = SubmitResult::WrongKey;
+          return answer;  // rolled back
+        }
+      }
+      const bool playable = submission.admission.replay.has_value();
+      if (playable && work.exec1("SELECT COUNT(*) FROM jobs")[0].as<std::int64_t>() >= mostWaiting) {
+        answer.result = SubmitResult::QueueFull;
+        answer.claimedName = false;
+        return answer;  // rolled back, the name's claim with it
+      }
+      RunRecord& run = answer.run;
+      run.id = submission.id;
+      run.name = submission.name;
+      run.status = playable ? RunStatus::Queued : RunStatus::Rejected;
+      run.reason = playable ? "" : std::string(RejectionText(submission.admission.rejection));
+      if (playable) {
+        const ::Replay& replay = *submission.admission.replay;
+        run.score = replay.claim.score;
+        run.stage = replay.claim.stage;
+        run.retries = replay.claim.retries;
+        run.frames = replay.frames;
+      }
+      run.submitted = submission.now;
+      const pqxx::result inserted = work.exec_params(
+          "INSERT INTO runs (id, name, replay, status, reason, score, stage, retries, frames, submitted)"
+          " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) ON CONFLICT (id) DO NOTHING RETURNING id",
+          run.id, run.name, pqxx::binarystring(submission.replay.data(), submission.replay.size()),
+          static_cast<int>(run.status), run.reason, run.score, run.stage, run.retries, run.frames, run.submitted);
+      if (inserted.empty()) {
+        // The same file came in at the same moment through another server:
+        // that one stored it, and this answer is the run as it was sent.
+        work.abort();
+        answer.result = SubmitResult::Known;
+        answer.claimedName = false;
+        return answer;
+      }
+      if (playable) work.exec_params("INSERT INTO jobs (run_id) VALUES ($1)", run.id);
+      work.commit();
+      return answer;
+    });
+  }
+
+  std::optional<Job> ClaimJob(std::int64_t now, std::int64_t leaseMilliseconds) override {
+    return Guarded([&]() -> std::optional<Job> {
+      pqxx::work work(connection_);
+      const pqxx::result claimed = work.exec_params(
+          "UPDATE jobs SET lease_until = $1, attempts = attempts + 1 WHERE seq = ("
+          " SELECT seq FROM jobs WHERE lease_until <= $2 ORDER BY seq LIMIT 1 FOR UPDATE SKIP LOCKED)"
+          " RETURNING run_id, attempts - 1",
+          now + leaseMilliseconds, now);
+      if (claimed.empty()) return std::nullopt;
+      Job job;
+      job.runId = claimed[0][0].as<std::string>();
+      job.attempts = claimed[0][1].as<int>();
+      const pqxx::row file = work.exec_params1("SELECT replay FROM runs WHERE id = $1", job.runId);
+      job.replay = pqxx::binarystring(file[0]).str();
+      work.commit();
+      return job;
+    });
+  }
+
+  void FinishJob(const std::string& runId, const Verdict& verdict, std::int64_t /*now*/) override {
+    Guarded([&] {
+      pqxx::work work(connection_);
+      const bool verified = verdict.rejection == Rejection::None;
+      // Only a queued run changes: a check finished twice keeps the first outcome.
+      work.exec_params(
+          "UPDATE runs SET status = $1, reason = $2, score = CASE WHEN $3 THEN $4 ELSE score END,"
+          " stage = CASE WHEN $3 THEN $5 ELSE stage END, retries = CASE WHEN $3 THEN $6 ELSE retries END"
+          " WHERE id = $7 AND status = $8",
+          static_cast<int>(verified ? RunStatus::Verified : RunStatus::Rejected),
+          std::string(RejectionText(verdict.rejection)), verified, verdict.reached.score, verdict.reached.stage,
+          verdict.reached.retries, runId, static_cast<int>(RunStatus::Queued));
+      work.exec_params("DELETE FROM jobs WHERE run_id = $1", runId);
+      work.commit();
+      return 0;
+    });
+  }
+
+  std::optional<RunRecord> Run(const std::string& id) override {
+    return Guarded([&] {
+      pqxx::read_transaction work(connection_);
+      return RunIn(work, id);
+    });
+  }
+
+  std::optional<std::string> Replay(const std::string& id) override {
+    return Guarded([&]() -> std::optional<std::string> {
+      pqxx::read_transaction work(connection_);
+      const pqxx::result file = work.exec_params("SELECT replay FROM runs WHERE id = $1", id);
+      if (file.empty()) return std::nullopt;
+      return pqxx::binarystring(file[0][0]).str();
+    });
+  }
+
+  std::vector<RunRecord> RunsOfName(const std::string& name) override {
+    return Guarded([&] {
+      pqxx::read_transaction work(connection_);
+      std::vector<RunRecord> runs;
+      for (const pqxx::row& row : work.exec_params(std::string("SELECT ") + RunColumns +
+                                                       " FROM runs WHERE name = $1 ORDER BY submitted DESC, id LIMIT 1000",
+                                                   name)) {
+        runs.push_back(RunFrom(row));
+      }
+      return runs;
+    });
+  }
+
+  BoardPage Board(std::int64_t offset, std::int64_t limit) override {
+    return Guarded([&] {
+      pqxx::read_transaction work(connection_);
+      BoardPage page;
+      page.total = work.exec_params1("SELECT COUNT(DISTINCT name) FROM runs WHERE status = $1 AND NOT hidden",
+                                     static_cast<int>(RunStatus::Verified))[0]
+                       .as<std::int64_t>();
+      for (const pqxx::row& row : work.exec_params(
+               std::string("SELECT ") + RunColumns +
+                   " FROM (SELECT *, ROW_NUMBER() OVER (PARTITION BY name ORDER BY score DESC, retries, submitted, id)"
+                   " AS place FROM runs WHERE status = $1 AND NOT hidden) AS best"
+                   " WHERE place = 1 ORDER BY score DESC, retries, submitted, id LIMIT $2 OFFSET $3",
+               static_cast<int>(RunStatus::Verified), limit, offset)) {
+        page.runs.push_back(RunFrom(row));
+      }
+      return page;
+    });
+  }
+
+  bool Hide(const std::string& id) override {
+    return Guarded([&] {
+      pqxx::work work(connection_);
+      const pqxx::result hidden = work.exec_params("UPDATE runs SET hidden = TRUE WHERE id = $1 RETURNING id", id);
+      work.commit();
+      return !hidden.empty();
+    });
+  }
+
+  std::int64_t Waiting() override {
+    return Guarded([&] {
+      pqxx::read_transaction work(connection_);
+      return work.exec1("SELECT COUNT(*) FROM jobs")[0].as<std::int64_t>();
+    });
+  }
+
+ private:
+  template <typename Read>
+  std::optional<RunRecord> RunIn(Read& work, const std::string& id) {
+    const pqxx::result rows =
+        work.exec_params(std::string("SELECT ") + RunColumns + " FROM runs WHERE id = $1", id);
+    if (rows.empty()) return std::nullopt;
+    return RunFrom(rows[0]);
+  }
+
+  // One transaction at a time on the connection; the database's failures as
+  // the store's own.
+  template <typename Call>
+  auto Guarded(Call call) -> decltype(call()) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    try {
+      return call();
+    } catch (const pqxx::failure& failure) {
+      throw StoreError(std::string("the board's database failed: ") + failure.what());
+    }
+  }
+
+  std::mutex lock_;
+  pqxx::connection connection_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> OpenPostgresStore(const std::string& url) { return std::make_unique<PostgresStore>(url); }
+
+}  // namespace board
