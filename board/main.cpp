@@ -1,6 +1,6 @@
 // talvera-board: the world board.
 //   talvera-board [--listen ADDRESS:PORT] [--data DIR | --database postgresql://...] [--workers N]
-//                 [--rate N] [--queue N] [--admin-token-file FILE]
+//                 [--rate N] [--queue N] [--lease-seconds N] [--admin-token-file FILE]
 //       serves the board (http://127.0.0.1:8080/ unless told otherwise) from
 //       DIR/board.sqlite or from PostgreSQL, with N verifying worker
 //       processes (one a core; 0 for a server that only answers)
@@ -13,6 +13,7 @@
 //       rank it, 1 when it would reject it (the reason on the last line)
 // A wrong call exits with status 2 and one line.
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,12 +46,15 @@ namespace {
 
 constexpr const char* Usage =
     "usage: talvera-board [--listen ADDRESS:PORT] [--data DIR | --database postgresql://...] [--workers N]\n"
-    "                     [--rate N] [--queue N] [--admin-token-file FILE]\n"
-    "       talvera-board verify [--data DIR | --database postgresql://...]\n"
+    "                     [--rate N] [--queue N] [--lease-seconds N] [--admin-token-file FILE]\n"
+    "       talvera-board verify [--data DIR | --database postgresql://...] [--lease-seconds N]\n"
     "       talvera-board check FILE [--name NAME]\n";
 
 // Where a worker started by the board finds a PostgreSQL URL (see StoreArguments).
 constexpr const char* DatabaseVariable = "TALVERA_BOARD_DATABASE";
+// Set for a worker the board started: the board's process id. Such a worker
+// ends with the board, even when the board was killed.
+constexpr const char* BoardVariable = "TALVERA_BOARD_PARENT";
 
 [[noreturn]] void Fail(const std::string& message) {
   std::fprintf(stderr, "talvera-board: %s\n", message.c_str());
@@ -76,6 +80,7 @@ struct Options {
   long workers = -1;  // one a core
   long rate = 60;
   long queue = 10'000;
+  long leaseSeconds = 60;  // how long a worker holds a check before another may take it
   std::string adminTokenFile;
 };
 
@@ -117,6 +122,8 @@ Options Parse(int argc, char** argv, int first) {
       options.rate = Whole(value, "--rate", 1, 1'000'000);
     } else if (option == "--queue") {
       options.queue = Whole(value, "--queue", 1, 100'000'000);
+    } else if (option == "--lease-seconds") {
+      options.leaseSeconds = Whole(value, "--lease-seconds", 2, 3600);
     } else if (option == "--admin-token-file") {
       options.adminTokenFile = value;
     } else {
@@ -176,6 +183,10 @@ std::vector<std::string> StoreArguments(const Options& options) {
 }
 
 int Verify(const Options& options) {
+  if (const char* board = std::getenv(BoardVariable); board != nullptr) {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (std::to_string(::getppid()) != board) return 0;  // the board is already gone
+  }
   auto store = OpenStore(options);
   CatchStop();
   std::atomic<bool> stop{false};
@@ -183,7 +194,9 @@ int Verify(const Options& options) {
     while (stopRequested == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     stop = true;
   });
-  board::RunWorker(*store, board::WorkerOptions{}, stop, false);
+  board::WorkerOptions workerOptions;
+  workerOptions.leaseMilliseconds = options.leaseSeconds * 1000;
+  board::RunWorker(*store, workerOptions, stop, false);
   watch.join();
   return 0;
 }
@@ -192,12 +205,16 @@ int Verify(const Options& options) {
 // one ends while the board runs.
 class Workers {
  public:
-  Workers(std::vector<std::string> storeArguments, const std::string& database, long count)
+  Workers(std::vector<std::string> storeArguments, const std::string& database, long leaseSeconds, long count)
       : storeArguments_(std::move(storeArguments)) {
+    storeArguments_.push_back("--lease-seconds");
+    storeArguments_.push_back(std::to_string(leaseSeconds));
     for (char** variable = environ; *variable != nullptr; ++variable) {
-      if (!std::string_view(*variable).starts_with(std::string(DatabaseVariable) + "=")) environment_.push_back(*variable);
+      const std::string_view name = std::string_view(*variable).substr(0, std::string_view(*variable).find('='));
+      if (name != DatabaseVariable && name != BoardVariable) environment_.push_back(*variable);
     }
     if (!database.empty()) environment_.push_back(std::string(DatabaseVariable) + "=" + database);
+    environment_.push_back(std::string(BoardVariable) + "=" + std::to_string(::getpid()));
     for (long i = 0; i < count; ++i) Spawn();
   }
   void Supervise(const std::atomic<bool>& stopping) {
@@ -270,7 +287,7 @@ int Serve(const Options& options) {
   }
   const long count = options.workers >= 0 ? options.workers : std::max(1u, std::thread::hardware_concurrency());
   CatchStop();
-  Workers workers(StoreArguments(options), options.database, count);
+  Workers workers(StoreArguments(options), options.database, options.leaseSeconds, count);
   std::printf("talvera-board: serving http://%s:%u/ (data %s, %ld workers)\n", options.address.c_str(),
               server->Port(), where.c_str(), count);
   std::fflush(stdout);
