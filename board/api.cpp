@@ -10,6 +10,8 @@
 #include <optional>
 #include <string_view>
 
+#include "board/pages.h"
+#include "board/request_text.h"
 #include "board/run_check.h"
 #include "board/worker.h"
 
@@ -56,66 +58,6 @@ ApiResponse Answer(int status, const Json& body) {
 
 ApiResponse Error(int status, std::string_view message) { return Answer(status, Json{{"error", message}}); }
 
-int HexValue(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  return -1;
-}
-
-// %XX decoded (and '+' as a blank in a query); nothing for a broken escape.
-std::optional<std::string> PercentDecoded(std::string_view text, bool query) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%') {
-      if (i + 2 >= text.size()) return std::nullopt;
-      const int high = HexValue(text[i + 1]);
-      const int low = HexValue(text[i + 2]);
-      if (high < 0 || low < 0) return std::nullopt;
-      out += static_cast<char>(high * 16 + low);
-      i += 2;
-    } else {
-      out += query && text[i] == '+' ? ' ' : text[i];
-    }
-  }
-  return out;
-}
-
-// The value of `key` in a query string, decoded.
-std::optional<std::string> QueryValue(std::string_view query, std::string_view key) {
-  while (!query.empty()) {
-    const size_t end = std::min(query.find('&'), query.size());
-    const std::string_view pair = query.substr(0, end);
-    const size_t equals = pair.find('=');
-    if (pair.substr(0, equals) == key) {
-      return PercentDecoded(equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1), true);
-    }
-    query.remove_prefix(std::min(end + 1, query.size()));
-  }
-  return std::nullopt;
-}
-
-// A whole number from `lowest` to `highest`, or `fallback` when absent.
-std::optional<std::int64_t> Number(std::string_view query, std::string_view key, std::int64_t fallback,
-                                   std::int64_t lowest, std::int64_t highest) {
-  const auto text = QueryValue(query, key);
-  if (!text) return fallback;
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-  if (error != std::errc() || end != text->data() + text->size() || value < lowest || value > highest) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-bool IsRunId(std::string_view id) {
-  if (id.size() != 64) return false;
-  for (char ch : id) {
-    if (HexValue(ch) < 0 || (ch >= 'A' && ch <= 'F')) return false;
-  }
-  return true;
-}
-
 // The secret of "Bearer SECRET"; empty when there is none.
 std::string Bearer(std::string_view authorization) {
   constexpr std::string_view Scheme = "Bearer ";
@@ -128,15 +70,6 @@ bool SameText(const std::string& a, const std::string& b) {
   unsigned char difference = 0;
   for (size_t i = 0; i < a.size(); ++i) difference |= static_cast<unsigned char>(a[i] ^ b[i]);
   return difference == 0;
-}
-
-std::string Date(std::int64_t milliseconds) {
-  const std::time_t seconds = static_cast<std::time_t>(milliseconds / 1000);
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
 }
 
 Json RunJson(const RunRecord& run) {
@@ -174,6 +107,7 @@ ApiResponse Api::Handle(const ApiRequest& request) {
       if (rest == "/replay") return get ? ReplayOf(id) : Error(405, "read a replay with GET");
       if (rest == "/hide") return request.method == "POST" ? Hide(request, id) : Error(405, "hide a run with POST");
     }
+    if (!path.starts_with("/api/")) return HandlePage(store_, request);
     return Error(404, "no such page");
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "talvera-board: %s %s: %s\n", request.method.c_str(), request.target.c_str(), failure.what());

@@ -113,7 +113,7 @@ TEST_F(BoardApi, EveryRefusalIsAStatusAndOneLine) {
       {"GET", "/api/board?offset=1x", "", "", 400},
       {"GET", "/api/names/nobody", "", "", 404},
       {"DELETE", "/api/board", "", "", 405},
-      {"GET", "/etc/passwd", "", "", 404},
+      {"GET", "/api/passwd", "", "", 404},
   };
   for (const auto& c : cases) {
     const auto response = Call(api, c.method, c.target, c.body, "", c.encoding);
@@ -149,6 +149,36 @@ TEST_F(BoardApi, OnlyTheAdminTokenHidesARunAndAHiddenRunLeavesTheBoard) {
   board::Api closed(*store, board::ApiOptions{});
   EXPECT_EQ(Call(closed, "POST", "/api/runs/" + id + "/hide", "", "Bearer ").status, 401);
   EXPECT_EQ(Call(closed, "POST", "/api/runs/" + id + "/hide", "", "Bearer x").status, 403);
+}
+
+TEST_F(BoardApi, ThePagesEscapeWhatTheyShowAndLoadOnlyThemselves) {
+  board::Api api(*store, board::ApiOptions{});
+  const std::string id = Body(Call(api, "POST", "/api/runs?name=a%22b%2Fc", replay))["id"];
+  const auto waiting = Call(api, "GET", "/runs/" + id);
+  EXPECT_EQ(waiting.status, 200);
+  EXPECT_NE(waiting.body.find("http-equiv=\"refresh\""), std::string::npos);  // looks again while it waits
+  CheckAll();
+
+  const auto page = Call(api, "GET", "/");
+  ASSERT_EQ(page.status, 200);
+  EXPECT_EQ(page.contentType, "text/html; charset=utf-8");
+  EXPECT_NE(page.body.find("<a href=\"/names/a%22b%2Fc\">a&quot;b/c</a>"), std::string::npos) << page.body;
+  EXPECT_EQ(page.body.find("a\"b"), std::string::npos);
+  bool policy = false;
+  for (const auto& [name, value] : page.headers) {
+    policy = policy || (name == "Content-Security-Policy" && value.find("default-src 'none'") != std::string::npos &&
+                        value.find("script-src 'self'") != std::string::npos);
+  }
+  EXPECT_TRUE(policy);
+
+  const auto run = Call(api, "GET", "/runs/" + id);
+  EXPECT_NE(run.body.find("status-verified"), std::string::npos);
+  EXPECT_EQ(run.body.find("http-equiv=\"refresh\""), std::string::npos);
+  EXPECT_EQ(Call(api, "GET", "/names/a%22b%2Fc").status, 200);
+  EXPECT_EQ(Call(api, "GET", "/names/nobody").status, 404);
+  EXPECT_EQ(Call(api, "GET", "/runs/" + std::string(64, '0')).status, 404);
+  EXPECT_EQ(Call(api, "GET", "/board.js").contentType, "text/javascript; charset=utf-8");
+  EXPECT_EQ(Call(api, "POST", "/").status, 404);
 }
 
 }  // namespace

@@ -1,0 +1,216 @@
+#include "board/pages.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "board/request_text.h"
+#include "board/run_check.h"
+
+namespace board {
+
+namespace {
+
+// Itself only: no inline script or style, no frames, no other origin.
+constexpr const char* Policy =
+    "default-src 'none'; style-src 'self'; script-src 'self'; connect-src 'self'; img-src 'self'; "
+    "form-action 'self'; base-uri 'none'; frame-ancestors 'none'";
+
+constexpr const char* Style = R"css(
+:root { color-scheme: dark; }
+body { margin: 0 auto; max-width: 52rem; padding: 1.5rem; background: #000; color: #e8f0ff;
+       font: 16px/1.5 "DejaVu Sans Mono", monospace; }
+h1 { font-size: 1.6rem; letter-spacing: 0.3em; color: #9fd0ff; margin: 0 0 1rem; }
+h2 { font-size: 1.1rem; color: #9fd0ff; }
+a { color: #ffd36b; }
+table { border-collapse: collapse; width: 100%; }
+th, td { padding: 0.25rem 0.6rem; text-align: right; border-bottom: 1px solid #1d2a44; }
+th { color: #9fd0ff; font-weight: normal; }
+td.name, th.name { text-align: left; white-space: pre; }
+tr:nth-child(-n+4) td { color: #fff6c8; }
+form { margin: 1.5rem 0; padding: 1rem; border: 1px solid #1d2a44; }
+label { display: inline-block; margin-right: 1rem; }
+input, button { font: inherit; background: #0b1324; color: #e8f0ff; border: 1px solid #33507f; padding: 0.2rem 0.5rem; }
+button { cursor: pointer; }
+.status-verified { color: #8ff0a4; }
+.status-rejected { color: #ff8f8f; }
+.status-queued { color: #ffd36b; }
+#message { min-height: 1.5em; }
+dl { display: grid; grid-template-columns: max-content auto; gap: 0.2rem 1.2rem; }
+dt { color: #9fd0ff; }
+dd { margin: 0; white-space: pre-wrap; }
+)css";
+
+// Sends the chosen replay file to the API with the name, and the name's key
+// once the browser keeps one; shows the answer's error, or goes to the run.
+constexpr const char* Script = R"js(
+"use strict";
+const Alphabet = "abcdefghijklmnopqrstuvwxyz!?.,_\":;/0123456789 ";
+const form = document.getElementById("send");
+const message = document.getElementById("message");
+form.addEventListener("submit", async (event) => {
+  event.preventDefault();
+  const name = form.elements.name.value;
+  const file = form.elements.replay.files[0];
+  if (name.length < 1 || name.length > 9 || [...name].some((ch) => !Alphabet.includes(ch)) || name.endsWith(" ")) {
+    message.textContent = "A name is 1 to 9 of: a-z 0-9 ! ? . , _ \" : ; / and blanks inside.";
+    return;
+  }
+  if (!file) {
+    message.textContent = "Choose a replay file from the game's replays folder.";
+    return;
+  }
+  const headers = {};
+  const key = localStorage.getItem("talvera-board-key:" + name);
+  if (key) headers.Authorization = "Bearer " + key;
+  message.textContent = "Sending…";
+  try {
+    const response = await fetch("/api/runs?name=" + encodeURIComponent(name), { method: "POST", headers, body: file });
+    const answer = await response.json();
+    if (!response.ok) {
+      message.textContent = answer.error || ("The board answered " + response.status + ".");
+      return;
+    }
+    if (answer.key) localStorage.setItem("talvera-board-key:" + name, answer.key);
+    location.assign("/runs/" + answer.id);
+  } catch (error) {
+    message.textContent = "The board could not be reached; try again.";
+  }
+});
+)js";
+
+std::string Cell(const std::string& text, bool name = false) {
+  return std::string(name ? "<td class=\"name\">" : "<td>") + HtmlEscaped(text) + "</td>";
+}
+
+std::string NameLink(const std::string& name) {
+  return "<a href=\"/names/" + HtmlEscaped(PercentEncoded(name)) + "\">" + HtmlEscaped(name) + "</a>";
+}
+
+ApiResponse Html(int status, const std::string& title, const std::string& body, bool script = false,
+                 bool waiting = false) {
+  ApiResponse response;
+  response.status = status;
+  response.contentType = "text/html; charset=utf-8";
+  response.body = "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+                  "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">";
+  if (waiting) response.body += "<meta http-equiv=\"refresh\" content=\"2\">";
+  response.body += "<title>" + HtmlEscaped(title) + "</title><link rel=\"stylesheet\" href=\"/board.css\">";
+  if (script) response.body += "<script src=\"/board.js\" defer></script>";
+  response.body += "</head><body><h1><a href=\"/\">TALVERA</a> world board</h1>\n" + body + "\n</body></html>\n";
+  response.headers = {{"Content-Security-Policy", Policy}, {"X-Frame-Options", "DENY"},
+                      {"Referrer-Policy", "no-referrer"}};
+  return response;
+}
+
+ApiResponse NotFound(const std::string& what) {
+  return Html(404, "Not found", "<p>" + HtmlEscaped(what) + "</p><p><a href=\"/\">The board</a></p>");
+}
+
+ApiResponse Static(const char* contentType, const char* text) {
+  ApiResponse response;
+  response.contentType = contentType;
+  response.body = text;
+  response.headers = {{"Cache-Control", "public, max-age=3600"}};
+  return response;
+}
+
+ApiResponse TablePage(Store& store, const std::string& query) {
+  const std::int64_t offset = Number(query, "offset", 0, 0, 100'000'000).value_or(0);
+  const BoardPage page = store.Board(offset, 100);
+  std::string body =
+      "<form id=\"send\"><h2>Put a run on the board</h2>"
+      "<p>Choose a replay from the game's <code>replays</code> folder. The board plays it again and ranks it "
+      "only if the game reaches the score the file claims.</p>"
+      "<label>Name <input name=\"name\" maxlength=\"9\" required autocomplete=\"nickname\"></label>"
+      "<label>Replay <input name=\"replay\" type=\"file\" accept=\".replay\" required></label>"
+      "<button type=\"submit\">Send</button><p id=\"message\" role=\"status\"></p></form>\n";
+  if (page.runs.empty()) {
+    body += "<p>No run is on the board yet.</p>";
+  } else {
+    body += "<table><thead><tr><th>place</th><th class=\"name\">name</th><th>score</th><th>stages</th>"
+            "<th>retries</th><th>date</th></tr></thead><tbody>\n";
+    std::int64_t place = offset;
+    for (const RunRecord& run : page.runs) {
+      body += "<tr>" + Cell(std::to_string(++place)) + "<td class=\"name\">" + NameLink(run.name) + "</td>" +
+              "<td><a href=\"/runs/" + run.id + "\">" + std::to_string(run.score) + "</a></td>" +
+              Cell(std::to_string(run.stage)) + Cell(std::to_string(run.retries)) +
+              Cell(Date(run.submitted).substr(0, 10)) + "</tr>\n";
+    }
+    body += "</tbody></table>";
+    if (offset > 0) body += "<a href=\"/?offset=" + std::to_string(std::max<std::int64_t>(0, offset - 100)) + "\">better</a> ";
+    if (offset + 100 < page.total) body += "<a href=\"/?offset=" + std::to_string(offset + 100) + "\">more</a>";
+  }
+  return Html(200, "Talvera world board", body, true);
+}
+
+ApiResponse RunPage(Store& store, const std::string& id) {
+  const auto run = IsRunId(id) ? store.Run(id) : std::nullopt;
+  if (!run) return NotFound("There is no such run.");
+  const std::string status(StatusText(run->status));
+  std::string body = "<h2>A run of " + NameLink(run->name) + "</h2><dl>" +
+                     "<dt>status</dt><dd class=\"status-" + status + "\">" + status +
+                     (run->status == RunStatus::Queued ? ": waiting to be played again" : "") + "</dd>";
+  if (!run->reason.empty()) body += "<dt>why</dt><dd>" + HtmlEscaped(run->reason) + "</dd>";
+  body += "<dt>score</dt><dd>" + std::to_string(run->score) + "</dd><dt>stages</dt><dd>" +
+          std::to_string(run->stage) + "</dd><dt>retries</dt><dd>" + std::to_string(run->retries) +
+          "</dd><dt>frames</dt><dd>" + std::to_string(run->frames) + "</dd><dt>sent</dt><dd>" +
+          Date(run->submitted) + "</dd>" + (run->hidden ? "<dt>hidden</dt><dd>by the board's keeper</dd>" : "") +
+          "</dl><p><a href=\"/api/runs/" + run->id + "/replay\" download=\"" + run->id.substr(0, 12) +
+          ".replay\">The replay</a></p>";
+  return Html(200, "A run of " + run->name, body, false, run->status == RunStatus::Queued);
+}
+
+ApiResponse NamePage(Store& store, const std::string& name) {
+  std::vector<RunRecord> runs = IsBoardName(name) ? store.RunsOfName(name) : std::vector<RunRecord>{};
+  std::erase_if(runs, [](const RunRecord& run) { return run.hidden; });
+  if (runs.empty()) return NotFound("No run has this name.");
+  std::string body = "<h2>The runs of " + HtmlEscaped(name) +
+                     "</h2><table><thead><tr><th>score</th><th>stages</th><th>retries</th><th>status</th>"
+                     "<th>date</th></tr></thead><tbody>\n";
+  for (const RunRecord& run : runs) {
+    const std::string status(StatusText(run.status));
+    body += "<tr><td><a href=\"/runs/" + run.id + "\">" + std::to_string(run.score) + "</a></td>" +
+            Cell(std::to_string(run.stage)) + Cell(std::to_string(run.retries)) + "<td class=\"status-" + status +
+            "\">" + status + "</td>" + Cell(Date(run.submitted).substr(0, 10)) + "</tr>\n";
+  }
+  body += "</tbody></table>";
+  return Html(200, "The runs of " + name, body);
+}
+
+}  // namespace
+
+std::string HtmlEscaped(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    switch (ch) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += ch;
+    }
+  }
+  return out;
+}
+
+ApiResponse HandlePage(Store& store, const ApiRequest& request) {
+  const size_t question = request.target.find('?');
+  const std::string path = request.target.substr(0, question);
+  const std::string query = question == std::string::npos ? "" : request.target.substr(question + 1);
+  if (request.method != "GET") return NotFound("The pages are read with GET.");
+  if (path == "/") return TablePage(store, query);
+  if (path == "/board.css") return Static("text/css; charset=utf-8", Style);
+  if (path == "/board.js") return Static("text/javascript; charset=utf-8", Script);
+  constexpr std::string_view Runs = "/runs/";
+  constexpr std::string_view Names = "/names/";
+  if (path.starts_with(Runs)) return RunPage(store, path.substr(Runs.size()));
+  if (path.starts_with(Names)) {
+    const auto name = PercentDecoded(std::string_view(path).substr(Names.size()), false);
+    return name ? NamePage(store, *name) : NotFound("No run has this name.");
+  }
+  return NotFound("There is no such page.");
+}
+
+}  // namespace board
