@@ -203,6 +203,12 @@ ApiResponse HandlePage(Store& store, const ApiRequest& request) {
   if (path == "/") return TablePage(store, query);
   if (path == "/board.css") return Static("text/css; charset=utf-8", Style);
   if (path == "/board.js") return Static("text/javascript; charset=utf-8", Script);
+  if (path == "/favicon.ico") {
+    // No icon: said plainly, so that the browser does not log a failure.
+    ApiResponse none = Static("image/x-icon", "");
+    none.status = 204;
+    return none;
+  }
   constexpr std::string_view Runs = "/runs/";
   constexpr std::string_view Names = "/names/";
   if (path.starts_with(Runs)) return RunPage(store, path.substr(Runs.size()));

@@ -2,7 +2,7 @@
 # Sets up, builds and runs every test: the normal build (with the million-turn
 # soak), the Debian package in a clean Debian 12 root, the tests again built
 # with AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets, the
-# web build and the Windows build under Wine.
+# web build, the world board's page and the Windows build under Wine.
 #   bash scripts/test.sh           everything, as CI runs it
 #   bash scripts/test.sh --quick   the everyday loop: the normal build and its
 #                                  tests without the soak; no package, no
@@ -39,6 +39,9 @@ bash scripts/fuzz.sh 20000
 # The web build: the runner under Node against the native one, and the page in
 # headless Chromium.
 bash scripts/web_test.sh
+
+# The world board's own page in Chromium, with a run sent through its form.
+bash scripts/board_test.sh
 
 # The Windows build, cross-built with mingw-w64 from Debian's sources, and its
 # tests under Wine: the unit tests, the seeded games to the frame against the

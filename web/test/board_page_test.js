@@ -1,0 +1,77 @@
+// The world board's own page in Debian's Chromium, headless:
+//   node board_page_test.js URL REPLAY OUT_DIR
+// An empty board says so; the page's form sends REPLAY under a name holding
+// characters HTML gives meaning to and leads to the run's page, which looks
+// again until the run is verified; the board then lists it with the name as
+// it was written. No console errors all along. Writes OUT_DIR/board.png and
+// OUT_DIR/run.png.
+"use strict";
+const path = require("path");
+const { openPage, sleep } = require("./page_driver");
+
+const [url, replay, outDir] = process.argv.slice(2);
+const failures = [];
+function check(ok, what) {
+  console.log((ok ? "ok   " : "FAIL ") + what);
+  if (!ok) failures.push(what);
+}
+
+(async () => {
+  const { page, close } = await openPage();
+  const errors = [];
+  page.on("console", (message) => {
+    if (message.type() === "error") errors.push(message.text());
+  });
+  page.on("pageerror", (error) => errors.push(String(error)));
+  try {
+    await page.setViewport({ width: 900, height: 700 });
+    await page.goto(url, { waitUntil: "load" });
+    const empty = await page.$eval("body", (body) => body.innerText);
+    check(empty.includes("No run is on the board yet"), "an empty board says so");
+
+    const name = 'r"v/k';
+    await page.type("input[name=name]", name);
+    const file = await page.$("input[name=replay]");
+    await file.uploadFile(replay);
+    await Promise.all([page.waitForNavigation({ waitUntil: "load" }), page.click("button[type=submit]")]);
+    check(/\/runs\/[0-9a-f]{64}$/.test(page.url()), "the form leads to the run's page: " + page.url());
+    const key = await page.evaluate((n) => localStorage.getItem("talvera-board-key:" + n), name);
+    check(typeof key === "string" && key.length === 64, "the browser keeps the name's key");
+
+    let status = "";
+    for (let i = 0; i < 60 && !status.includes("verified"); ++i) {
+      await sleep(500);
+      status = await page.$eval("dd", (dd) => dd.textContent).catch(() => "");
+    }
+    check(status.includes("verified"), "the run's page shows it verified: " + status);
+    await page.screenshot({ path: path.join(outDir, "run.png") });
+
+    await page.goto(url, { waitUntil: "load" });
+    const rows = await page.$$eval("tbody tr", (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
+    check(rows.length === 1 && rows[0][0] === "1" && rows[0][1] === name,
+          "the board lists the run with its name as written: " + JSON.stringify(rows));
+    await page.screenshot({ path: path.join(outDir, "board.png"), fullPage: true });
+
+    check(errors.length === 0, "no console errors: " + JSON.stringify(errors));
+
+    // A name taken needs its key: sent again from a browser without it, the
+    // board says so (and the browser logs the refused request, as it does).
+    await page.evaluate(() => localStorage.clear());
+    await page.type("input[name=name]", name);
+    await (await page.$("input[name=replay]")).uploadFile(__filename);
+    await page.click("button[type=submit]");
+    await sleep(1000);
+    const said = await page.$eval("#message", (p) => p.textContent);
+    check(said.includes("key"), "a taken name without its key is refused on the page: " + said);
+  } finally {
+    await close();
+  }
+  if (failures.length > 0) {
+    console.log(`board page test: ${failures.length} failed`);
+    process.exit(1);
+  }
+  console.log("board page test passed");
+})().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
