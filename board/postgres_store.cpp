@@ -31,6 +31,12 @@ CREATE TABLE IF NOT EXISTS runs (
 );
 CREATE INDEX IF NOT EXISTS runs_by_name ON runs(name, status, hidden);
 CREATE INDEX IF NOT EXISTS runs_ranked ON runs(status, hidden, score DESC, retries, submitted);
+CREATE TABLE IF NOT EXISTS best (
+  name TEXT PRIMARY KEY REFERENCES names(name),
+  run_id TEXT NOT NULL REFERENCES runs(id),
+  score INTEGER NOT NULL, retries INTEGER NOT NULL, submitted BIGINT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS best_ranked ON best(score DESC, retries, submitted, run_id);
 CREATE TABLE IF NOT EXISTS jobs (
   seq BIGSERIAL PRIMARY KEY,
   run_id TEXT NOT NULL UNIQUE REFERENCES runs(id),
@@ -165,6 +171,7 @@ class PostgresStore final : public Store {
           std::string(RejectionText(verdict.rejection)), verified, verdict.reached.score, verdict.reached.stage,
           verdict.reached.retries, runId, static_cast<int>(RunStatus::Queued));
       work.exec_params("DELETE FROM jobs WHERE run_id = $1", runId);
+      if (verified) KeepBestOf(work, runId);
       work.commit();
       return 0;
     });
@@ -203,15 +210,13 @@ class PostgresStore final : public Store {
     return Guarded([&] {
       pqxx::read_transaction work(connection_);
       BoardPage page;
-      page.total = work.exec_params1("SELECT COUNT(DISTINCT name) FROM runs WHERE status = $1 AND NOT hidden",
-                                     static_cast<int>(RunStatus::Verified))[0]
-                       .as<std::int64_t>();
+      page.total = work.exec1("SELECT COUNT(*) FROM best")[0].as<std::int64_t>();
+      // Each name's best: the highest score, then the fewest retries, then the earliest.
       for (const pqxx::row& row : work.exec_params(
-               std::string("SELECT ") + RunColumns +
-                   " FROM (SELECT *, ROW_NUMBER() OVER (PARTITION BY name ORDER BY score DESC, retries, submitted, id)"
-                   " AS place FROM runs WHERE status = $1 AND NOT hidden) AS best"
-                   " WHERE place = 1 ORDER BY score DESC, retries, submitted, id LIMIT $2 OFFSET $3",
-               static_cast<int>(RunStatus::Verified), limit, offset)) {
+               "SELECT runs.id, runs.name, runs.status, runs.reason, runs.score, runs.stage, runs.retries,"
+               " runs.frames, runs.submitted, runs.hidden FROM best JOIN runs ON runs.id = best.run_id"
+               " ORDER BY best.score DESC, best.retries, best.submitted, best.run_id LIMIT $1 OFFSET $2",
+               limit, offset)) {
         page.runs.push_back(RunFrom(row));
       }
       return page;
@@ -222,6 +227,7 @@ class PostgresStore final : public Store {
     return Guarded([&] {
       pqxx::work work(connection_);
       const pqxx::result hidden = work.exec_params("UPDATE runs SET hidden = TRUE WHERE id = $1 RETURNING id", id);
+      if (!hidden.empty()) KeepBestOf(work, id);
       work.commit();
       return !hidden.empty();
     });
@@ -235,6 +241,19 @@ class PostgresStore final : public Store {
   }
 
  private:
+  // The best run of the name `runId` runs under, after that run changed.
+  static void KeepBestOf(pqxx::work& work, const std::string& runId) {
+    const pqxx::result owner = work.exec_params("SELECT name FROM runs WHERE id = $1", runId);
+    if (owner.empty()) return;
+    const std::string name = owner[0][0].as<std::string>();
+    work.exec_params("DELETE FROM best WHERE name = $1", name);
+    work.exec_params(
+        "INSERT INTO best (name, run_id, score, retries, submitted)"
+        " SELECT name, id, score, retries, submitted FROM runs WHERE name = $1 AND status = $2 AND NOT hidden"
+        " ORDER BY score DESC, retries, submitted, id LIMIT 1",
+        name, static_cast<int>(RunStatus::Verified));
+  }
+
   template <typename Read>
   std::optional<RunRecord> RunIn(Read& work, const std::string& id) {
     const pqxx::result rows =

@@ -41,6 +41,14 @@ CREATE TABLE IF NOT EXISTS runs (
 );
 CREATE INDEX IF NOT EXISTS runs_by_name ON runs(name, status, hidden);
 CREATE INDEX IF NOT EXISTS runs_ranked ON runs(status, hidden, score DESC, retries, submitted);
+-- Each name's best verified, visible run: what the board lists, kept as runs
+-- are verified and hidden so that reading the board's top is an index scan.
+CREATE TABLE IF NOT EXISTS best (
+  name TEXT PRIMARY KEY REFERENCES names(name),
+  run_id TEXT NOT NULL REFERENCES runs(id),
+  score INTEGER NOT NULL, retries INTEGER NOT NULL, submitted INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS best_ranked ON best(score DESC, retries, submitted, run_id);
 CREATE TABLE IF NOT EXISTS jobs (
   seq INTEGER PRIMARY KEY AUTOINCREMENT,
   run_id TEXT NOT NULL UNIQUE REFERENCES runs(id),
@@ -124,6 +132,10 @@ class Transaction {
 };
 
 constexpr const char* RunColumns = "id, name, status, reason, score, stage, retries, frames, submitted, hidden";
+std::string RunColumnsOf(const std::string& table) {
+  return table + ".id, " + table + ".name, " + table + ".status, " + table + ".reason, " + table + ".score, " +
+         table + ".stage, " + table + ".retries, " + table + ".frames, " + table + ".submitted, " + table + ".hidden";
+}
 
 RunRecord RunFrom(const Statement& row) {
   RunRecord run;
@@ -245,6 +257,7 @@ class SqliteStore final : public Store {
     finish.Bind(7, verified ? 1 : 0).Bind(8, verdict.reached.retries);
     finish.Bind(9, runId).Bind(10, static_cast<std::int64_t>(RunStatus::Queued)).Step();
     Statement(db_, "DELETE FROM jobs WHERE run_id = ?").Bind(1, runId).Step();
+    if (verified) KeepBestOf(runId);
     transaction.Commit();
   }
 
@@ -275,25 +288,27 @@ class SqliteStore final : public Store {
   BoardPage Board(std::int64_t offset, std::int64_t limit) override {
     const std::lock_guard<std::mutex> hold(lock_);
     BoardPage page;
-    Statement count(db_, "SELECT COUNT(DISTINCT name) FROM runs WHERE status = ? AND hidden = 0");
-    count.Bind(1, static_cast<std::int64_t>(RunStatus::Verified));
+    Statement count(db_, "SELECT COUNT(*) FROM best");
     if (count.Step()) page.total = count.Integer(0);
     // Each name's best: the highest score, then the fewest retries, then the earliest.
-    Statement best(db_, (std::string("SELECT ") + RunColumns +
-                         " FROM (SELECT *, ROW_NUMBER() OVER (PARTITION BY name ORDER BY score DESC, retries,"
-                         " submitted, id) AS place FROM runs WHERE status = ? AND hidden = 0)"
-                         " WHERE place = 1 ORDER BY score DESC, retries, submitted, id LIMIT ? OFFSET ?")
+    Statement best(db_, (std::string("SELECT ") + RunColumnsOf("runs") +
+                         " FROM best JOIN runs ON runs.id = best.run_id"
+                         " ORDER BY best.score DESC, best.retries, best.submitted, best.run_id LIMIT ? OFFSET ?")
                             .c_str());
-    best.Bind(1, static_cast<std::int64_t>(RunStatus::Verified)).Bind(2, limit).Bind(3, offset);
+    best.Bind(1, limit).Bind(2, offset);
     while (best.Step()) page.runs.push_back(RunFrom(best));
     return page;
   }
 
   bool Hide(const std::string& id) override {
     const std::lock_guard<std::mutex> hold(lock_);
+    Transaction transaction(db_);
     Statement hide(db_, "UPDATE runs SET hidden = 1 WHERE id = ?");
     hide.Bind(1, id).Step();
-    return sqlite3_changes(db_) > 0;
+    const bool found = sqlite3_changes(db_) > 0;
+    if (found) KeepBestOf(id);
+    transaction.Commit();
+    return found;
   }
 
   std::int64_t Waiting() override {
@@ -302,6 +317,20 @@ class SqliteStore final : public Store {
   }
 
  private:
+  // The best run of the name `runId` runs under, after that run changed.
+  void KeepBestOf(const std::string& runId) {
+    Statement owner(db_, "SELECT name FROM runs WHERE id = ?");
+    owner.Bind(1, runId);
+    if (!owner.Step()) return;
+    const std::string name = owner.Text(0);
+    Statement(db_, "DELETE FROM best WHERE name = ?").Bind(1, name).Step();
+    Statement best(db_,
+                   "INSERT INTO best (name, run_id, score, retries, submitted)"
+                   " SELECT name, id, score, retries, submitted FROM runs WHERE name = ? AND status = ? AND hidden = 0"
+                   " ORDER BY score DESC, retries, submitted, id LIMIT 1");
+    best.Bind(1, name).Bind(2, static_cast<std::int64_t>(RunStatus::Verified)).Step();
+  }
+
   std::int64_t WaitingLocked() {
     Statement count(db_, "SELECT COUNT(*) FROM jobs");
     return count.Step() ? count.Integer(0) : 0;

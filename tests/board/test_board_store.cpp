@@ -49,7 +49,7 @@ class BoardStore : public ::testing::TestWithParam<const char*> {
         // Each test on empty tables.
         pqxx::connection connection(url);
         pqxx::work work(connection);
-        work.exec("DROP TABLE IF EXISTS jobs, runs, names");
+        work.exec("DROP TABLE IF EXISTS best, jobs, runs, names");
         work.commit();
       }
       store = board::OpenPostgresStore(url);

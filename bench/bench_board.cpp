@@ -1,0 +1,235 @@
+// The world board under load: submissions taken and board reads answered
+// through real HTTP by several clients at once (throughput and the p99 of
+// their latency), and the board's reads as it grows (1 k, 100 k and 1 M
+// runs), on SQLite and, with TALVERA_TEST_POSTGRES set (scripts/board_bench.sh
+// starts one), on PostgreSQL.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <pqxx/pqxx>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/api.h"
+#include "board/http_server.h"
+#include "board/store.h"
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using Clock = std::chrono::steady_clock;
+
+const char* PostgresUrl() { return std::getenv("TALVERA_TEST_POSTGRES"); }
+
+// A store of its own, empty: an SQLite file in a fresh folder, or the
+// PostgreSQL database with its tables dropped.
+std::unique_ptr<board::Store> FreshStore(bool postgres, std::string& folder) {
+  if (postgres) {
+    pqxx::connection connection(PostgresUrl());
+    pqxx::work work(connection);
+    work.exec("DROP TABLE IF EXISTS best, jobs, runs, names");
+    work.commit();
+    return board::OpenPostgresStore(PostgresUrl());
+  }
+  folder = std::filesystem::temp_directory_path() / ("talvera-board-bench-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return board::OpenSqliteStore(folder + "/board.sqlite");
+}
+
+// `count` verified runs under `count` names, each its name's best, written
+// straight into the tables.
+void Fill(bool postgres, const std::string& folder, long count) {
+  const char* insert =
+      "INSERT INTO names (name, key_hash, claimed) SELECT 'n' || i, 'h', 0 FROM series;"
+      "INSERT INTO runs (id, name, replay, status, reason, score, stage, retries, frames, submitted)"
+      " SELECT 'r' || i, 'n' || i, 'x', 1, '', (i * 7919) % 100000, 11, i % 7, 100000, i FROM series;"
+      "INSERT INTO best (name, run_id, score, retries, submitted)"
+      " SELECT 'n' || i, 'r' || i, (i * 7919) % 100000, i % 7, i FROM series;";
+  if (postgres) {
+    pqxx::connection connection(PostgresUrl());
+    pqxx::work work(connection);
+    work.exec("CREATE TEMP TABLE series AS SELECT generate_series(1, " + std::to_string(count) + ") AS i");
+    std::string sql = insert;
+    for (size_t at; (at = sql.find("'x'")) != std::string::npos;) sql.replace(at, 3, "'x'::bytea");
+    work.exec(sql);
+    work.exec("ANALYZE runs");
+    work.commit();
+    return;
+  }
+  sqlite3* db = nullptr;
+  sqlite3_open((folder + "/board.sqlite").c_str(), &db);
+  const std::string sql = "BEGIN; CREATE TEMP TABLE series AS WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
+                          "WHERE i < " + std::to_string(count) + ") SELECT i FROM s;" + insert + "COMMIT; ANALYZE;";
+  sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+
+// Requests from `clients` connections at once, each kept alive, until
+// `total` were answered; their latencies, sorted.
+template <typename MakeRequest>
+std::vector<double> Load(unsigned short port, int clients, int total, MakeRequest make, int expectStatus) {
+  std::atomic<int> next{0};
+  std::mutex lock;
+  std::vector<double> latencies;
+  std::atomic<bool> failed{false};
+  std::vector<std::thread> threads;
+  for (int c = 0; c < clients; ++c) {
+    threads.emplace_back([&] {
+      asio::io_context io;
+      beast::tcp_stream stream(io);
+      stream.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+      beast::flat_buffer buffer;
+      std::vector<double> mine;
+      for (int i; (i = next.fetch_add(1)) < total;) {
+        http::request<http::string_body> request = make(i);
+        request.set(http::field::host, "127.0.0.1");
+        request.keep_alive(true);
+        request.prepare_payload();
+        const auto started = Clock::now();
+        http::write(stream, request);
+        http::response<http::string_body> response;
+        http::read(stream, buffer, response);
+        mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+        if (static_cast<int>(response.result_int()) != expectStatus) failed = true;
+      }
+      const std::lock_guard<std::mutex> hold(lock);
+      latencies.insert(latencies.end(), mine.begin(), mine.end());
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  if (failed) latencies.clear();
+  std::sort(latencies.begin(), latencies.end());
+  return latencies;
+}
+
+struct Served {
+  std::string folder;
+  std::unique_ptr<board::Store> store;
+  std::unique_ptr<board::Api> api;
+  std::unique_ptr<board::HttpServer> server;
+  std::thread thread;
+  explicit Served(bool postgres) {
+    store = FreshStore(postgres, folder);
+    board::ApiOptions options;
+    options.submissionsPerMinute = 1'000'000'000;
+    options.mostWaiting = 1'000'000'000;
+    api = std::make_unique<board::Api>(*store, options);
+    board::ServerOptions serverOptions;
+    serverOptions.port = 0;
+    serverOptions.threads = 4;
+    server = std::make_unique<board::HttpServer>(*api, serverOptions);
+    thread = std::thread([this] { server->Run(); });
+  }
+  ~Served() {
+    server->Stop();
+    thread.join();
+    server.reset();
+    if (!folder.empty()) std::filesystem::remove_all(folder);
+  }
+};
+
+void Report(benchmark::State& state, const std::vector<double>& latencies, double seconds) {
+  if (latencies.empty()) {
+    state.SkipWithError("a request was not answered as expected");
+    return;
+  }
+  state.counters["per_s"] = static_cast<double>(latencies.size()) / seconds;
+  state.counters["p50_ms"] = latencies[latencies.size() / 2];
+  state.counters["p99_ms"] = latencies[latencies.size() * 99 / 100];
+}
+
+// Submissions through HTTP from 8 clients: each a replay-sized file of its
+// own (refused by its own checks, so that no worker is needed), stored with
+// its name and key in one transaction.
+void BM_BoardSubmissions(benchmark::State& state) {
+  const bool postgres = state.range(0) == 1;
+  if (postgres && PostgresUrl() == nullptr) {
+    state.SkipWithError("no PostgreSQL (scripts/board_bench.sh starts one)");
+    return;
+  }
+  Served served(postgres);
+  int round = 0;
+  for (auto _ : state) {
+    const std::string prefix = std::to_string(round++);
+    const auto started = Clock::now();
+    const auto latencies = Load(served.server->Port(), 8, 2000, [&](int i) {
+      http::request<http::string_body> request{http::verb::post, "/api/runs?name=s" + prefix + "x" + std::to_string(i), 11};
+      request.body() = "talvera replay 1\n" + prefix + " " + std::to_string(i) + std::string(7000, 'k');
+      return request;
+    }, 202);
+    Report(state, latencies, std::chrono::duration<double>(Clock::now() - started).count());
+  }
+}
+BENCHMARK(BM_BoardSubmissions)->ArgName("postgres")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The board's first hundred through HTTP from 8 clients, with 1,000 runs on it.
+void BM_BoardReads(benchmark::State& state) {
+  const bool postgres = state.range(0) == 1;
+  if (postgres && PostgresUrl() == nullptr) {
+    state.SkipWithError("no PostgreSQL (scripts/board_bench.sh starts one)");
+    return;
+  }
+  Served served(postgres);
+  Fill(postgres, served.folder, 1000);
+  for (auto _ : state) {
+    const auto started = Clock::now();
+    const auto latencies = Load(served.server->Port(), 8, 4000, [](int) {
+      return http::request<http::string_body>{http::verb::get, "/api/board?offset=0&limit=100", 11};
+    }, 200);
+    Report(state, latencies, std::chrono::duration<double>(Clock::now() - started).count());
+  }
+}
+BENCHMARK(BM_BoardReads)->ArgName("postgres")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// How reads grow with the board: its top hundred, and a name's runs, on a
+// board of N runs (one a name), in the store itself.
+void BM_BoardTop100(benchmark::State& state) {
+  const bool postgres = state.range(0) == 1;
+  if (postgres && PostgresUrl() == nullptr) {
+    state.SkipWithError("no PostgreSQL (scripts/board_bench.sh starts one)");
+    return;
+  }
+  std::string folder;
+  auto store = FreshStore(postgres, folder);
+  Fill(postgres, folder, state.range(1));
+  for (auto _ : state) benchmark::DoNotOptimize(store->Board(0, 100));
+  state.counters["runs"] = static_cast<double>(state.range(1));
+  store.reset();
+  if (!folder.empty()) std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_BoardTop100)->ArgNames({"postgres", "runs"})->ArgsProduct({{0, 1}, {1000, 100000, 1000000}})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BoardNameRuns(benchmark::State& state) {
+  const bool postgres = state.range(0) == 1;
+  if (postgres && PostgresUrl() == nullptr) {
+    state.SkipWithError("no PostgreSQL (scripts/board_bench.sh starts one)");
+    return;
+  }
+  std::string folder;
+  auto store = FreshStore(postgres, folder);
+  Fill(postgres, folder, state.range(1));
+  long i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(store->RunsOfName("n" + std::to_string(++i % state.range(1) + 1)));
+  store.reset();
+  if (!folder.empty()) std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_BoardNameRuns)->ArgNames({"postgres", "runs"})->ArgsProduct({{0, 1}, {1000, 1000000}})
+    ->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
