@@ -57,15 +57,15 @@ void Fill(bool postgres, const std::string& folder, long count) {
   const char* insert =
       "INSERT INTO names (name, key_hash, claimed) SELECT 'n' || i, 'h', 0 FROM series;"
       "INSERT INTO runs (id, name, replay, status, reason, score, stage, retries, frames, submitted)"
-      " SELECT 'r' || i, 'n' || i, 'x', 1, '', (i * 7919) % 100000, 11, i % 7, 100000, i FROM series;"
+      " SELECT 'r' || i, 'n' || i, 'x', 1, '', ((i % 100000) * 7919) % 100000, 11, i % 7, 100000, i FROM series;"
       "INSERT INTO best (name, run_id, score, retries, submitted)"
-      " SELECT 'n' || i, 'r' || i, (i * 7919) % 100000, i % 7, i FROM series;";
+      " SELECT 'n' || i, 'r' || i, ((i % 100000) * 7919) % 100000, i % 7, i FROM series;";
   if (postgres) {
     pqxx::connection connection(PostgresUrl());
     pqxx::work work(connection);
     work.exec("CREATE TEMP TABLE series AS SELECT generate_series(1, " + std::to_string(count) + ") AS i");
     std::string sql = insert;
-    for (size_t at; (at = sql.find("'x'")) != std::string::npos;) sql.replace(at, 3, "'x'::bytea");
+    sql.replace(sql.find("'x'"), 3, "'x'::bytea");
     work.exec(sql);
     work.exec("ANALYZE runs");
     work.commit();
