@@ -143,6 +143,14 @@ struct Served {
   }
 };
 
+// False, with the benchmark skipped, when it asks for PostgreSQL (its first
+// argument 1) and there is none.
+bool StoreThere(benchmark::State& state) {
+  if (state.range(0) != 1 || PostgresUrl() != nullptr) return true;
+  state.SkipWithError("no PostgreSQL (scripts/board_bench.sh starts one)");
+  return false;
+}
+
 void Report(benchmark::State& state, const std::vector<double>& latencies, double seconds) {
   if (latencies.empty()) {
     state.SkipWithError("a request was not answered as expected");
@@ -157,11 +165,8 @@ void Report(benchmark::State& state, const std::vector<double>& latencies, doubl
 // own (refused by its own checks, so that no worker is needed), stored with
 // its name and key in one transaction.
 void BM_BoardSubmissions(benchmark::State& state) {
+  if (!StoreThere(state)) return;
   const bool postgres = state.range(0) == 1;
-  if (postgres && PostgresUrl() == nullptr) {
-    state.SkipWithError("no PostgreSQL (scripts/board_bench.sh starts one)");
-    return;
-  }
   Served served(postgres);
   int round = 0;
   for (auto _ : state) {
@@ -179,11 +184,8 @@ BENCHMARK(BM_BoardSubmissions)->ArgName("postgres")->Arg(0)->Arg(1)->Iterations(
 
 // The board's first hundred through HTTP from 8 clients, with 1,000 runs on it.
 void BM_BoardReads(benchmark::State& state) {
+  if (!StoreThere(state)) return;
   const bool postgres = state.range(0) == 1;
-  if (postgres && PostgresUrl() == nullptr) {
-    state.SkipWithError("no PostgreSQL (scripts/board_bench.sh starts one)");
-    return;
-  }
   Served served(postgres);
   Fill(postgres, served.folder, 1000);
   for (auto _ : state) {
@@ -199,11 +201,8 @@ BENCHMARK(BM_BoardReads)->ArgName("postgres")->Arg(0)->Arg(1)->Iterations(1)->Un
 // How reads grow with the board: its top hundred, and a name's runs, on a
 // board of N runs (one a name), in the store itself.
 void BM_BoardTop100(benchmark::State& state) {
+  if (!StoreThere(state)) return;
   const bool postgres = state.range(0) == 1;
-  if (postgres && PostgresUrl() == nullptr) {
-    state.SkipWithError("no PostgreSQL (scripts/board_bench.sh starts one)");
-    return;
-  }
   std::string folder;
   auto store = FreshStore(postgres, folder);
   Fill(postgres, folder, state.range(1));
@@ -216,11 +215,8 @@ BENCHMARK(BM_BoardTop100)->ArgNames({"postgres", "runs"})->ArgsProduct({{0, 1}, 
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BoardNameRuns(benchmark::State& state) {
+  if (!StoreThere(state)) return;
   const bool postgres = state.range(0) == 1;
-  if (postgres && PostgresUrl() == nullptr) {
-    state.SkipWithError("no PostgreSQL (scripts/board_bench.sh starts one)");
-    return;
-  }
   std::string folder;
   auto store = FreshStore(postgres, folder);
   Fill(postgres, folder, state.range(1));

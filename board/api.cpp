@@ -65,13 +65,6 @@ std::string Bearer(std::string_view authorization) {
   return std::string(authorization.substr(Scheme.size()));
 }
 
-bool SameText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  unsigned char difference = 0;
-  for (size_t i = 0; i < a.size(); ++i) difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return difference == 0;
-}
-
 Json RunJson(const RunRecord& run) {
   return Json{{"id", run.id},           {"name", run.name},   {"status", StatusText(run.status)},
               {"reason", run.reason},   {"score", run.score}, {"stage", run.stage},
@@ -208,7 +201,7 @@ ApiResponse Api::NameOf(const std::string& name) {
 ApiResponse Api::Hide(const ApiRequest& request, const std::string& id) {
   const std::string token = Bearer(request.authorization);
   if (token.empty()) return Error(401, "hiding a run needs the admin token: Authorization: Bearer TOKEN");
-  if (options_.adminTokenHash.empty() || !SameText(SecretHash(token), options_.adminTokenHash)) {
+  if (options_.adminTokenHash.empty() || !SameSecretHash(SecretHash(token), options_.adminTokenHash)) {
     return Error(403, "this is not the admin token");
   }
   if (!store_.Hide(id)) return Error(404, "no such run");

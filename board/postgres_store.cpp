@@ -62,13 +62,6 @@ RunRecord RunFrom(const pqxx::row& row) {
   return run;
 }
 
-bool SameHash(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  unsigned char difference = 0;
-  for (size_t i = 0; i < a.size(); ++i) difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return difference == 0;
-}
-
 class PostgresStore final : public Store {
  public:
   explicit PostgresStore(const std::string& url) try : connection_(url) {
@@ -96,7 +89,7 @@ class PostgresStore final : public Store {
       answer.claimedName = !claimed.empty();
       if (!answer.claimedName) {
         const pqxx::row owner = work.exec_params1("SELECT key_hash FROM names WHERE name = $1", submission.name);
-        if (submission.keyHash.empty() || !SameHash(owner[0].as<std::string>(), submission.keyHash)) {
+        if (submission.keyHash.empty() || !SameSecretHash(owner[0].as<std::string>(), submission.keyHash)) {
           answer.result = SubmitResult::WrongKey;
           return answer;  // rolled back
         }
@@ -107,19 +100,8 @@ class PostgresStore final : public Store {
         answer.claimedName = false;
         return answer;  // rolled back, the name's claim with it
       }
-      RunRecord& run = answer.run;
-      run.id = submission.id;
-      run.name = submission.name;
-      run.status = playable ? RunStatus::Queued : RunStatus::Rejected;
-      run.reason = playable ? "" : std::string(RejectionText(submission.admission.rejection));
-      if (playable) {
-        const ::Replay& replay = *submission.admission.replay;
-        run.score = replay.claim.score;
-        run.stage = replay.claim.stage;
-        run.retries = replay.claim.retries;
-        run.frames = replay.frames;
-      }
-      run.submitted = submission.now;
+      answer.run = RunOfSubmission(submission);
+      const RunRecord& run = answer.run;
       const pqxx::result inserted = work.exec_params(
           "INSERT INTO runs (id, name, replay, status, reason, score, stage, retries, frames, submitted)"
           " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) ON CONFLICT (id) DO NOTHING RETURNING id",

@@ -12,15 +12,6 @@
 
 namespace board {
 
-std::string_view StatusText(RunStatus status) {
-  switch (status) {
-    case RunStatus::Queued: return "queued";
-    case RunStatus::Verified: return "verified";
-    case RunStatus::Rejected: return "rejected";
-  }
-  return "queued";
-}
-
 namespace {
 
 constexpr const char* Schema = R"sql(
@@ -185,7 +176,7 @@ class SqliteStore final : public Store {
     Statement owner(db_, "SELECT key_hash FROM names WHERE name = ?");
     owner.Bind(1, submission.name);
     if (owner.Step()) {
-      if (submission.keyHash.empty() || !SameHash(owner.Text(0), submission.keyHash)) {
+      if (submission.keyHash.empty() || !SameSecretHash(owner.Text(0), submission.keyHash)) {
         answer.result = SubmitResult::WrongKey;
         return answer;
       }
@@ -201,19 +192,8 @@ class SqliteStore final : public Store {
       answer.claimedName = false;
       return answer;
     }
-    RunRecord& run = answer.run;
-    run.id = submission.id;
-    run.name = submission.name;
-    run.status = playable ? RunStatus::Queued : RunStatus::Rejected;
-    run.reason = playable ? "" : std::string(RejectionText(submission.admission.rejection));
-    if (playable) {
-      const ::Replay& replay = *submission.admission.replay;
-      run.score = replay.claim.score;
-      run.stage = replay.claim.stage;
-      run.retries = replay.claim.retries;
-      run.frames = replay.frames;
-    }
-    run.submitted = submission.now;
+    answer.run = RunOfSubmission(submission);
+    const RunRecord& run = answer.run;
     Statement insert(db_,
                      "INSERT INTO runs (id, name, replay, status, reason, score, stage, retries, frames, submitted)"
                      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -341,14 +321,6 @@ class SqliteStore final : public Store {
     select.Bind(1, id);
     if (!select.Step()) return std::nullopt;
     return RunFrom(select);
-  }
-
-  // Compared in time that does not depend on where the hashes differ.
-  static bool SameHash(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    unsigned char difference = 0;
-    for (size_t i = 0; i < a.size(); ++i) difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return difference == 0;
   }
 
   std::mutex lock_;  // one statement or transaction at a time on the connection

@@ -59,6 +59,12 @@ struct Job {
   int attempts = 0;  // claims before this one
 };
 
+// The run a submission makes: queued when its file passed its own checks,
+// rejected with the reason otherwise; the file's claim until it is checked.
+RunRecord RunOfSubmission(const Submission& submission);
+// Two SHA-256 hashes compared in a time that does not tell where they differ.
+bool SameSecretHash(const std::string& kept, const std::string& given);
+
 struct BoardPage {
   std::int64_t total = 0;  // names with a verified run on the board
   std::vector<RunRecord> runs;  // each name's best, best first
