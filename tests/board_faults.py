@@ -17,6 +17,7 @@ workers of its own.
 """
 import concurrent.futures
 import hashlib
+import http.client
 import json
 import os
 import random
@@ -136,8 +137,10 @@ def submit(i):
                 time.sleep(0.2)
                 continue
             fail(f"run {i}: {refused.code} {refused.read()[:200]}")
-        except (urllib.error.URLError, ConnectionError, TimeoutError, OSError):
-            time.sleep(0.05)  # the board is down or was killed under this request: send it again
+        except (urllib.error.URLError, ConnectionError, TimeoutError, OSError, http.client.HTTPException, ValueError):
+            # The board is down, or was killed under this request (a cut-off
+            # status line or body included): send it again.
+            time.sleep(0.05)
     fail(f"run {i}: never answered")
 
 
