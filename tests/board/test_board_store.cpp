@@ -196,7 +196,8 @@ TEST_P(BoardStore, WhatWasAnsweredIsThereAfterTheStoreIsOpenedAgain) {
 // and comes out the same.
 TEST_P(BoardStore, AnyBytesAreKeptAsTheyCame) {
   board::Submission submission = Playable("r1", "ann", 0, 0, 1000);
-  submission.replay = std::string("\0\xff\x80 not a replay\0", 20);
+  static constexpr char Bytes[] = "\0\xff\x80 not a replay\0";
+  submission.replay = std::string(Bytes, sizeof Bytes - 1);  // the zero bytes too, not the terminator
   submission.admission = board::Admission{std::nullopt, board::Rejection::Damaged, ""};
   ASSERT_EQ(store->Submit(submission, Plenty).result, SubmitResult::Stored);
   EXPECT_EQ(store->Replay("r1"), submission.replay);
