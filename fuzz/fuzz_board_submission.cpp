@@ -1,9 +1,10 @@
 // The world board's handling of a request, as the server hands it over: any
 // target and body (the first line is the target, the rest the body; a target
 // that does not start with '/' has its first byte pick the method, GET when
-// odd, and POST otherwise) is answered with a status the API knows and a JSON body, a
-// failure always as one line; the board never fails (500) on what a client
-// sends. Each input meets a fresh board in memory.
+// odd, and POST otherwise) is answered with a status the board knows: from
+// the API a JSON body, a failure always as one line, and from the pages an
+// HTML page; the board never fails (500) on what a client sends. Each input
+// meets a fresh board in memory.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -43,9 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default:
       std::abort();
   }
+  if (response.contentType.starts_with("text/html")) {
+    // One of the board's own pages, or its page for a path it does not have.
+    if ((response.status != 200 && response.status != 404) || !response.body.starts_with("<!doctype html>")) {
+      std::abort();
+    }
+    return 0;
+  }
   if (response.contentType != "application/json") {
-    if (response.status != 200) std::abort();
-    return 0;  // a replay file, as it was stored
+    // A replay file as it was stored, the pages' style or script, or no icon.
+    if (response.status != 200 && response.status != 204) std::abort();
+    return 0;
   }
   const nlohmann::json json = nlohmann::json::parse(response.body, nullptr, false);
   if (json.is_discarded()) std::abort();

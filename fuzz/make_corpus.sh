@@ -64,6 +64,7 @@ printf '252 +enter\n253 -enter\n1700 +space\n1701 -space\n2300 +q\n2400 -q\n' > 
 "$runner" --dir "$work" --rules-only --frames 2450 --keys "$work/short.keys" > /dev/null
 { printf '/api/runs?name=a%%22b\n'; cat "$work/replays/last.replay"; } > "$out/board_submission/result"
 printf '1/api/board?offset=0&limit=100\n' > "$out/board_submission/board"
+printf '1/\n' > "$out/board_submission/page"
 printf '1/api/names/r.v.k\n' > "$out/board_submission/name"
 printf '/api/runs/%s/hide\n' "$(printf '%064d' 0)" > "$out/board_submission/hide"
 
