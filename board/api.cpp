@@ -34,16 +34,11 @@ bool RateLimiter::Take(const std::string& client, std::int64_t now) {
 
 std::string SecretHash(const std::string& secret) { return RunId(secret); }
 
+
 std::string NewPlayerKey() {
   unsigned char bytes[32];
   if (RAND_bytes(bytes, sizeof bytes) != 1) throw StoreError("no random bytes for a player's key");
-  std::string hex;
-  for (unsigned char byte : bytes) {
-    char pair[3];
-    std::snprintf(pair, sizeof pair, "%02x", byte);
-    hex += pair;
-  }
-  return hex;
+  return LowerHex(bytes, sizeof bytes);
 }
 
 namespace {
@@ -55,8 +50,6 @@ ApiResponse Answer(int status, const Json& body) {
   response.body = body.dump(-1, ' ', true, Json::error_handler_t::replace);
   return response;
 }
-
-ApiResponse Error(int status, std::string_view message) { return Answer(status, Json{{"error", message}}); }
 
 // The secret of "Bearer SECRET"; empty when there is none.
 std::string Bearer(std::string_view authorization) {
@@ -74,6 +67,8 @@ Json RunJson(const RunRecord& run) {
 
 }  // namespace
 
+ApiResponse ErrorResponse(int status, std::string_view message) { return Answer(status, Json{{"error", message}}); }
+
 ApiResponse Api::Handle(const ApiRequest& request) {
   try {
     const size_t question = request.target.find('?');
@@ -83,44 +78,44 @@ ApiResponse Api::Handle(const ApiRequest& request) {
     constexpr std::string_view Names = "/api/names/";
     const bool get = request.method == "GET";
     if (path == "/api/runs") {
-      return request.method == "POST" ? Submit(request, query) : Error(405, "submit a run with POST");
+      return request.method == "POST" ? Submit(request, query) : ErrorResponse(405, "submit a run with POST");
     }
-    if (path == "/api/board") return get ? BoardOf(query) : Error(405, "read the board with GET");
+    if (path == "/api/board") return get ? BoardOf(query) : ErrorResponse(405, "read the board with GET");
     if (path.starts_with(Names)) {
       const auto name = PercentDecoded(std::string_view(path).substr(Names.size()), false);
-      if (!name) return Error(404, "no such name");
-      return get ? NameOf(*name) : Error(405, "read a name with GET");
+      if (!name) return ErrorResponse(404, "no such name");
+      return get ? NameOf(*name) : ErrorResponse(405, "read a name with GET");
     }
     if (path.starts_with(Runs)) {
       std::string_view rest = std::string_view(path).substr(Runs.size());
       const std::string id(rest.substr(0, rest.find('/')));
       rest.remove_prefix(id.size());
-      if (!IsRunId(id)) return Error(404, "no such run");
-      if (rest.empty()) return get ? RunOf(id) : Error(405, "read a run with GET");
-      if (rest == "/replay") return get ? ReplayOf(id) : Error(405, "read a replay with GET");
-      if (rest == "/hide") return request.method == "POST" ? Hide(request, id) : Error(405, "hide a run with POST");
+      if (!IsRunId(id)) return ErrorResponse(404, "no such run");
+      if (rest.empty()) return get ? RunOf(id) : ErrorResponse(405, "read a run with GET");
+      if (rest == "/replay") return get ? ReplayOf(id) : ErrorResponse(405, "read a replay with GET");
+      if (rest == "/hide") return request.method == "POST" ? Hide(request, id) : ErrorResponse(405, "hide a run with POST");
     }
     if (!path.starts_with("/api/")) return HandlePage(store_, request);
-    return Error(404, "no such page");
+    return ErrorResponse(404, "no such page");
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "talvera-board: %s %s: %s\n", request.method.c_str(), request.target.c_str(), failure.what());
   } catch (...) {
     std::fprintf(stderr, "talvera-board: %s %s: an unknown failure\n", request.method.c_str(), request.target.c_str());
   }
-  return Error(500, "the board failed; try again later");
+  return ErrorResponse(500, "the board failed; try again later");
 }
 
 ApiResponse Api::Submit(const ApiRequest& request, const std::string& query) {
   if (!request.contentEncoding.empty() && request.contentEncoding != "identity") {
-    return Error(415, "send the replay file as it is, without Content-Encoding");
+    return ErrorResponse(415, "send the replay file as it is, without Content-Encoding");
   }
-  if (request.body.size() > MostReplayBytes) return Error(413, "a replay file is far smaller");
+  if (request.body.size() > MostReplayBytes) return ErrorResponse(413, "a replay file is far smaller");
   const auto name = QueryValue(query, "name");
   if (!name || !IsBoardName(*name)) {
-    return Error(400, "the name must be 1 to 9 characters of the game's name alphabet");
+    return ErrorResponse(400, "the name must be 1 to 9 characters of the game's name alphabet");
   }
   if (!rate_.Take(request.client, NowMilliseconds())) {
-    ApiResponse response = Error(429, "too many submissions from this address; wait a minute");
+    ApiResponse response = ErrorResponse(429, "too many submissions from this address; wait a minute");
     response.headers.emplace_back("Retry-After", "60");
     return response;
   }
@@ -137,10 +132,10 @@ ApiResponse Api::Submit(const ApiRequest& request, const std::string& query) {
   const SubmitAnswer answer = store_.Submit(submission, options_.mostWaiting);
   switch (answer.result) {
     case SubmitResult::WrongKey:
-      return key.empty() ? Error(401, "this name is taken: send its key as Authorization: Bearer KEY")
-                         : Error(403, "this is not the name's key");
+      return key.empty() ? ErrorResponse(401, "this name is taken: send its key as Authorization: Bearer KEY")
+                         : ErrorResponse(403, "this is not the name's key");
     case SubmitResult::QueueFull: {
-      ApiResponse response = Error(503, "the board has too many runs to check; try again soon");
+      ApiResponse response = ErrorResponse(503, "the board has too many runs to check; try again soon");
       response.headers.emplace_back("Retry-After", "30");
       return response;
     }
@@ -156,13 +151,13 @@ ApiResponse Api::Submit(const ApiRequest& request, const std::string& query) {
 
 ApiResponse Api::RunOf(const std::string& id) {
   const auto run = store_.Run(id);
-  if (!run) return Error(404, "no such run");
+  if (!run) return ErrorResponse(404, "no such run");
   return Answer(200, RunJson(*run));
 }
 
 ApiResponse Api::ReplayOf(const std::string& id) {
   const auto replay = store_.Replay(id);
-  if (!replay) return Error(404, "no such run");
+  if (!replay) return ErrorResponse(404, "no such run");
   ApiResponse response;
   response.contentType = "text/plain; charset=utf-8";
   response.body = *replay;
@@ -175,7 +170,7 @@ ApiResponse Api::ReplayOf(const std::string& id) {
 ApiResponse Api::BoardOf(const std::string& query) {
   const auto offset = Number(query, "offset", 0, 0, 100'000'000);
   const auto limit = Number(query, "limit", 100, 1, 100);
-  if (!offset || !limit) return Error(400, "offset from 0, limit from 1 to 100");
+  if (!offset || !limit) return ErrorResponse(400, "offset from 0, limit from 1 to 100");
   const BoardPage page = store_.Board(*offset, *limit);
   Json runs = Json::array();
   std::int64_t place = *offset;
@@ -188,9 +183,9 @@ ApiResponse Api::BoardOf(const std::string& query) {
 }
 
 ApiResponse Api::NameOf(const std::string& name) {
-  if (!IsBoardName(name)) return Error(404, "no such name");
+  if (!IsBoardName(name)) return ErrorResponse(404, "no such name");
   const std::vector<RunRecord> runs = store_.RunsOfName(name);
-  if (runs.empty()) return Error(404, "no such name");
+  if (runs.empty()) return ErrorResponse(404, "no such name");
   Json list = Json::array();
   for (const RunRecord& run : runs) {
     if (!run.hidden) list.push_back(RunJson(run));
@@ -200,11 +195,11 @@ ApiResponse Api::NameOf(const std::string& name) {
 
 ApiResponse Api::Hide(const ApiRequest& request, const std::string& id) {
   const std::string token = Bearer(request.authorization);
-  if (token.empty()) return Error(401, "hiding a run needs the admin token: Authorization: Bearer TOKEN");
+  if (token.empty()) return ErrorResponse(401, "hiding a run needs the admin token: Authorization: Bearer TOKEN");
   if (options_.adminTokenHash.empty() || !SameSecretHash(SecretHash(token), options_.adminTokenHash)) {
-    return Error(403, "this is not the admin token");
+    return ErrorResponse(403, "this is not the admin token");
   }
-  if (!store_.Hide(id)) return Error(404, "no such run");
+  if (!store_.Hide(id)) return ErrorResponse(404, "no such run");
   return Answer(200, Json{{"id", id}, {"hidden", true}});
 }
 

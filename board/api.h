@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -66,6 +67,9 @@ class Api {
   ApiOptions options_;
   RateLimiter rate_;
 };
+
+// A failure as the API answers it: the status and {"error": MESSAGE}.
+ApiResponse ErrorResponse(int status, std::string_view message);
 
 // SHA-256 in hex of a secret (a player's key, the admin token): what the
 // board keeps of it.

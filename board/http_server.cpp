@@ -82,12 +82,7 @@ class Session : public std::enable_shared_from_this<Session> {
     Write(Response(api_.Handle(call), request.version(), request.keep_alive()));
   }
 
-  void Refuse(int status, const char* message) {
-    ApiResponse answer;
-    answer.status = status;
-    answer.body = std::string("{\"error\":\"") + message + "\"}";
-    Write(Response(answer, 11, false));
-  }
+  void Refuse(int status, const char* message) { Write(Response(ErrorResponse(status, message), 11, false)); }
 
   void Write(http::response<http::string_body> response) {
     auto shared = std::make_shared<http::response<http::string_body>>(std::move(response));

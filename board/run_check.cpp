@@ -3,7 +3,6 @@
 #include <openssl/evp.h>
 
 #include <array>
-#include <cstdio>
 
 #include "shell/replay.h"
 #include "shell/replay_file.h"
@@ -39,11 +38,16 @@ std::string RunId(std::string_view replayBytes) {
   if (EVP_Digest(replayBytes.data(), replayBytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1) {
     return "";
   }
+  return LowerHex(digest.data(), length);
+}
+
+std::string LowerHex(const unsigned char* bytes, std::size_t count) {
+  static constexpr char Digits[] = "0123456789abcdef";
   std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    char pair[3];
-    std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-    hex += pair;
+  hex.reserve(count * 2);
+  for (std::size_t i = 0; i < count; ++i) {
+    hex += Digits[bytes[i] >> 4];
+    hex += Digits[bytes[i] & 15];
   }
   return hex;
 }

@@ -41,6 +41,8 @@ bool IsBoardName(std::string_view name);
 
 // The run's id: the SHA-256 of the replay file, in lower-case hex.
 std::string RunId(std::string_view replayBytes);
+// Bytes in lower-case hex, two digits a byte: how ids and keys are written.
+std::string LowerHex(const unsigned char* bytes, std::size_t count);
 
 struct Admission {
   std::optional<Replay> replay;       // the run to play, when it may be ranked
