@@ -41,9 +41,9 @@ std::unique_ptr<board::Store> FreshStore(bool postgres, std::string& folder) {
   if (postgres) {
     pqxx::connection connection(PostgresUrl());
     pqxx::work work(connection);
-    work.exec("DROP TABLE IF EXISTS best, jobs, runs, names");
+    work.exec("DROP TABLE IF EXISTS totals, best, jobs, runs, names");
     work.commit();
-    return board::OpenPostgresStore(PostgresUrl());
+    return board::OpenPostgresStore(PostgresUrl(), 4);
   }
   folder = std::filesystem::temp_directory_path() / ("talvera-board-bench-" + std::to_string(::getpid()));
   std::filesystem::remove_all(folder);
@@ -59,7 +59,8 @@ void Fill(bool postgres, const std::string& folder, long count) {
       "INSERT INTO runs (id, name, replay, status, reason, score, stage, retries, frames, submitted)"
       " SELECT 'r' || i, 'n' || i, 'x', 1, '', ((i % 100000) * 7919) % 100000, 11, i % 7, 100000, i FROM series;"
       "INSERT INTO best (name, run_id, score, retries, submitted)"
-      " SELECT 'n' || i, 'r' || i, ((i % 100000) * 7919) % 100000, i % 7, i FROM series;";
+      " SELECT 'n' || i, 'r' || i, ((i % 100000) * 7919) % 100000, i % 7, i FROM series;"
+      "UPDATE totals SET names = (SELECT COUNT(*) FROM best);";
   if (postgres) {
     pqxx::connection connection(PostgresUrl());
     pqxx::work work(connection);
@@ -67,8 +68,12 @@ void Fill(bool postgres, const std::string& folder, long count) {
     std::string sql = insert;
     sql.replace(sql.find("'x'"), 3, "'x'::bytea");
     work.exec(sql);
-    work.exec("ANALYZE runs");
     work.commit();
+    // What autovacuum does on a live board: counts read the index alone once
+    // its pages are marked all-visible.
+    pqxx::nontransaction vacuum(connection);
+    vacuum.exec("VACUUM ANALYZE best");
+    vacuum.exec("ANALYZE runs");
     return;
   }
   sqlite3* db = nullptr;
@@ -227,5 +232,24 @@ void BM_BoardNameRuns(benchmark::State& state) {
 }
 BENCHMARK(BM_BoardNameRuns)->ArgNames({"postgres", "runs"})->ArgsProduct({{0, 1}, {1000, 1000000}})
     ->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A name's place on a board of N names, over names from every part of the
+// board: counting the names ahead of it grows with how far down it is.
+void BM_BoardPlace(benchmark::State& state) {
+  if (!StoreThere(state)) return;
+  const bool postgres = state.range(0) == 1;
+  std::string folder;
+  auto store = FreshStore(postgres, folder);
+  Fill(postgres, folder, state.range(1));
+  long i = 0;
+  for (auto _ : state) {
+    i = (i + 7919) % state.range(1);
+    benchmark::DoNotOptimize(store->PlaceOf("n" + std::to_string(i + 1)));
+  }
+  store.reset();
+  if (!folder.empty()) std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_BoardPlace)->ArgNames({"postgres", "runs"})->ArgsProduct({{0, 1}, {1000, 100000, 1000000}})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -190,7 +190,8 @@ ApiResponse Api::NameOf(const std::string& name) {
   for (const RunRecord& run : runs) {
     if (!run.hidden) list.push_back(RunJson(run));
   }
-  return Answer(200, Json{{"name", name}, {"runs", list}});
+  const auto place = store_.PlaceOf(name);
+  return Answer(200, Json{{"name", name}, {"place", place ? Json(*place) : Json(nullptr)}, {"runs", list}});
 }
 
 ApiResponse Api::Hide(const ApiRequest& request, const std::string& id) {

@@ -165,8 +165,10 @@ ApiResponse NamePage(Store& store, const std::string& name) {
   std::vector<RunRecord> runs = IsBoardName(name) ? store.RunsOfName(name) : std::vector<RunRecord>{};
   std::erase_if(runs, [](const RunRecord& run) { return run.hidden; });
   if (runs.empty()) return NotFound("No run has this name.");
-  std::string body = "<h2>The runs of " + HtmlEscaped(name) +
-                     "</h2><table><thead><tr><th>score</th><th>stages</th><th>retries</th><th>status</th>"
+  const auto place = store.PlaceOf(name);
+  std::string body = "<h2>The runs of " + HtmlEscaped(name) + "</h2><p class=\"place\">" +
+                     (place ? "Place " + std::to_string(*place) + " on the board." : "Not on the board yet.") +
+                     "</p><table><thead><tr><th>score</th><th>stages</th><th>retries</th><th>status</th>"
                      "<th>date</th></tr></thead><tbody>\n";
   for (const RunRecord& run : runs) {
     const std::string status(StatusText(run.status));

@@ -14,6 +14,8 @@ namespace board {
 
 namespace {
 
+static_assert(static_cast<int>(RunStatus::Rejected) == 2, "the index runs_rejected names the rejected status");
+
 constexpr const char* Schema = R"sql(
 CREATE TABLE IF NOT EXISTS names (
   name TEXT PRIMARY KEY,
@@ -32,6 +34,8 @@ CREATE TABLE IF NOT EXISTS runs (
 );
 CREATE INDEX IF NOT EXISTS runs_by_name ON runs(name, status, hidden);
 CREATE INDEX IF NOT EXISTS runs_ranked ON runs(status, hidden, score DESC, retries, submitted);
+-- The rejected runs by age (status 2), for the sweep that forgets old ones.
+CREATE INDEX IF NOT EXISTS runs_rejected ON runs(submitted) WHERE status = 2;
 -- Each name's best verified, visible run: what the board lists, kept as runs
 -- are verified and hidden so that reading the board's top is an index scan.
 CREATE TABLE IF NOT EXISTS best (
@@ -40,6 +44,13 @@ CREATE TABLE IF NOT EXISTS best (
   score INTEGER NOT NULL, retries INTEGER NOT NULL, submitted INTEGER NOT NULL
 );
 CREATE INDEX IF NOT EXISTS best_ranked ON best(score DESC, retries, submitted, run_id);
+-- How many names the board lists, kept with `best`, so that every page of
+-- the board reads its size instead of counting it.
+CREATE TABLE IF NOT EXISTS totals (
+  one INTEGER PRIMARY KEY CHECK (one = 1),
+  names INTEGER NOT NULL
+);
+INSERT OR IGNORE INTO totals (one, names) SELECT 1, COUNT(*) FROM best;
 CREATE TABLE IF NOT EXISTS jobs (
   seq INTEGER PRIMARY KEY AUTOINCREMENT,
   run_id TEXT NOT NULL UNIQUE REFERENCES runs(id),
@@ -268,8 +279,8 @@ class SqliteStore final : public Store {
   BoardPage Board(std::int64_t offset, std::int64_t limit) override {
     const std::lock_guard<std::mutex> hold(lock_);
     BoardPage page;
-    Statement count(db_, "SELECT COUNT(*) FROM best");
-    if (count.Step()) page.total = count.Integer(0);
+    Statement total(db_, "SELECT names FROM totals");
+    if (total.Step()) page.total = total.Integer(0);
     // Each name's best: the highest score, then the fewest retries, then the earliest.
     Statement best(db_, (std::string("SELECT ") + RunColumnsOf("runs") +
                          " FROM best JOIN runs ON runs.id = best.run_id"
@@ -278,6 +289,36 @@ class SqliteStore final : public Store {
     best.Bind(1, limit).Bind(2, offset);
     while (best.Step()) page.runs.push_back(RunFrom(best));
     return page;
+  }
+
+  std::optional<std::int64_t> PlaceOf(const std::string& name) override {
+    const std::lock_guard<std::mutex> hold(lock_);
+    // The names ahead of it: a higher score, or the same score and ahead by
+    // retries, then date, then id; each count a range of best_ranked.
+    Statement place(db_,
+                    "SELECT 1 + (SELECT COUNT(*) FROM best WHERE score > mine.score)"
+                    " + (SELECT COUNT(*) FROM best WHERE score = mine.score"
+                    " AND (retries, submitted, run_id) < (mine.retries, mine.submitted, mine.run_id))"
+                    " FROM best AS mine WHERE mine.name = ?");
+    place.Bind(1, name);
+    if (!place.Step()) return std::nullopt;
+    return place.Integer(0);
+  }
+
+  std::int64_t ForgetRejected(std::int64_t before) override {
+    std::int64_t forgotten = 0;
+    for (;;) {
+      // A thousand at a time, so that submissions wait for no long sweep.
+      const std::lock_guard<std::mutex> hold(lock_);
+      Transaction transaction(db_);
+      Statement forget(db_,
+                       "DELETE FROM runs WHERE id IN (SELECT id FROM runs WHERE status = 2 AND submitted < ? LIMIT 1000)");
+      forget.Bind(1, before).Step();
+      const int gone = sqlite3_changes(db_);
+      transaction.Commit();
+      forgotten += gone;
+      if (gone < 1000) return forgotten;
+    }
   }
 
   bool Hide(const std::string& id) override {
@@ -304,11 +345,14 @@ class SqliteStore final : public Store {
     if (!owner.Step()) return;
     const std::string name = owner.Text(0);
     Statement(db_, "DELETE FROM best WHERE name = ?").Bind(1, name).Step();
+    const int left = sqlite3_changes(db_);
     Statement best(db_,
                    "INSERT INTO best (name, run_id, score, retries, submitted)"
                    " SELECT name, id, score, retries, submitted FROM runs WHERE name = ? AND status = ? AND hidden = 0"
                    " ORDER BY score DESC, retries, submitted, id LIMIT 1");
     best.Bind(1, name).Bind(2, static_cast<std::int64_t>(RunStatus::Verified)).Step();
+    const int came = sqlite3_changes(db_);
+    if (came != left) Statement(db_, "UPDATE totals SET names = names + ?").Bind(1, came - left).Step();
   }
 
   std::int64_t WaitingLocked() {

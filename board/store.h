@@ -18,7 +18,8 @@
 
 namespace board {
 
-enum class RunStatus { Queued, Verified, Rejected };
+// The numbers are kept in the databases.
+enum class RunStatus { Queued = 0, Verified = 1, Rejected = 2 };
 std::string_view StatusText(RunStatus status);
 
 struct RunRecord {
@@ -66,7 +67,7 @@ RunRecord RunOfSubmission(const Submission& submission);
 bool SameSecretHash(const std::string& kept, const std::string& given);
 
 struct BoardPage {
-  std::int64_t total = 0;  // names with a verified run on the board
+  std::int64_t total = 0;  // names with a verified run on the board, kept as they come and go
   std::vector<RunRecord> runs;  // each name's best, best first
 };
 
@@ -82,8 +83,14 @@ class Store {
   virtual std::optional<std::string> Replay(const std::string& id) = 0;
   virtual std::vector<RunRecord> RunsOfName(const std::string& name) = 0;
   virtual BoardPage Board(std::int64_t offset, std::int64_t limit) = 0;
+  // The place of the name's best run on the board, from 1; none while it has none.
+  virtual std::optional<std::int64_t> PlaceOf(const std::string& name) = 0;
   virtual bool Hide(const std::string& id) = 0;
   virtual std::int64_t Waiting() = 0;
+  // Removes the rejected runs submitted before `before` (their files with
+  // them) and tells how many went. A rejection is kept a while so that its
+  // sender can read why; the same file sent again afterwards is a new run.
+  virtual std::int64_t ForgetRejected(std::int64_t before) = 0;
 };
 
 // What a store throws when its database fails; its text is for the log,
@@ -96,7 +103,8 @@ struct StoreError : std::runtime_error {
 // one thread at a time.
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path);
 // The board in a PostgreSQL database ("postgresql://USER@HOST:PORT/DATABASE"),
-// its tables made when missing. One connection, used by one thread at a time.
-std::unique_ptr<Store> OpenPostgresStore(const std::string& url);
+// its tables made when missing. Up to `connections` connections, opened as
+// threads need them, so that requests on several threads run side by side.
+std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections = 1);
 
 }  // namespace board

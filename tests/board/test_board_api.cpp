@@ -52,6 +52,7 @@ TEST_F(BoardApi, ARunIsTakenCheckedAndRankedAndItsNameKeptByItsKey) {
   EXPECT_EQ(Body(again)["id"], id);
   EXPECT_FALSE(Body(again).contains("key"));
 
+  EXPECT_TRUE(Body(Call(api, "GET", "/api/names/r.v%22k"))["place"].is_null());  // not yet on the board
   CheckAll();
   const Json run = Body(Call(api, "GET", "/api/runs/" + id));
   EXPECT_EQ(run["status"], "verified");
@@ -61,7 +62,9 @@ TEST_F(BoardApi, ARunIsTakenCheckedAndRankedAndItsNameKeptByItsKey) {
   EXPECT_EQ(page["total"], 1);
   EXPECT_EQ(page["runs"][0]["place"], 1);
   EXPECT_EQ(page["runs"][0]["id"], id);
-  EXPECT_EQ(Body(Call(api, "GET", "/api/names/r.v%22k"))["runs"].size(), 1u);
+  const Json name = Body(Call(api, "GET", "/api/names/r.v%22k"));
+  EXPECT_EQ(name["runs"].size(), 1u);
+  EXPECT_EQ(name["place"], 1);
 
   const auto file = Call(api, "GET", "/api/runs/" + id + "/replay");
   EXPECT_EQ(file.status, 200);
@@ -174,7 +177,9 @@ TEST_F(BoardApi, ThePagesEscapeWhatTheyShowAndLoadOnlyThemselves) {
   const auto run = Call(api, "GET", "/runs/" + id);
   EXPECT_NE(run.body.find("status-verified"), std::string::npos);
   EXPECT_EQ(run.body.find("http-equiv=\"refresh\""), std::string::npos);
-  EXPECT_EQ(Call(api, "GET", "/names/a%22b%2Fc").status, 200);
+  const auto name = Call(api, "GET", "/names/a%22b%2Fc");
+  EXPECT_EQ(name.status, 200);
+  EXPECT_NE(name.body.find("Place 1 on the board."), std::string::npos) << name.body;
   EXPECT_EQ(Call(api, "GET", "/names/nobody").status, 404);
   EXPECT_EQ(Call(api, "GET", "/runs/" + std::string(64, '0')).status, 404);
   EXPECT_EQ(Call(api, "GET", "/board.js").contentType, "text/javascript; charset=utf-8");

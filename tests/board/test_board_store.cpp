@@ -49,7 +49,7 @@ class BoardStore : public ::testing::TestWithParam<const char*> {
         // Each test on empty tables.
         pqxx::connection connection(url);
         pqxx::work work(connection);
-        work.exec("DROP TABLE IF EXISTS best, jobs, runs, names");
+        work.exec("DROP TABLE IF EXISTS totals, best, jobs, runs, names");
         work.commit();
       }
       store = board::OpenPostgresStore(url);
@@ -181,6 +181,67 @@ TEST_P(BoardStore, TheBoardRanksEachNamesBestRunAndHiddenRunsLeaveIt) {
   ASSERT_EQ(page.runs.size(), 2u);
   EXPECT_EQ(page.runs[0].id, "c1");
   EXPECT_EQ(page.runs[1].id, "a1");  // ann's next best stands in
+  store = Reopened();
+  EXPECT_EQ(store->Board(0, 1).total, 2);
+}
+
+// A name's place is where the board lists its best, ties broken as the
+// board breaks them, and none while it has no visible verified run.
+TEST_P(BoardStore, ANamesPlaceIsWhereTheBoardListsIt) {
+  Ranked("a1", "ann", 500, 2, 1000);
+  Ranked("b1", "bob", 900, 0, 3000);
+  Ranked("c1", "cy", 500, 1, 1500);
+  Ranked("d1", "dee", 500, 1, 1500);  // ties cy but for the id
+  Ranked("e1", "eve", 500, 1, 1400);  // ties cy's score and retries, earlier
+  Ranked("f1", "fay", 20, 9, 100);
+  Ranked("f2", "fay", 600, 3, 200);  // fay's best moves up
+  ASSERT_EQ(store->Submit(Playable("g1", "gus", 9999, 0, 500), Plenty).result, SubmitResult::Stored);  // unverified
+
+  const auto page = store->Board(0, 100);
+  ASSERT_EQ(page.runs.size(), 6u);
+  for (size_t i = 0; i < page.runs.size(); ++i) {
+    EXPECT_EQ(store->PlaceOf(page.runs[i].name), static_cast<std::int64_t>(i + 1)) << page.runs[i].name;
+  }
+  EXPECT_EQ(store->PlaceOf("fay"), 2);
+  EXPECT_EQ(store->PlaceOf("dee"), 5);
+  EXPECT_EQ(store->PlaceOf("gus"), std::nullopt);
+  EXPECT_EQ(store->PlaceOf("nobody"), std::nullopt);
+  EXPECT_TRUE(store->Hide("b1"));
+  EXPECT_EQ(store->PlaceOf("bob"), std::nullopt);
+  EXPECT_EQ(store->PlaceOf("fay"), 1);
+  EXPECT_EQ(store->Board(0, 1).total, 5);
+}
+
+// Old rejections are forgotten, files and all; nothing else is, and a
+// forgotten file sent again is a run once more.
+TEST_P(BoardStore, OldRejectionsAreForgottenAndNothingElse) {
+  board::Submission damaged = Playable("old-damaged", "ann", 0, 0, 1000);
+  damaged.admission = board::Admission{std::nullopt, board::Rejection::Damaged, ""};
+  ASSERT_EQ(store->Submit(damaged, Plenty).result, SubmitResult::Stored);
+  const std::string annKey = damaged.newKeyHash;
+  ASSERT_EQ(store->Submit(Playable("old-forged", "ann", 900, 0, 1100, annKey), Plenty).result, SubmitResult::Stored);
+  store->FinishJob("old-forged", board::Verdict{board::Rejection::ClaimNotReached, {}}, 1200);
+  ASSERT_EQ(store->Submit(Playable("old-queued", "ann", 100, 0, 1300, annKey), Plenty).result, SubmitResult::Stored);
+  ASSERT_EQ(store->Submit(Playable("old-good", "ann", 200, 0, 1400, annKey), Plenty).result, SubmitResult::Stored);
+  store->FinishJob("old-good", Reached(200, 0), 1500);
+  board::Submission recent = Playable("new-damaged", "ann", 0, 0, 5000, annKey);
+  recent.admission = damaged.admission;
+  ASSERT_EQ(store->Submit(recent, Plenty).result, SubmitResult::Stored);
+
+  EXPECT_EQ(store->ForgetRejected(3000), 2);
+  EXPECT_FALSE(store->Run("old-damaged"));
+  EXPECT_FALSE(store->Replay("old-forged"));
+  EXPECT_EQ(store->Run("old-queued")->status, RunStatus::Queued);
+  EXPECT_EQ(store->Waiting(), 1);
+  EXPECT_EQ(store->Run("old-good")->status, RunStatus::Verified);
+  EXPECT_EQ(store->PlaceOf("ann"), 1);
+  EXPECT_EQ(store->Run("new-damaged")->status, RunStatus::Rejected);
+  EXPECT_EQ(store->ForgetRejected(3000), 0);
+
+  damaged.keyHash = annKey;
+  damaged.now = 6000;
+  EXPECT_EQ(store->Submit(damaged, Plenty).result, SubmitResult::Stored);
+  EXPECT_EQ(store->Run("old-damaged")->submitted, 6000);
 }
 
 TEST_P(BoardStore, WhatWasAnsweredIsThereAfterTheStoreIsOpenedAgain) {
