@@ -37,6 +37,18 @@ http::response<http::string_body> Response(const ApiResponse& answer, unsigned v
   return response;
 }
 
+// An address in its usual form; none for what is not one.
+std::optional<asio::ip::address> AddressOf(std::string_view text) {
+  beast::error_code error;
+  const auto address = asio::ip::make_address(std::string(text), error);
+  if (error) return std::nullopt;
+  // An IPv4 client of a socket that listens on IPv6 comes as ::ffff:a.b.c.d.
+  if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+    return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+  }
+  return address;
+}
+
 // One client connection: requests read one after another, each within the
 // limits, each answered before the next is read.
 class Session : public std::enable_shared_from_this<Session> {
@@ -78,7 +90,7 @@ class Session : public std::enable_shared_from_this<Session> {
     call.body = request.body();
     call.authorization = std::string(request[http::field::authorization]);
     call.contentEncoding = std::string(request[http::field::content_encoding]);
-    call.client = client_;
+    call.client = ClientOf(client_, std::string(request["X-Forwarded-For"]), options_.trustedProxy);
     Write(Response(api_.Handle(call), request.version(), request.keep_alive()));
   }
 
@@ -109,6 +121,20 @@ class Session : public std::enable_shared_from_this<Session> {
 };
 
 }  // namespace
+
+bool IsAddress(std::string_view text) { return AddressOf(text).has_value(); }
+
+std::string ClientOf(const std::string& peer, std::string_view forwardedFor, const std::string& trustedProxy) {
+  if (trustedProxy.empty() || forwardedFor.empty()) return peer;
+  const auto proxy = AddressOf(trustedProxy);
+  const auto from = AddressOf(peer);
+  if (!proxy || !from || *proxy != *from) return peer;
+  std::string_view last = forwardedFor.substr(forwardedFor.rfind(',') + 1);
+  while (!last.empty() && (last.front() == ' ' || last.front() == '\t')) last.remove_prefix(1);
+  while (!last.empty() && (last.back() == ' ' || last.back() == '\t')) last.remove_suffix(1);
+  const auto client = AddressOf(last);
+  return client ? client->to_string() : peer;
+}
 
 struct HttpServer::State {
   State(Api& theApi, const ServerOptions& theOptions)

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "board/api.h"
 #include "board/run_check.h"
@@ -22,7 +23,16 @@ struct ServerOptions {
   std::chrono::milliseconds readTimeout{10'000};  // a whole request, from its first byte or from the last answer
   std::chrono::milliseconds writeTimeout{10'000};
   int mostConnections = 1024;              // more are closed at once
+  // The address of a reverse proxy in front ("" for none): a request from it
+  // is counted against the client its X-Forwarded-For names.
+  std::string trustedProxy;
 };
+
+// The client a request counts against: its peer, unless the peer is the
+// trusted proxy and the last address of X-Forwarded-For (the one the proxy
+// itself saw) is a well-formed address.
+bool IsAddress(std::string_view text);
+std::string ClientOf(const std::string& peer, std::string_view forwardedFor, const std::string& trustedProxy);
 
 class HttpServer {
  public:

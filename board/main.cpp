@@ -1,9 +1,12 @@
 // talvera-board: the world board.
 //   talvera-board [--listen ADDRESS:PORT] [--data DIR | --database postgresql://...] [--workers N]
 //                 [--rate N] [--queue N] [--lease-seconds N] [--admin-token-file FILE]
+//                 [--keep-rejected-days N] [--trusted-proxy ADDRESS]
 //       serves the board (http://127.0.0.1:8080/ unless told otherwise) from
 //       DIR/board.sqlite or from PostgreSQL, with N verifying worker
-//       processes (one a core; 0 for a server that only answers)
+//       processes (one a core; 0 for a server that only answers); rejected
+//       runs are forgotten after N days (30); behind a reverse proxy at
+//       ADDRESS, its X-Forwarded-For is the client the rate limit counts
 //   talvera-board verify [--data DIR | --database postgresql://...]
 //       one verifying worker alone, beside boards serving the same data
 // The PostgreSQL URL may also come from TALVERA_BOARD_DATABASE (a password
@@ -47,6 +50,7 @@ namespace {
 constexpr const char* Usage =
     "usage: talvera-board [--listen ADDRESS:PORT] [--data DIR | --database postgresql://...] [--workers N]\n"
     "                     [--rate N] [--queue N] [--lease-seconds N] [--admin-token-file FILE]\n"
+    "                     [--keep-rejected-days N] [--trusted-proxy ADDRESS]\n"
     "       talvera-board verify [--data DIR | --database postgresql://...] [--lease-seconds N]\n"
     "       talvera-board check FILE [--name NAME]\n";
 
@@ -82,6 +86,8 @@ struct Options {
   long queue = 10'000;
   long leaseSeconds = 60;  // how long a worker holds a check before another may take it
   std::string adminTokenFile;
+  long keepRejectedDays = 30;
+  std::string trustedProxy;
 };
 
 // The per-user data folder: $XDG_DATA_HOME/talvera-board, or ~/.local/share/talvera-board.
@@ -126,6 +132,13 @@ Options Parse(int argc, char** argv, int first) {
       options.leaseSeconds = Whole(value, "--lease-seconds", 2, 3600);
     } else if (option == "--admin-token-file") {
       options.adminTokenFile = value;
+    } else if (option == "--keep-rejected-days") {
+      options.keepRejectedDays = Whole(value, "--keep-rejected-days", 1, 3650);
+    } else if (option == "--trusted-proxy") {
+      if (!board::IsAddress(value)) {
+        Fail("--trusted-proxy takes an IP address, not '" + value + "'");
+      }
+      options.trustedProxy = value;
     } else {
       Fail("unknown option '" + option + "'");
     }
@@ -169,8 +182,8 @@ void CatchStop() {
 }
 
 // The store the options name: PostgreSQL, or the SQLite file in the data folder.
-std::unique_ptr<board::Store> OpenStore(const Options& options) {
-  if (!options.database.empty()) return board::OpenPostgresStore(options.database);
+std::unique_ptr<board::Store> OpenStore(const Options& options, int connections = 1) {
+  if (!options.database.empty()) return board::OpenPostgresStore(options.database, connections);
   return board::OpenSqliteStore(OpenDataFolder(options.data));
 }
 
@@ -267,8 +280,27 @@ class Workers {
   std::map<pid_t, bool> running_;
 };
 
+// Forgets old rejected runs now and every hour while the board serves.
+void SweepRejected(board::Store& store, long days, const std::atomic<bool>& stopping) {
+  constexpr std::int64_t Hour = 3'600'000;
+  std::int64_t next = 0;
+  while (!stopping) {
+    if (board::NowMilliseconds() >= next) {
+      next = board::NowMilliseconds() + Hour;
+      try {
+        const std::int64_t forgotten = store.ForgetRejected(board::NowMilliseconds() - days * 24 * Hour);
+        if (forgotten > 0) std::fprintf(stderr, "talvera-board: forgot %lld old rejected runs\n", static_cast<long long>(forgotten));
+      } catch (const board::StoreError& failure) {
+        std::fprintf(stderr, "talvera-board: the sweep of old rejected runs failed: %s\n", failure.what());
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
 int Serve(const Options& options) {
-  auto store = OpenStore(options);
+  const int threads = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
+  auto store = OpenStore(options, threads);
   const std::string where = options.database.empty() ? options.data + "/board.sqlite" : "PostgreSQL";
   board::ApiOptions apiOptions;
   apiOptions.mostWaiting = options.queue;
@@ -278,7 +310,8 @@ int Serve(const Options& options) {
   board::ServerOptions serverOptions;
   serverOptions.address = options.address;
   serverOptions.port = static_cast<unsigned short>(options.port);
-  serverOptions.threads = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
+  serverOptions.threads = threads;
+  serverOptions.trustedProxy = options.trustedProxy;
   std::unique_ptr<board::HttpServer> server;
   try {
     server = std::make_unique<board::HttpServer>(api, serverOptions);
@@ -293,6 +326,7 @@ int Serve(const Options& options) {
   std::fflush(stdout);
   std::atomic<bool> stopping{false};
   std::thread supervisor([&] { workers.Supervise(stopping); });
+  std::thread sweep([&] { SweepRejected(*store, options.keepRejectedDays, stopping); });
   std::thread watch([&] {
     while (stopRequested == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     stopping = true;
@@ -302,6 +336,7 @@ int Serve(const Options& options) {
   stopping = true;
   watch.join();
   supervisor.join();
+  sweep.join();
   workers.StopAll();
   return 0;
 }

@@ -37,7 +37,8 @@ class BoardHttp : public ::testing::Test {
   void SetUp() override {
     options.port = 0;
     options.readTimeout = std::chrono::milliseconds(500);
-    server = std::make_unique<board::HttpServer>(api, options);
+    api = std::make_unique<board::Api>(*store, apiOptions);
+    server = std::make_unique<board::HttpServer>(*api, options);
     serving = std::thread([this] { server->Run(); });
   }
   void TearDown() override {
@@ -69,13 +70,14 @@ class BoardHttp : public ::testing::Test {
   }
 
   http::response<http::string_body> Call(http::verb method, const std::string& target, const std::string& body = "",
-                                         const std::string& encoding = "") {
+                                         const std::string& encoding = "", const std::string& forwardedFor = "") {
     asio::io_context io;
     beast::tcp_stream stream(io);
     stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), server->Port()));
     http::request<http::string_body> request{method, target, 11};
     request.set(http::field::host, "127.0.0.1");
     if (!encoding.empty()) request.set(http::field::content_encoding, encoding);
+    if (!forwardedFor.empty()) request.set("X-Forwarded-For", forwardedFor);
     request.body() = body;
     request.prepare_payload();
     http::write(stream, request);
@@ -88,7 +90,8 @@ class BoardHttp : public ::testing::Test {
   ScratchFolder folder;
   std::string replay = ShortGameReplay();
   std::unique_ptr<board::Store> store = board::OpenSqliteStore("board.sqlite");
-  board::Api api{*store, board::ApiOptions{}};
+  board::ApiOptions apiOptions;
+  std::unique_ptr<board::Api> api;
   board::ServerOptions options;
   std::unique_ptr<board::HttpServer> server;
   std::thread serving;
@@ -123,6 +126,47 @@ TEST_F(BoardHttp, NoClientGetsPastTheLimits) {
   EXPECT_EQ(Raw("GET /api/board HTTP/1.1\r\nHost: x\r\n"), "");
   // And the board still answers.
   EXPECT_EQ(Call(http::verb::get, "/api/board").result_int(), 200);
+}
+
+// Behind a reverse proxy every request comes from the proxy: the client the
+// rate limit counts is the one the proxy names, and only the proxy is believed.
+TEST(BoardClient, TheTrustedProxyNamesTheClient) {
+  struct Case {
+    const char* peer;
+    const char* forwardedFor;
+    const char* proxy;
+    const char* client;
+  };
+  const Case cases[] = {
+      {"127.0.0.1", "203.0.113.5", "", "127.0.0.1"},                      // no proxy is trusted
+      {"127.0.0.1", "203.0.113.5", "127.0.0.1", "203.0.113.5"},
+      {"127.0.0.1", "198.51.100.7, 203.0.113.5 ", "127.0.0.1", "203.0.113.5"},  // the one the proxy saw
+      {"::ffff:127.0.0.1", "2001:db8::1", "127.0.0.1", "2001:db8::1"},   // IPv4 on an IPv6 socket
+      {"198.51.100.9", "203.0.113.5", "127.0.0.1", "198.51.100.9"},      // not from the proxy
+      {"127.0.0.1", "", "127.0.0.1", "127.0.0.1"},
+      {"127.0.0.1", "203.0.113.5, nonsense", "127.0.0.1", "127.0.0.1"},
+      {"127.0.0.1", "203.0.113.5,", "127.0.0.1", "127.0.0.1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(board::ClientOf(c.peer, c.forwardedFor, c.proxy), c.client) << c.peer << " / " << c.forwardedFor;
+  }
+  EXPECT_TRUE(board::IsAddress("::1"));
+  EXPECT_FALSE(board::IsAddress("localhost"));
+}
+
+class BoardBehindProxy : public BoardHttp {
+ protected:
+  void SetUp() override {
+    apiOptions.submissionsPerMinute = 1;
+    options.trustedProxy = "127.0.0.1";
+    BoardHttp::SetUp();
+  }
+};
+
+TEST_F(BoardBehindProxy, EachClientTheProxyNamesHasItsOwnRate) {
+  EXPECT_EQ(Call(http::verb::post, "/api/runs?name=ann", replay, "", "203.0.113.5").result_int(), 202);
+  EXPECT_EQ(Call(http::verb::post, "/api/runs?name=bob", "x", "", "203.0.113.6").result_int(), 202);
+  EXPECT_EQ(Call(http::verb::post, "/api/runs?name=cy", "y", "", "203.0.113.5").result_int(), 429);
 }
 
 }  // namespace
