@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "board/page_files.h"
 #include "board/pages.h"
 #include "board/request_text.h"
 #include "board/run_check.h"
@@ -95,7 +96,18 @@ ApiResponse Api::Handle(const ApiRequest& request) {
       if (rest == "/replay") return get ? ReplayOf(id) : ErrorResponse(405, "read a replay with GET");
       if (rest == "/hide") return request.method == "POST" ? Hide(request, id) : ErrorResponse(405, "hide a run with POST");
     }
-    if (!path.starts_with("/api/")) return HandlePage(store_, request);
+    if (path == "/play") {
+      ApiResponse moved = ErrorResponse(301, "the game's page is at /play/");
+      moved.headers.emplace_back("Location", "/play/");
+      return moved;
+    }
+    if (path.starts_with("/play/")) {
+      if (!options_.page) return ErrorResponse(404, "this board serves no game page");
+      if (!get) return ErrorResponse(405, "read the game's page with GET");
+      const auto file = PercentDecoded(std::string_view(path).substr(6), false);
+      return file ? ServePage(*options_.page, request, *file) : ErrorResponse(404, "the page has no such file");
+    }
+    if (!path.starts_with("/api/")) return HandlePage(store_, request, options_.page != nullptr);
     return ErrorResponse(404, "no such page");
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "talvera-board: %s %s: %s\n", request.method.c_str(), request.target.c_str(), failure.what());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@
 
 namespace board {
 
+class PageFiles;
+
 struct ApiRequest {
   std::string method;          // "GET", "POST", ...
   std::string target;          // path and query, as sent
@@ -22,6 +25,7 @@ struct ApiRequest {
   std::string authorization;   // the Authorization header
   std::string contentEncoding; // the Content-Encoding header
   std::string client;          // the client's address
+  std::string ifNoneMatch = {};  // the If-None-Match header
 };
 
 struct ApiResponse {
@@ -35,6 +39,7 @@ struct ApiOptions {
   std::int64_t mostWaiting = 10'000;   // checks waiting before submissions are refused (503)
   int submissionsPerMinute = 60;       // per client address (429 past it)
   std::string adminTokenHash;          // SHA-256 of the admin token; empty: no one may hide runs
+  std::shared_ptr<const PageFiles> page;  // the game's web page, served at /play/; none: no page
 };
 
 // Counts each client's submissions in the current minute.

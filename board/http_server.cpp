@@ -34,6 +34,8 @@ http::response<http::string_body> Response(const ApiResponse& answer, unsigned v
   response.keep_alive(keepAlive);
   response.body() = answer.body;
   response.prepare_payload();
+  // "Not modified" has no body, and its length would be the file's, not 0.
+  if (answer.status == 304) response.erase(http::field::content_length);
   return response;
 }
 
@@ -90,8 +92,14 @@ class Session : public std::enable_shared_from_this<Session> {
     call.body = request.body();
     call.authorization = std::string(request[http::field::authorization]);
     call.contentEncoding = std::string(request[http::field::content_encoding]);
+    call.ifNoneMatch = std::string(request[http::field::if_none_match]);
     call.client = ClientOf(client_, std::string(request["X-Forwarded-For"]), options_.trustedProxy);
-    Write(Response(api_.Handle(call), request.version(), request.keep_alive()));
+    // HEAD is answered as GET is, the header alone.
+    const bool head = request.method() == http::verb::head;
+    if (head) call.method = "GET";
+    auto response = Response(api_.Handle(call), request.version(), request.keep_alive());
+    if (head) response.body().clear();
+    Write(std::move(response));
   }
 
   void Refuse(int status, const char* message) { Write(Response(ErrorResponse(status, message), 11, false)); }

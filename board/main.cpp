@@ -1,12 +1,14 @@
 // talvera-board: the world board.
 //   talvera-board [--listen ADDRESS:PORT] [--data DIR | --database postgresql://...] [--workers N]
 //                 [--rate N] [--queue N] [--lease-seconds N] [--admin-token-file FILE]
-//                 [--keep-rejected-days N] [--trusted-proxy ADDRESS]
+//                 [--keep-rejected-days N] [--trusted-proxy ADDRESS] [--page DIR]
 //       serves the board (http://127.0.0.1:8080/ unless told otherwise) from
 //       DIR/board.sqlite or from PostgreSQL, with N verifying worker
 //       processes (one a core; 0 for a server that only answers); rejected
 //       runs are forgotten after N days (30); behind a reverse proxy at
-//       ADDRESS, its X-Forwarded-For is the client the rate limit counts
+//       ADDRESS, its X-Forwarded-For is the client the rate limit counts;
+//       the game's web page at /play/ from DIR (by default the web build
+//       beside this program's build, or the installed page, when there)
 //   talvera-board verify [--data DIR | --database postgresql://...]
 //       one verifying worker alone, beside boards serving the same data
 // The PostgreSQL URL may also come from TALVERA_BOARD_DATABASE (a password
@@ -37,6 +39,7 @@
 
 #include "board/api.h"
 #include "board/http_server.h"
+#include "board/page_files.h"
 #include "board/replay_check.h"
 #include "board/run_check.h"
 #include "board/store.h"
@@ -50,7 +53,7 @@ namespace {
 constexpr const char* Usage =
     "usage: talvera-board [--listen ADDRESS:PORT] [--data DIR | --database postgresql://...] [--workers N]\n"
     "                     [--rate N] [--queue N] [--lease-seconds N] [--admin-token-file FILE]\n"
-    "                     [--keep-rejected-days N] [--trusted-proxy ADDRESS]\n"
+    "                     [--keep-rejected-days N] [--trusted-proxy ADDRESS] [--page DIR]\n"
     "       talvera-board verify [--data DIR | --database postgresql://...] [--lease-seconds N]\n"
     "       talvera-board check FILE [--name NAME]\n";
 
@@ -88,6 +91,7 @@ struct Options {
   std::string adminTokenFile;
   long keepRejectedDays = 30;
   std::string trustedProxy;
+  std::string page;  // the web page's folder; empty: the default one, if any
 };
 
 // The per-user data folder: $XDG_DATA_HOME/talvera-board, or ~/.local/share/talvera-board.
@@ -134,6 +138,9 @@ Options Parse(int argc, char** argv, int first) {
       options.adminTokenFile = value;
     } else if (option == "--keep-rejected-days") {
       options.keepRejectedDays = Whole(value, "--keep-rejected-days", 1, 3650);
+    } else if (option == "--page") {
+      if (value.empty()) Fail("--page takes the folder of the game's web page");
+      options.page = value;
     } else if (option == "--trusted-proxy") {
       if (!board::IsAddress(value)) {
         Fail("--trusted-proxy takes an IP address, not '" + value + "'");
@@ -280,6 +287,32 @@ class Workers {
   std::map<pid_t, bool> running_;
 };
 
+// The game's web page: the folder given, or by default the web build beside
+// this program's build (build/bin/talvera-board and build-web/) or the page
+// installed beside it (share/talvera/page), when one is there.
+std::shared_ptr<const board::PageFiles> LoadPage(const Options& options) {
+  if (!options.page.empty()) {
+    try {
+      return board::PageFiles::Load(options.page);
+    } catch (const std::exception& failure) {
+      Fail(failure.what());
+    }
+  }
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return nullptr;
+  for (const auto& folder : {self.parent_path() / "../../build-web", self.parent_path() / "../share/talvera/page"}) {
+    if (!std::filesystem::is_regular_file(folder / "files.json", error)) continue;
+    try {
+      return board::PageFiles::Load(folder.lexically_normal().string());
+    } catch (const std::exception& failure) {
+      std::fprintf(stderr, "talvera-board: no game page: %s\n", failure.what());
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
+
 // Forgets old rejected runs now and every hour while the board serves.
 void SweepRejected(board::Store& store, long days, const std::atomic<bool>& stopping) {
   constexpr std::int64_t Hour = 3'600'000;
@@ -306,6 +339,7 @@ int Serve(const Options& options) {
   apiOptions.mostWaiting = options.queue;
   apiOptions.submissionsPerMinute = static_cast<int>(options.rate);
   apiOptions.adminTokenHash = AdminTokenHash(options.adminTokenFile);
+  apiOptions.page = LoadPage(options);
   board::Api api(*store, apiOptions);
   board::ServerOptions serverOptions;
   serverOptions.address = options.address;
@@ -321,8 +355,8 @@ int Serve(const Options& options) {
   const long count = options.workers >= 0 ? options.workers : std::max(1u, std::thread::hardware_concurrency());
   CatchStop();
   Workers workers(StoreArguments(options), options.database, options.leaseSeconds, count);
-  std::printf("talvera-board: serving http://%s:%u/ (data %s, %ld workers)\n", options.address.c_str(),
-              server->Port(), where.c_str(), count);
+  std::printf("talvera-board: serving http://%s:%u/ (data %s, %ld workers, %s)\n", options.address.c_str(),
+              server->Port(), where.c_str(), count, apiOptions.page ? "the game's page at /play/" : "no game page");
   std::fflush(stdout);
   std::atomic<bool> stopping{false};
   std::thread supervisor([&] { workers.Supervise(stopping); });

@@ -87,6 +87,12 @@ std::string NameLink(const std::string& name) {
   return "<a href=\"/names/" + HtmlEscaped(PercentEncoded(name)) + "\">" + HtmlEscaped(name) + "</a>";
 }
 
+// Opens the run's replay in the game's page, which plays it as the game does.
+std::string WatchCell(const std::string& id, bool watchable) {
+  if (!watchable) return "";
+  return "<td><a class=\"watch\" href=\"/play/?replay=%2Fapi%2Fruns%2F" + id + "%2Freplay\">watch</a></td>";
+}
+
 ApiResponse Html(int status, const std::string& title, const std::string& body, bool script = false,
                  bool waiting = false) {
   ApiResponse response;
@@ -115,7 +121,7 @@ ApiResponse Static(const char* contentType, const char* text) {
   return response;
 }
 
-ApiResponse TablePage(Store& store, const std::string& query) {
+ApiResponse TablePage(Store& store, const std::string& query, bool watchable) {
   const std::int64_t offset = Number(query, "offset", 0, 0, 100'000'000).value_or(0);
   const BoardPage page = store.Board(offset, 100);
   std::string body =
@@ -129,13 +135,13 @@ ApiResponse TablePage(Store& store, const std::string& query) {
     body += "<p>No run is on the board yet.</p>";
   } else {
     body += "<table><thead><tr><th>place</th><th class=\"name\">name</th><th>score</th><th>stages</th>"
-            "<th>retries</th><th>date</th></tr></thead><tbody>\n";
+            "<th>retries</th><th>date</th>" + std::string(watchable ? "<th></th>" : "") + "</tr></thead><tbody>\n";
     std::int64_t place = offset;
     for (const RunRecord& run : page.runs) {
       body += "<tr>" + Cell(std::to_string(++place)) + "<td class=\"name\">" + NameLink(run.name) + "</td>" +
               "<td><a href=\"/runs/" + run.id + "\">" + std::to_string(run.score) + "</a></td>" +
               Cell(std::to_string(run.stage)) + Cell(std::to_string(run.retries)) +
-              Cell(Date(run.submitted).substr(0, 10)) + "</tr>\n";
+              Cell(Date(run.submitted).substr(0, 10)) + WatchCell(run.id, watchable) + "</tr>\n";
     }
     body += "</tbody></table>";
     if (offset > 0) body += "<a href=\"/?offset=" + std::to_string(std::max<std::int64_t>(0, offset - 100)) + "\">better</a> ";
@@ -144,7 +150,7 @@ ApiResponse TablePage(Store& store, const std::string& query) {
   return Html(200, "Talvera world board", body, true);
 }
 
-ApiResponse RunPage(Store& store, const std::string& id) {
+ApiResponse RunPage(Store& store, const std::string& id, bool watchable) {
   const auto run = IsRunId(id) ? store.Run(id) : std::nullopt;
   if (!run) return NotFound("There is no such run.");
   const std::string status(StatusText(run->status));
@@ -157,11 +163,14 @@ ApiResponse RunPage(Store& store, const std::string& id) {
           "</dd><dt>frames</dt><dd>" + std::to_string(run->frames) + "</dd><dt>sent</dt><dd>" +
           Date(run->submitted) + "</dd>" + (run->hidden ? "<dt>hidden</dt><dd>by the board's keeper</dd>" : "") +
           "</dl><p><a href=\"/api/runs/" + run->id + "/replay\" download=\"" + run->id.substr(0, 12) +
-          ".replay\">The replay</a></p>";
+          ".replay\">The replay</a>" +
+          (watchable ? " · <a class=\"watch\" href=\"/play/?replay=%2Fapi%2Fruns%2F" + run->id + "%2Freplay\">watch it</a>"
+                     : "") +
+          "</p>";
   return Html(200, "A run of " + run->name, body, false, run->status == RunStatus::Queued);
 }
 
-ApiResponse NamePage(Store& store, const std::string& name) {
+ApiResponse NamePage(Store& store, const std::string& name, bool watchable) {
   std::vector<RunRecord> runs = IsBoardName(name) ? store.RunsOfName(name) : std::vector<RunRecord>{};
   std::erase_if(runs, [](const RunRecord& run) { return run.hidden; });
   if (runs.empty()) return NotFound("No run has this name.");
@@ -169,12 +178,13 @@ ApiResponse NamePage(Store& store, const std::string& name) {
   std::string body = "<h2>The runs of " + HtmlEscaped(name) + "</h2><p class=\"place\">" +
                      (place ? "Place " + std::to_string(*place) + " on the board." : "Not on the board yet.") +
                      "</p><table><thead><tr><th>score</th><th>stages</th><th>retries</th><th>status</th>"
-                     "<th>date</th></tr></thead><tbody>\n";
+                     "<th>date</th>" + (watchable ? "<th></th>" : "") + "</tr></thead><tbody>\n";
   for (const RunRecord& run : runs) {
     const std::string status(StatusText(run.status));
     body += "<tr><td><a href=\"/runs/" + run.id + "\">" + std::to_string(run.score) + "</a></td>" +
             Cell(std::to_string(run.stage)) + Cell(std::to_string(run.retries)) + "<td class=\"status-" + status +
-            "\">" + status + "</td>" + Cell(Date(run.submitted).substr(0, 10)) + "</tr>\n";
+            "\">" + status + "</td>" + Cell(Date(run.submitted).substr(0, 10)) + WatchCell(run.id, watchable) +
+            "</tr>\n";
   }
   body += "</tbody></table>";
   return Html(200, "The runs of " + name, body);
@@ -197,12 +207,12 @@ std::string HtmlEscaped(const std::string& text) {
   return out;
 }
 
-ApiResponse HandlePage(Store& store, const ApiRequest& request) {
+ApiResponse HandlePage(Store& store, const ApiRequest& request, bool watchable) {
   const size_t question = request.target.find('?');
   const std::string path = request.target.substr(0, question);
   const std::string query = question == std::string::npos ? "" : request.target.substr(question + 1);
   if (request.method != "GET") return NotFound("The pages are read with GET.");
-  if (path == "/") return TablePage(store, query);
+  if (path == "/") return TablePage(store, query, watchable);
   if (path == "/board.css") return Static("text/css; charset=utf-8", Style);
   if (path == "/board.js") return Static("text/javascript; charset=utf-8", Script);
   if (path == "/favicon.ico") {
@@ -213,10 +223,10 @@ ApiResponse HandlePage(Store& store, const ApiRequest& request) {
   }
   constexpr std::string_view Runs = "/runs/";
   constexpr std::string_view Names = "/names/";
-  if (path.starts_with(Runs)) return RunPage(store, path.substr(Runs.size()));
+  if (path.starts_with(Runs)) return RunPage(store, path.substr(Runs.size()), watchable);
   if (path.starts_with(Names)) {
     const auto name = PercentDecoded(std::string_view(path).substr(Names.size()), false);
-    return name ? NamePage(store, *name) : NotFound("No run has this name.");
+    return name ? NamePage(store, *name, watchable) : NotFound("No run has this name.");
   }
   return NotFound("There is no such page.");
 }

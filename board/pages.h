@@ -13,7 +13,9 @@
 namespace board {
 
 // The answer for a path outside /api/; 404 for one the pages do not have.
-ApiResponse HandlePage(Store& store, const ApiRequest& request);
+// `watchable`: the board serves the game's page, and each run gets a link
+// that watches it there.
+ApiResponse HandlePage(Store& store, const ApiRequest& request, bool watchable = false);
 
 // `text` safe between tags and inside a quoted attribute.
 std::string HtmlEscaped(const std::string& text);

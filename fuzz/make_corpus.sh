@@ -66,6 +66,7 @@ printf '252 +enter\n253 -enter\n1700 +space\n1701 -space\n2300 +q\n2400 -q\n' > 
 printf '1/api/board?offset=0&limit=100\n' > "$out/board_submission/board"
 printf '1/\n' > "$out/board_submission/page"
 printf '1/api/names/r.v.k\n' > "$out/board_submission/name"
+printf '1/play/music/one.ogg\n' > "$out/board_submission/play"
 printf '/api/runs/%s/hide\n' "$(printf '%064d' 0)" > "$out/board_submission/hide"
 
 # Key scripts in the forms the tests and the README use.

@@ -110,6 +110,12 @@ TEST_F(BoardHttp, ARunGoesInAndComesBackOut) {
   EXPECT_EQ(file.body(), replay);
   EXPECT_EQ(file[http::field::etag], "\"" + id + "\"");
   EXPECT_EQ(Call(http::verb::post, "/api/runs?name=bob", replay, "gzip").result_int(), 415);
+
+  // HEAD: the header of the GET, its length and all, and no body.
+  const std::string head = Raw("HEAD /api/runs/" + id + "/replay HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(head.rfind("HTTP/1.1 200", 0), 0u) << head;
+  EXPECT_NE(head.find("Content-Length: " + std::to_string(replay.size()) + "\r\n"), std::string::npos) << head;
+  EXPECT_TRUE(head.ends_with("\r\n\r\n")) << head;
 }
 
 TEST_F(BoardHttp, NoClientGetsPastTheLimits) {
