@@ -28,6 +28,17 @@ constexpr int HoldFrames = 120;
 // A stage clear waits this long instead of for a key.
 constexpr int ReplayClearPauseMs = 1000;
 
+// The ranking as the replays keep it, and then the name of the new entry for
+// the page around the game (to offer that name for the world board).
+void RankingStoredAndTold(GameState& game) {
+  const int place = game.Replay.rankPlace;
+  ReplayRankingStored(game);
+  if (place < 0 || place >= static_cast<int>(game.RankTable.size())) return;
+  const RankEntry& entry = game.RankTable[static_cast<size_t>(place)];
+  const std::string name(entry.name, strnlen(entry.name, sizeof entry.name));
+  platform::ReportRankingName(name.c_str());
+}
+
 void HoldLastFrame() {
   for (int i = 0; i < HoldFrames; ++i) {
     if (PumpWindowMessages() != 0) return;
@@ -49,11 +60,13 @@ int main(int argc, char** argv) {
   }
   if (argc == 3 && std::strcmp(argv[1], "--replay") == 0) {
     ReplayFileReading reading = ReadReplayFile(argv[2]);
-    if (!reading.replay) {
+    if (reading.replay) {
+      replay = std::move(reading.replay);
+    } else if (!platform::ReportReplayRefused(reading.error.c_str())) {
       std::fprintf(stderr, "talvera: %s\n", reading.error.c_str());
       return 2;
     }
-    replay = std::move(reading.replay);
+    // In a page, a replay that cannot be read leaves the game at its title.
   } else if (argc != 1) {
     std::fputs(Usage, stderr);
     return 2;
@@ -73,15 +86,20 @@ int main(int argc, char** argv) {
   platform::UseDevices();
   auto game = std::make_unique<GameState>();
   StartUp(*game);
+  game->Hooks.rankingStored = RankingStoredAndTold;
   if (!replay) {
     RunFrameLoop(*game);
     return 0;
   }
   StartReplay(*game, std::move(*replay), ReplayView::Window);
   PresentFrame();
-  while (RunTurn(*game)) {
+  for (bool goOn = true; goOn;) {
+    goOn = RunTurn(*game);
+    platform::ReportReplayTurn({game->Scene, game->StageNumber, game->Score, game->RetryCount, game->PaddleX,
+                                game->BallX, game->BallY});
   }
   if (!game->Replay.stopped && !game->Quit) HoldLastFrame();
+  platform::ReportReplayEnded();
   if (!game->Quit) EndMedia();
   return 0;
 }
