@@ -22,6 +22,13 @@ void SdlEvents::GoAway() {
 void SdlEvents::HandleWaiting() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) Handle(event);
+  if (!readSticks_ || inactive_) return;
+  // A stick's position that its events already gave changes nothing.
+  for (const auto& [id, controller] : controllers_) {
+    for (const int axis : {PadLeftX, PadLeftY}) {
+      input_.PadAxisMoved(id, axis, SDL_GameControllerGetAxis(controller, static_cast<SDL_GameControllerAxis>(axis)));
+    }
+  }
 }
 
 void SdlEvents::Handle(const SDL_Event& event) {

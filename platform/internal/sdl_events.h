@@ -43,8 +43,14 @@ class SdlEvents {
   void Stop();
 
   void Handle(const SDL_Event& event);
-  // Every event waiting.
+  // Every event waiting (and the sticks, when asked to read them).
   void HandleWaiting();
+  // Reads the controllers' left sticks at every look at the events as well,
+  // for a driver that sends no event for a stick's first movement: SDL's in a
+  // browser reports no resting position when a controller is opened, so SDL
+  // takes the first movement of each axis for its resting place and keeps
+  // the event back, though the axis reads where the stick is.
+  void ReadSticksToo() { readSticks_ = true; }
   // The wait at a stage clear. A replay being watched pauses for the time
   // the media options give; the player's game waits until nothing is held,
   // then until something is pressed. 0 when the window was closed meanwhile.
@@ -73,6 +79,7 @@ class SdlEvents {
   std::map<SDL_JoystickID, SDL_GameController*> controllers_;
   bool closed_ = false;
   bool inactive_ = false;
+  bool readSticks_ = false;
 };
 
 }  // namespace platform
