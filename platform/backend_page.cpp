@@ -1,7 +1,8 @@
 // The game in a browser page. SDL's Emscripten backend owns the canvas, the
 // keyboard, mouse and gamepad events, focus and the Web Audio output; the
 // frame goes to the canvas at 640 x 480 and the page scales it. The events
-// become input as a window's do (sdl_events.cpp).
+// become input as a window's do (sdl_events.cpp); the page's touch controls
+// put the keyboard's own events in with them (talvera_page_key).
 //
 // The game's loop runs unchanged: every wait (the frame pace, the stage-clear
 // wait for a key, the pause while the page is hidden or unfocused) gives the
@@ -58,6 +59,25 @@ EM_JS(void, talvera_report_audio, (int opened), {
 
 extern "C" void talvera_keep_sdl_helpers();
 
+// A key held or let go by the page itself (its touch controls): the very event
+// SDL makes of a key of the keyboard, into the same queue, so that the game,
+// and the replay it keeps, cannot tell a touch from a key. `scancode` is SDL's,
+// the key's USB HID usage (Left 80, Space 44, ...).
+extern "C" EMSCRIPTEN_KEEPALIVE void talvera_page_key(int scancode, int down);
+extern "C" EMSCRIPTEN_KEEPALIVE void talvera_page_key(int scancode, int down) {
+  if (scancode <= SDL_SCANCODE_UNKNOWN || scancode >= SDL_NUM_SCANCODES || SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+  SDL_Event event{};
+  event.type = down != 0 ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.timestamp = SDL_GetTicks();
+  SDL_Window* focus = SDL_GetKeyboardFocus();
+  event.key.windowID = focus != nullptr ? SDL_GetWindowID(focus) : 0;
+  event.key.state = down != 0 ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+  event.key.keysym.sym = SDL_GetKeyFromScancode(event.key.keysym.scancode);
+  event.key.keysym.mod = static_cast<Uint16>(SDL_GetModState());
+  SDL_PushEvent(&event);
+}
+
 namespace platform {
 namespace {
 
@@ -79,6 +99,7 @@ class PageBackend final : public Backend, private SdlEvents::Owner {
                                ScreenHeight, 0);
     if (window_ == nullptr) return false;
     events_.Start();
+    events_.ReadSticksToo();
     return true;
   }
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds Talvera as a static web page into build-web/ with Debian's
 # Emscripten: index.html, the game (talvera.js, talvera.wasm), its assets as
-# the native game has them, and the runner for Node (talvera-headless.js).
+# the native game has them, the web app manifest with the game's icon, the
+# service worker that keeps the page for offline play (its list of files and
+# their fingerprints made here), and the runner for Node (talvera-headless.js).
 # Serve the folder with any static file server:
 #   python3 -m http.server -d build-web 8000     # then open http://localhost:8000/
 set -euo pipefail
@@ -35,8 +37,15 @@ PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" cmake --build "$out/cmake" -j "$jobs" 
 for program in talvera talvera-headless; do
   cp "$out/cmake/bin/$program.js" "$out/cmake/bin/$program.wasm" "$out/"
 done
-cp web/index.html web/page.js "$out/"
+# The page's own files, served beside the game; the service worker keeps
+# them with the game's code, the icons and the assets (a file the page loads
+# belongs here, or the page misses it offline).
+page_files=(index.html page.js manifest.webmanifest)
+cp "${page_files[@]/#/web/}" "$out/"
+# The page's icon, and the sizes a phone or a desktop asks of an installed web app.
 build/bin/talvera-icon 64 "$out/icon.png"
+build/bin/talvera-icon 192 "$out/icon-192.png"
+build/bin/talvera-icon 512 "$out/icon-512.png"
 for folder in "${talvera_asset_folders[@]}"; do
   rm -rf "${out:?}/$folder"
   cp -a "build/game/$folder" "$out/$folder"
@@ -94,5 +103,36 @@ json.dump({name: [[path, size(path)] for path in group] for name, group in group
 when = {"eager": "before the start", "soon": "from the title on", "late": "from the title menu on"}
 for name, group in groups.items():
     print("web: %d files %s (%.2f MB)" % (len(group), when[name], sum(map(size, group)) / 1e6))
+EOF
+
+# The service worker, with what it must know of this build: the game's version
+# (as the game itself has it), every file of the page with a fingerprint
+# (the first 16 hex digits of its SHA-256), the build's identity (a
+# fingerprint of that list, so any changed file makes a new build) and the
+# files it keeps on install: the page, the game's code and what the title needs.
+python3 - "$out" "$out/cmake/generated/shell/version.h" web/service_worker.js "${page_files[@]}" <<'EOF'
+import hashlib, json, os, re, sys
+out, version_header, template = sys.argv[1:4]
+version = re.search(r'#define TALVERA_VERSION "([^"]+)"', open(version_header, encoding="utf-8").read())
+if not version:
+    sys.exit("web: no TALVERA_VERSION in " + version_header)
+manifest = json.load(open(os.path.join(out, "files.json"), encoding="utf-8"))
+page = sys.argv[4:] + ["talvera.js", "talvera.wasm", "files.json", "icon.png", "icon-192.png", "icon-512.png"]
+assets = [entry[0] for group in ("eager", "soon", "late") for entry in manifest[group]]
+def fingerprint(path):
+    with open(os.path.join(out, path), "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()[:16]
+files = {path: fingerprint(path) for path in page + assets}
+build_id = hashlib.sha256(json.dumps(files, sort_keys=True, ensure_ascii=False).encode("utf-8")).hexdigest()[:12]
+build = {"version": version.group(1), "id": build_id, "files": files,
+         "title": page + [entry[0] for entry in manifest["eager"]]}
+text = open(template, encoding="utf-8").read()
+line = "\nvar Build = null;\n"
+if text.count(line) != 1:
+    sys.exit("web: " + template + " has no single line `var Build = null;`")
+text = text.replace(line, "\nvar Build = " + json.dumps(build, ensure_ascii=False) + ";\n")
+with open(os.path.join(out, "service_worker.js"), "w", encoding="utf-8") as f:
+    f.write(text)
+print("web: service worker of version %s, build %s, %d files" % (build["version"], build_id, len(files)))
 EOF
 echo "web: built $out/index.html"

@@ -1,7 +1,9 @@
 // The page around the game: fetches the game's files into its file system
 // (what the title needs before the start, the rest while the title shows),
-// keeps the two data files in IndexedDB, scales the canvas, starts the sound
-// at the first key or click and reports the turn cost.
+// keeps the two data files in IndexedDB, fits the canvas to the room it has,
+// offers touch controls on a touch screen, starts the sound at the first key,
+// click or touch, keeps the game for offline play (service_worker.js) and
+// reports the turn cost.
 "use strict";
 
 (function () {
@@ -16,12 +18,18 @@
   var LateFetchFrame = 256;
 
   var canvas = document.getElementById("canvas");
+  var play = document.getElementById("play");
   var stage = document.getElementById("stage");
   var loading = document.getElementById("loading");
   var statusText = document.getElementById("status");
   var progress = document.getElementById("progress");
   var message = document.getElementById("message");
   var turnsText = document.getElementById("turns");
+  // The turn figures are for the game's developers: shown with ?stats in the
+  // address, always kept in window.talveraStats.
+  var showTurns = new URLSearchParams(location.search).has("stats");
+  turnsText.hidden = !showTurns;
+  if (showTurns) document.documentElement.classList.add("stats");
 
   // Times are milliseconds from navigation (performance.now()).
   var stats = { navigationStart: 0, firstFrame: null, filesLoaded: null, savesRead: null, runtimeReady: null, turnMean: null, turnWorst: null, turns: 0,
@@ -37,26 +45,50 @@
     message.textContent = Object.keys(notices).map(function (key) { return notices[key]; }).join(" ");
   }
 
-  // ---- The canvas: 4:3 kept, as large as fits, crisp pixels.
+  // ---- The canvas: 4:3 kept, as large as fits in the stage, crisp pixels,
+  // centred on whole pixels. The stage changes size with the window, the
+  // fullscreen, the touch controls coming and going and the lines under it
+  // (a notice, a wrapped line): it is watched itself rather than the window.
   function fitCanvas() {
-    var width = stage.clientWidth, height = stage.clientHeight;
-    var scale = Math.min(width / 640, height / 480);
+    var room = stage.getBoundingClientRect();
+    if (room.width <= 0 || room.height <= 0) return;
+    var scale = Math.min(room.width / 640, room.height / 480);
     // Whole multiples keep every pixel the same size when they fit well.
     if (scale >= 1) {
       var whole = Math.floor(scale);
       if (whole / scale > 0.85) scale = whole;
     }
-    canvas.style.width = Math.max(1, Math.floor(640 * scale)) + "px";
-    canvas.style.height = Math.max(1, Math.floor(480 * scale)) + "px";
+    var width = Math.max(1, Math.floor(640 * scale)), height = Math.max(1, Math.floor(480 * scale));
+    canvas.style.width = width + "px";
+    canvas.style.height = height + "px";
+    canvas.style.left = Math.floor((room.width - width) / 2) + "px";
+    canvas.style.top = Math.floor((room.height - height) / 2) + "px";
   }
-  window.addEventListener("resize", fitCanvas);
-  document.addEventListener("fullscreenchange", fitCanvas);
+  if (window.ResizeObserver) {
+    new ResizeObserver(fitCanvas).observe(stage);
+  } else {
+    window.addEventListener("resize", fitCanvas);
+    document.addEventListener("fullscreenchange", fitCanvas);
+  }
   fitCanvas();
 
-  document.getElementById("fullscreen").addEventListener("click", function () {
-    var request = stage.requestFullscreen || stage.webkitRequestFullscreen;
-    if (request) request.call(stage).catch(function () {});
-    canvas.focus();
+  // The picture goes fullscreen with the touch controls around it; the
+  // pads' button also brings it back. (A phone's browser may have no
+  // fullscreen for a page: then there is no button.)
+  function toggleFullscreen() {
+    var inside = document.fullscreenElement || document.webkitFullscreenElement;
+    var leave = document.exitFullscreen || document.webkitExitFullscreen;
+    var request = play.requestFullscreen || play.webkitRequestFullscreen;
+    var asked = inside ? leave && leave.call(document) : request && request.call(play);
+    if (asked && asked.catch) asked.catch(function () {});
+  }
+  ["fullscreen", "fullscreen-pad"].forEach(function (id) {
+    var button = document.getElementById(id);
+    if (!(play.requestFullscreen || play.webkitRequestFullscreen)) button.hidden = true;
+    button.addEventListener("click", function () {
+      toggleFullscreen();
+      canvas.focus();
+    });
   });
 
   // ---- Keys: the game's keys never scroll the page; the keyboard starts on the canvas.
@@ -76,8 +108,97 @@
       stats.audio = "running";
     }
   }
-  ["keydown", "mousedown", "touchstart"].forEach(function (name) {
+  ["keydown", "mousedown", "touchstart", "pointerdown"].forEach(function (name) {
     window.addEventListener(name, startSound, true);
+  });
+
+  // ---- Touch controls (the buttons around the picture): shown when the
+  // screen is mostly touched, or from its first touch; a keyboard works
+  // beside them as ever. A button holds its key from the moment a finger is
+  // on it until the last finger on it is lifted or taken away by the
+  // browser, and each button follows its own fingers, so Right and Launch
+  // can be held together. A press goes into the game as the key's own event
+  // (talvera_page_key in the page's backend): a game played by touch is an
+  // ordinary game, and keeps an ordinary replay. Keys by SDL's numbers (USB
+  // HID usages).
+  var TouchKeys = { left: 80, right: 79, up: 82, down: 81, launch: 44, enter: 40, retry: 21, quit: 20 };
+  var root = document.documentElement;
+  function showTouchControls() {
+    root.classList.add("touch");
+  }
+  var coarse = window.matchMedia ? window.matchMedia("(pointer: coarse)") : null;
+  if (coarse && coarse.matches) showTouchControls();
+  if (coarse && coarse.addEventListener) {
+    coarse.addEventListener("change", function () {
+      if (coarse.matches) showTouchControls();
+    });
+  }
+  window.addEventListener("pointerdown", function (event) {
+    if (event.pointerType === "touch") showTouchControls();
+  }, true);
+  window.addEventListener("touchstart", showTouchControls, { capture: true, passive: true });
+
+  function sendKey(code, down) {
+    // Before the game runs there is nobody to take the key.
+    if (stats.runtimeReady === null || typeof Module._talvera_page_key !== "function") return;
+    Module._talvera_page_key(code, down ? 1 : 0);
+  }
+
+  var touchReleases = [];
+  Array.prototype.forEach.call(document.querySelectorAll(".pad button[data-key]"), function (button) {
+    var code = TouchKeys[button.getAttribute("data-key")];
+    var fingers = new Set();
+    function hold(pointer) {
+      if (fingers.has(pointer)) return;
+      fingers.add(pointer);
+      if (fingers.size > 1) return;
+      button.classList.add("held");
+      sendKey(code, true);
+    }
+    function release(pointer) {
+      if (!fingers.delete(pointer) || fingers.size > 0) return;
+      button.classList.remove("held");
+      sendKey(code, false);
+    }
+    button.addEventListener("pointerdown", function (event) {
+      if (event.pointerType === "mouse" && event.button !== 0) return;
+      // No focus for the button (Space would press it), no text selection.
+      event.preventDefault();
+      try {
+        button.setPointerCapture(event.pointerId);
+      } catch (error) { /* the pointer is gone already */ }
+      hold(event.pointerId);
+    });
+    ["pointerup", "pointercancel", "lostpointercapture", "pointerleave"].forEach(function (name) {
+      button.addEventListener(name, function (event) { release(event.pointerId); });
+    });
+    // A press without a pointer (a screen reader, switch access) is a tap:
+    // the key down and up at once, which the game still sees for a turn.
+    button.addEventListener("click", function (event) {
+      if (event.detail !== 0 || fingers.size > 0) return;
+      sendKey(code, true);
+      sendKey(code, false);
+    });
+    touchReleases.push(function () {
+      Array.from(fingers).forEach(release);
+    });
+  });
+  // A touch on a key's button is never a scroll, a zoom, a selection or the
+  // mouse events and click a browser makes up from it. (The fullscreen button
+  // needs its click: the browser goes fullscreen only on one.)
+  Array.prototype.forEach.call(document.querySelectorAll(".pad"), function (pad) {
+    pad.addEventListener("touchstart", function (event) {
+      if (event.target.closest && event.target.closest("button[data-key]")) event.preventDefault();
+    }, { passive: false });
+  });
+  // The page going away lets go of every button; the game lets go of its
+  // keys then too.
+  function releaseTouchControls() {
+    touchReleases.forEach(function (releaseAll) { releaseAll(); });
+  }
+  window.addEventListener("blur", releaseTouchControls);
+  document.addEventListener("visibilitychange", function () {
+    if (document.hidden) releaseTouchControls();
   });
 
   // ---- Files.
@@ -96,6 +217,48 @@
     return fetch(encodeURI(name)).then(function (response) {
       if (!response.ok) throw new Error(name + ": " + response.status);
       return response.arrayBuffer();
+    }).then(function (bytes) {
+      keepOffline(name);
+      return bytes;
+    });
+  }
+
+  // ---- Offline: a service worker keeps every file of the page for the
+  // next visits (service_worker.js). It is asked for once the first picture
+  // is up, so that it never competes with the start. A page it does not
+  // control (the first visit) tells it which files have arrived, and it
+  // keeps them from the browser's HTTP cache; later pages fetch through it.
+  var keeper = null;      // the worker to tell, once there is one
+  var arrivedFiles = [];  // what arrived before that; null once nobody needs telling
+  function keepOffline(name) {
+    if (keeper) keeper.postMessage({ keep: [name] });
+    else if (arrivedFiles) arrivedFiles.push(name);
+  }
+  function startOffline() {
+    var workers = navigator.serviceWorker;
+    if (!workers) return;
+    workers.register("service_worker.js").then(function (registration) {
+      registration.addEventListener("updatefound", function () {
+        var installing = registration.installing;
+        if (!installing) return;
+        installing.addEventListener("statechange", function () {
+          // A page already kept: the newer build waits until it is closed.
+          if (installing.state === "installed" && workers.controller) {
+            setNotice("update", "A new version of Talvera has arrived: it plays once this page has been closed and opened again.");
+          }
+        });
+      });
+    }, function (error) {
+      console.warn("Talvera: no offline play: " + describe(error));
+    });
+    workers.ready.then(function (registration) {
+      if (workers.controller || !registration.active) {
+        arrivedFiles = null;
+        return;
+      }
+      keeper = registration.active;
+      keeper.postMessage({ keep: arrivedFiles });
+      arrivedFiles = [];
     });
   }
 
@@ -513,6 +676,7 @@
       stats.framesShown = frame;
       if (frame === 1) {
         stats.firstFrame = now;
+        startOffline();
         laterFiles = fetchInOrder(Module.manifest.soon);
       }
       if (frame === LateFetchFrame) {
@@ -525,7 +689,7 @@
       stats.turnMean = mean;
       stats.turnWorst = worst;
       stats.turns += turns;
-      turnsText.textContent = "turn " + mean.toFixed(2) + " ms, worst " + worst.toFixed(2) + " ms";
+      if (showTurns) turnsText.textContent = "turn " + mean.toFixed(2) + " ms, worst " + worst.toFixed(2) + " ms";
     },
     onGameEnded: function () {
       setNotice("end", "The game has ended. Reload the page to play again.");

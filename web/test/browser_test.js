@@ -1,8 +1,10 @@
 // The page in Debian's Chromium, headless, driven over the DevTools protocol:
 //   node browser_test.js URL REFERENCE_DIR OUT_DIR
 // REFERENCE_DIR holds the native runner's pictures of the same scenes
-// (title.png at frame 400, story.png 200 frames after Enter on "start") and,
-// in earlier/, a ranking and a settings file the native game wrote.
+// (title.png at frame 400, story.png 200 frames after Enter on "start",
+// title-config.png with the title menu's cursor moved down twice, to
+// "config") and, in earlier/, a ranking and a settings file the native game
+// wrote.
 // Checks, each in a fresh browser profile:
 // - a first visit: no console errors; the title menu looks like the native
 //   one; Enter starts a game and the story's first page shows; the game's
@@ -15,12 +17,13 @@
 //   asked for while one runs follows it;
 // - a damaged stored entry is said on the page and replaced by the next store;
 // - a game controller (the browser's gamepad, made up by the test) drives the
-//   game: its A button on "start" starts a game as Enter does.
+//   game: its d-pad and its left stick move the title menu's cursor, and its
+//   A button on "start" starts a game as Enter does.
 // Writes OUT_DIR/page.png.
 "use strict";
 const fs = require("fs");
 const path = require("path");
-const { openPage, framesShown, waitForFrame, press, sleep } = require("./page_driver");
+const { openPage, framesShown, waitForFrame, press, sleep, compareCanvas, closeEnough } = require("./page_driver");
 
 const [url, referenceDir, outDir] = process.argv.slice(2);
 const failures = [];
@@ -48,42 +51,6 @@ function withMusicLevel(bytes, level) {
 }
 
 const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
-
-// The canvas against a reference picture: the share of pixels whose colour
-// differs by more than 24 in any channel, and the mean difference. The two
-// builds decode JPEG with different decoders, so a few levels of difference
-// are expected everywhere; a wrong scene differs in most pixels by far more.
-async function compareCanvas(page, referencePng) {
-  const reference = "data:image/png;base64," + fs.readFileSync(referencePng).toString("base64");
-  return page.evaluate(async (source) => {
-    const image = new Image();
-    image.src = source;
-    await image.decode();
-    const scratch = document.createElement("canvas");
-    scratch.width = 640;
-    scratch.height = 480;
-    const context = scratch.getContext("2d");
-    context.drawImage(image, 0, 0);
-    const want = context.getImageData(0, 0, 640, 480).data;
-    context.drawImage(document.getElementById("canvas"), 0, 0);
-    const have = context.getImageData(0, 0, 640, 480).data;
-    let far = 0, sum = 0;
-    for (let i = 0; i < want.length; i += 4) {
-      let worst = 0;
-      for (let c = 0; c < 3; c++) {
-        const d = Math.abs(want[i + c] - have[i + c]);
-        sum += d;
-        worst = Math.max(worst, d);
-      }
-      if (worst > 24) far++;
-    }
-    return { farShare: far / (want.length / 4), mean: sum / (want.length / 4 * 3) };
-  }, reference);
-}
-
-function closeEnough(result) {
-  return result.farShare < 0.01 && result.mean < 3;
-}
 
 // A data file as the game holds it in its folder, or null.
 async function gameFile(page, name) {
@@ -484,8 +451,9 @@ async function damagedEntry(page) {
 }
 
 // A gamepad in the standard layout, plugged in before the page loads:
-// navigator.getGamepads, which SDL reads every frame, reports it, and
-// window.testPadButton(button, down) presses and releases its buttons.
+// navigator.getGamepads, which SDL reads every frame, reports it,
+// window.testPadButton(button, down) presses and releases its buttons and
+// window.testPadAxis(axis, value) moves a stick (-1 to 1).
 function gamepadPluggedIn() {
   const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
   const pad = { id: "Talvera test pad (STANDARD GAMEPAD)", index: 0, connected: true, mapping: "standard",
@@ -493,6 +461,10 @@ function gamepadPluggedIn() {
   Object.defineProperty(navigator, "getGamepads", { configurable: true, value: () => [pad] });
   window.testPadButton = (button, down) => {
     buttons[button] = { pressed: down, touched: down, value: down ? 1 : 0 };
+    pad.timestamp += 1;
+  };
+  window.testPadAxis = (axis, value) => {
+    pad.axes[axis] = value;
     pad.timestamp += 1;
   };
 }
@@ -504,15 +476,40 @@ async function padPress(page, button) {
   await sleep(250);
 }
 
+async function padStick(page, axis, value) {
+  await page.evaluate((axis, value) => window.testPadAxis(axis, value), axis, value);
+  await sleep(60);
+  await page.evaluate((axis) => window.testPadAxis(axis, 0), axis);
+  await sleep(250);
+}
+
+// The standard layout's buttons and axes.
+const PadA = 0, PadDpadUp = 12, PadDpadDown = 13, PadLeftStickY = 1;
+
 async function gameController(page) {
   await page.evaluateOnNewDocument(gamepadPluggedIn);
   await page.goto(url, { waitUntil: "load" });
   check(await waitForFrame(page, 400, 60), "with a gamepad plugged in, the page reaches the title menu");
   const title = await compareCanvas(page, path.join(referenceDir, "title.png"));
   check(closeEnough(title), "the title menu shows as without one: " + JSON.stringify(title));
+  // Down once on the d-pad and once on the stick: the cursor on "config", as
+  // two presses of the Down key leave it. It is the stick's first push since
+  // the pad came, which SDL in a browser sends no event for.
+  await padPress(page, PadDpadDown);
+  await padStick(page, PadLeftStickY, 1);
+  await waitForFrame(page, (await framesShown(page)) + 60, 30);
+  const config = await compareCanvas(page, path.join(referenceDir, "title-config.png"));
+  check(closeEnough(config), "the d-pad and the stick moved the cursor down to \"config\": " + JSON.stringify(config));
+  // And back up to "start", once each way again.
+  await padStick(page, PadLeftStickY, -1);
+  await padPress(page, PadDpadUp);
+  // The cursor's bar has grown to its length by then, as at frame 400.
+  await waitForFrame(page, (await framesShown(page)) + 200, 30);
+  const back = await compareCanvas(page, path.join(referenceDir, "title.png"));
+  check(closeEnough(back), "the stick and the d-pad moved the cursor back up to \"start\": " + JSON.stringify(back));
   // A, the standard layout's first button, on "start": the story's first page, 200 frames on.
   const startFrame = await framesShown(page);
-  await padPress(page, 0);
+  await padPress(page, PadA);
   check(await waitForFrame(page, startFrame + 200, 30), "the game runs on after A");
   const story = await compareCanvas(page, path.join(referenceDir, "story.png"));
   check(closeEnough(story), "the gamepad's A started a game: the story's first page shows: " + JSON.stringify(story));

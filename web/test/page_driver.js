@@ -60,4 +60,45 @@ async function press(page, key) {
   await sleep(250);
 }
 
-module.exports = { openPage, stats, framesShown, waitForFrame, press, sleep };
+// The canvas against a reference picture: the share of pixels whose colour
+// differs by more than 24 in any channel, and the mean difference, over the
+// whole picture or the part `area` names ({ x, y, width, height }). The two
+// builds decode JPEG with different decoders, so a few levels of difference
+// are expected everywhere; a wrong scene differs in most pixels by far more.
+async function compareCanvas(page, referencePng, area) {
+  const reference = "data:image/png;base64," + fs.readFileSync(referencePng).toString("base64");
+  return page.evaluate(async (source, area) => {
+    const image = new Image();
+    image.src = source;
+    await image.decode();
+    const scratch = document.createElement("canvas");
+    scratch.width = 640;
+    scratch.height = 480;
+    const context = scratch.getContext("2d");
+    const { x, y, width, height } = area || { x: 0, y: 0, width: 640, height: 480 };
+    const canvas = document.getElementById("canvas");
+    // The game has ended and let go of its canvas: no picture at all.
+    if (!canvas.width || !canvas.height) return { farShare: 1, mean: 255 };
+    context.drawImage(image, 0, 0);
+    const want = context.getImageData(x, y, width, height).data;
+    context.drawImage(canvas, 0, 0);
+    const have = context.getImageData(x, y, width, height).data;
+    let far = 0, sum = 0;
+    for (let i = 0; i < want.length; i += 4) {
+      let worst = 0;
+      for (let c = 0; c < 3; c++) {
+        const d = Math.abs(want[i + c] - have[i + c]);
+        sum += d;
+        worst = Math.max(worst, d);
+      }
+      if (worst > 24) far++;
+    }
+    return { farShare: far / (want.length / 4), mean: sum / (want.length / 4 * 3) };
+  }, reference, area || null);
+}
+
+function closeEnough(result) {
+  return result.farShare < 0.01 && result.mean < 3;
+}
+
+module.exports = { openPage, stats, framesShown, waitForFrame, press, sleep, compareCanvas, closeEnough };
