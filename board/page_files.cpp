@@ -135,7 +135,9 @@ ApiResponse ServePage(const PageFiles& page, const ApiRequest& request, const st
   response.contentType = file->contentType;
   // Asked again each time, so a new version of the game is never mixed
   // with an old one from the browser's cache; unchanged, it costs a 304.
-  response.headers = {{"ETag", file->etag}, {"Cache-Control", "no-cache"}};
+  // Where the board's API is: the page looks for it only when its own files
+  // say so, so that a page on a plain file server asks nobody for it.
+  response.headers = {{"ETag", file->etag}, {"Cache-Control", "no-cache"}, {"X-Talvera-Board", "/api/"}};
   if (file->contentType.starts_with("text/html")) {
     response.headers.emplace_back("Content-Security-Policy", PlayPolicy);
     response.headers.emplace_back("Referrer-Policy", "no-referrer");

@@ -60,6 +60,7 @@ TEST_F(BoardPage, OnlyThePagesFilesAreServed) {
   EXPECT_EQ(index.body, "<!doctype html><title>the game</title>");
   EXPECT_EQ(index.contentType, "text/html; charset=utf-8");
   EXPECT_NE(Header(index, "Content-Security-Policy").find("script-src 'self' 'wasm-unsafe-eval'"), std::string::npos);
+  EXPECT_EQ(Header(index, "X-Talvera-Board"), "/api/");  // how the page finds the board
 
   const auto music = Get(api, "/play/%E9%9F%B3%E6%A5%BD/stage%201.ogg");  // 音楽/stage 1.ogg
   EXPECT_EQ(music.status, 200);
