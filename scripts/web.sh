@@ -40,7 +40,7 @@ done
 # The page's own files, served beside the game; the service worker keeps
 # them with the game's code, the icons and the assets (a file the page loads
 # belongs here, or the page misses it offline).
-page_files=(index.html page.js manifest.webmanifest)
+page_files=(index.html page.js watch.js board_client.js manifest.webmanifest)
 cp "${page_files[@]/#/web/}" "$out/"
 # The page's icon, and the sizes a phone or a desktop asks of an installed web app.
 build/bin/talvera-icon 64 "$out/icon.png"

@@ -44,6 +44,7 @@
     else delete notices[kind];
     message.textContent = Object.keys(notices).map(function (key) { return notices[key]; }).join(" ");
   }
+  window.talveraNotice = setNotice;
 
   // ---- The canvas: 4:3 kept, as large as fits in the stage, crisp pixels,
   // centred on whole pixels. The stage changes size with the window, the
@@ -94,8 +95,13 @@
   // ---- Keys: the game's keys never scroll the page; the keyboard starts on the canvas.
   var GameKeys = { ArrowUp: 1, ArrowDown: 1, ArrowLeft: 1, ArrowRight: 1, Space: 1, Enter: 1 };
   window.addEventListener("keydown", function (event) {
-    if (GameKeys[event.code] && !(event.target instanceof HTMLButtonElement)) event.preventDefault();
+    if (GameKeys[event.code] && !(event.target instanceof HTMLButtonElement) &&
+        !(event.target instanceof HTMLInputElement)) {
+      event.preventDefault();
+    }
   }, true);
+  // No menu of the browser's over the picture or the controls on a long press.
+  document.getElementById("play").addEventListener("contextmenu", function (event) { event.preventDefault(); });
   window.addEventListener("load", function () { canvas.focus(); });
   canvas.focus();
 
@@ -121,7 +127,8 @@
   // (talvera_page_key in the page's backend): a game played by touch is an
   // ordinary game, and keeps an ordinary replay. Keys by SDL's numbers (USB
   // HID usages).
-  var TouchKeys = { left: 80, right: 79, up: 82, down: 81, launch: 44, enter: 40, retry: 21, quit: 20 };
+  var TouchKeys = { left: 80, right: 79, up: 82, down: 81, launch: 44, enter: 40, retry: 21, quit: 20,
+                    fast: 43, end: 41 };
   var root = document.documentElement;
   function showTouchControls() {
     root.classList.add("touch");
@@ -475,6 +482,11 @@
         unsaved.add(name);
         storeDataFiles();
       }
+      // The game kept the replay of a game that has ended: the world board,
+      // when there is one, may take it.
+      if (/(^|\/)replays\/last\.replay$/.test(String(to)) && window.talveraBoard) {
+        window.talveraBoard.runKept(FS.readFile(to));
+      }
       return result;
     };
   }
@@ -610,7 +622,12 @@
   }
   var savedFiles = readSavedFiles();
 
-  var manifestRequest = fetch("files.json").then(function (response) { return response.json(); });
+  var manifestRequest = fetch("files.json").then(function (response) {
+    // A world board serving the page says where its API is (board_client.js).
+    window.talveraBoardApi = response.headers.get("X-Talvera-Board");
+    return response.json();
+  });
+  window.talveraFilesListed = manifestRequest;
   var eagerFiles = manifestRequest.then(function (manifest) {
     return fetchEager(manifest).then(function (arrived) {
       stats.titleFilesArrived = performance.now();
@@ -619,8 +636,16 @@
   });
   var laterFiles = null;
 
+  // ---- A replay to watch (watch.js): the game is started with --replay and
+  // plays it as `talvera --replay` does; one it cannot read it reports, and
+  // goes on to its title.
+  var watch = window.talveraWatch;
+  var WatchedReplay = "/watch.replay";
+  if (watch.replay) root.classList.add("watching");
+
   window.Module = {
     canvas: canvas,
+    arguments: [],
     lateFiles: new Set(),
     print: function (text) { console.log(text); },
     printErr: function (text) {
@@ -634,6 +659,17 @@
       FS.chdir(GameFolder);
       addRunDependency("talvera-files");
       addRunDependency("talvera-saves");
+      if (watch.replay) {
+        addRunDependency("talvera-replay");
+        watch.replay.then(function (bytes) {
+          FS.writeFile(WatchedReplay, bytes);
+          // The very array the runtime hands to main().
+          Module.arguments.push("--replay", WatchedReplay);
+        }, function (error) {
+          root.classList.remove("watching");
+          setNotice("watch", error.message);
+        }).then(function () { removeRunDependency("talvera-replay"); });
+      }
       manifestRequest.then(function (manifest) {
         Module.manifest = manifest;
         manifest.soon.concat(manifest.late).forEach(function (entry) { Module.lateFiles.add(entry[0]); });
@@ -691,7 +727,21 @@
       stats.turns += turns;
       if (showTurns) turnsText.textContent = "turn " + mean.toFixed(2) + " ms, worst " + worst.toFixed(2) + " ms";
     },
+    onReplayTurn: function (turn) { watch.turn(turn); },
+    onReplayEnded: function () {
+      root.classList.remove("watching");
+      watch.end();
+    },
+    onReplayRefused: function (text) {
+      root.classList.remove("watching");
+      setNotice("watch", text);
+    },
+    onRankingName: function (name) {
+      if (window.talveraBoard) window.talveraBoard.rankingName(name);
+    },
     onGameEnded: function () {
+      // A watched replay that ends says so itself (watch.js).
+      if (watch.ended) return;
       setNotice("end", "The game has ended. Reload the page to play again.");
     },
     setStatus: function (text) {

@@ -1,0 +1,192 @@
+// The game's page as the world board serves it (/play/), in Debian's
+// Chromium, headless:
+//   node board_play_test.js BOARD_URL RUN_ID NATIVE_TRACE DAMAGED_ID OUT_DIR
+// RUN_ID is a verified run on the board; NATIVE_TRACE the native runner's
+// --trace of its replay; DAMAGED_ID a run whose file is no replay.
+// Checks:
+// - watching: /play/?replay=<the run's replay> plays it to its end, four
+//   times as fast after Tab, with the very turns of the native runner (the
+//   page's trace hook against the runner's trace); a replay of another site,
+//   a missing one and a damaged one are never played: the page says why in
+//   one line and the title menu comes up; the board's run page links to it;
+// - sending: a game played in the page to its result is offered to the
+//   board; sent while the network is cut off, it waits in the browser and is
+//   sent once when the network is back (one POST, none again after a reload),
+//   and the board's page lists it verified under the name typed.
+// Writes OUT_DIR/watch.png and OUT_DIR/board-after-page.png.
+"use strict";
+const fs = require("fs");
+const path = require("path");
+const { openPage, framesShown, waitForFrame, sleep } = require("./page_driver");
+
+const [boardUrl, runId, nativeTrace, damagedId, outDir] = process.argv.slice(2);
+const failures = [];
+function check(ok, what) {
+  console.log((ok ? "ok   " : "FAIL ") + what);
+  if (!ok) failures.push(what);
+}
+
+const TraceFields = ["Scene", "StageNumber", "Score", "RetryCount", "PaddleX", "BallX", "BallY"];
+
+function nativeTurns() {
+  return fs.readFileSync(nativeTrace, "utf8").split("\n").filter((line) => line.trim()).map((line) => {
+    const turn = JSON.parse(line);
+    return TraceFields.map((field) => turn[field]);
+  });
+}
+
+async function waitFor(page, test, seconds) {
+  const end = Date.now() + seconds * 1000;
+  while (Date.now() < end) {
+    if (await page.evaluate(test)) return true;
+    await sleep(100);
+  }
+  return false;
+}
+
+function watchErrors(page) {
+  const errors = [];
+  page.on("console", (message) => {
+    // A refused fetch is logged by the browser itself, as it should be.
+    if (message.type() === "error" && !/Failed to load resource/.test(message.text())) errors.push(message.text());
+  });
+  page.on("pageerror", (error) => errors.push(String(error)));
+  return errors;
+}
+
+async function watching(page) {
+  const errors = watchErrors(page);
+  const replay = "/api/runs/" + runId + "/replay";
+  await page.goto(boardUrl + "play/?trace&replay=" + encodeURIComponent(replay), { waitUntil: "load" });
+  check(await waitForFrame(page, 30, 60), "the watched replay starts");
+  await page.keyboard.down("Tab");
+  await sleep(80);
+  await page.keyboard.up("Tab");
+  const started = Date.now();
+  // A picture while the ball is in play, with the replay's mark.
+  if (await waitFor(page, () => window.talveraWatch.turns.length >= 1900, 60)) {
+    await page.screenshot({ path: path.join(outDir, "watch.png") });
+  }
+  const ended = await waitFor(page, () => window.talveraWatch.ended, 120);
+  check(ended, "the replay plays to its end");
+  const seconds = (Date.now() - started) / 1000;
+  const turns = await page.evaluate(() => window.talveraWatch.turns);
+  const native = nativeTurns();
+  let first = -1;
+  for (let i = 0; i < Math.max(turns.length, native.length); ++i) {
+    if (JSON.stringify(turns[i]) !== JSON.stringify(native[i])) {
+      first = i;
+      break;
+    }
+  }
+  check(turns.length > 1000 && first === -1, "the page played the native runner's " + native.length + " turns, got " +
+        turns.length + (first >= 0 ? "; the first differing is turn " + (first + 1) + ": page " +
+        JSON.stringify(turns[first]) + ", native " + JSON.stringify(native[first]) : ""));
+  check(seconds < native.length / 60 / 2, "Tab plays it faster: " + native.length + " turns in " + seconds.toFixed(1) + " s");
+  const said = await page.$eval("#message", (element) => element.textContent);
+  check(!/game has ended/.test(said), "a replay's end is not the game's: " + said);
+  check(errors.length === 0, "no console errors while watching: " + JSON.stringify(errors));
+
+  const refusals = [
+    ["https://example.com/a.replay", /own site/],
+    ["/api/runs/" + "0".repeat(64) + "/replay", /404/],
+    ["/api/runs/" + damagedId + "/replay", /line 1/],
+  ];
+  for (const [source, said] of refusals) {
+    await page.goto(boardUrl + "play/?replay=" + encodeURIComponent(source), { waitUntil: "load" });
+    const title = await waitForFrame(page, 300, 60);
+    const message = await page.$eval("#message", (element) => element.textContent);
+    check(title && said.test(message) && !message.includes("\n"),
+          "a replay from " + source.slice(0, 40) + " is not played, the title comes up, one line says why: " + message);
+  }
+
+  await page.goto(boardUrl + "runs/" + runId, { waitUntil: "load" });
+  const link = await page.$eval("a.watch", (anchor) => anchor.getAttribute("href")).catch(() => null);
+  check(link === "/play/?replay=" + encodeURIComponent(replay), "the run's page links to watching it: " + link);
+}
+
+// Keys by the game's frames, as the runner's key scripts give them: the
+// story is skipped by nothing, so the ball is launched once the first stage
+// shows, and Q given up after the ball is lost.
+async function playShortGame(page) {
+  await waitForFrame(page, 252, 60);
+  await page.keyboard.down("Enter");
+  await waitForFrame(page, 262, 10);
+  await page.keyboard.up("Enter");
+  await waitForFrame(page, 1700, 60);
+  await page.keyboard.down("Space");
+  await waitForFrame(page, 1710, 10);
+  await page.keyboard.up("Space");
+  await waitForFrame(page, 2300, 30);
+  await page.keyboard.down("KeyQ");
+  const offered = await waitFor(page, () => !document.getElementById("board").hidden, 30);
+  await page.keyboard.up("KeyQ");
+  return offered;
+}
+
+async function sending(page, browser) {
+  const errors = watchErrors(page);
+  const posts = [];
+  // What reached the board: a POST the browser only tried while offline never does.
+  page.on("response", (response) => {
+    const request = response.request();
+    if (request.method() === "POST" && request.url().includes("/api/runs")) posts.push(response.status());
+  });
+  await page.goto(boardUrl + "play/", { waitUntil: "load" });
+  const offered = await playShortGame(page);
+  const kept = await page.evaluate(() => {
+    try {
+      return FS.readdir("/game/replays").join(" ") + " after " + window.talveraStats.framesShown + " frames";
+    } catch (error) {
+      return "no replays after " + window.talveraStats.framesShown + " frames";
+    }
+  });
+  check(offered, "after a game that reached its result, the page offers it to the board (kept: " + kept + ")");
+
+  const name = "page:run";
+  await page.evaluate((name) => {
+    const input = document.getElementById("board-name");
+    input.value = name;
+    input.dispatchEvent(new Event("input"));
+  }, name);
+  await page.setOfflineMode(true);
+  await page.click("#board-send");
+  const waits = await waitFor(page, () => /waits/.test(document.getElementById("board-status").textContent), 20);
+  check(waits, "sent without a network, the run waits in the browser");
+  check(posts.length === 0, "nothing reached the board while offline");
+  await page.setOfflineMode(false);
+  await page.evaluate(() => window.dispatchEvent(new Event("online")));
+  const verified = await waitFor(page, () => /Verified/.test(document.getElementById("board-status").textContent), 90);
+  const status = await page.$eval("#board-status", (element) => element.textContent);
+  check(verified, "back online, the run is sent and followed until verified: " + status);
+
+  await page.reload({ waitUntil: "load" });
+  await waitForFrame(page, 60, 60);
+  await sleep(2000);
+  check(posts.length === 1, "the run was sent once, and not again after a reload: " + JSON.stringify(posts));
+
+  const board = await browser.newPage();
+  await board.goto(boardUrl, { waitUntil: "load" });
+  const rows = await board.$$eval("tbody tr", (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
+  check(rows.some((row) => row[1] === name), "the board's page lists the run sent from the page: " + JSON.stringify(rows));
+  await board.screenshot({ path: path.join(outDir, "board-after-page.png"), fullPage: true });
+  check(errors.length === 0, "no console errors while playing and sending: " + JSON.stringify(errors));
+}
+
+(async () => {
+  for (const part of [watching, sending]) {
+    const { browser, page, close } = await openPage();
+    try {
+      await part(page, browser);
+    } catch (error) {
+      check(false, part.name + ": " + (error.stack || error));
+    } finally {
+      await close();
+    }
+  }
+  if (failures.length > 0) {
+    console.log(failures.length + " check(s) failed");
+    process.exit(1);
+  }
+  console.log("board_play_test: all checks passed");
+})();
