@@ -640,7 +640,8 @@
   // plays it as `talvera --replay` does; one it cannot read it reports, and
   // goes on to its title.
   var watch = window.talveraWatch;
-  var WatchedReplay = "/watch.replay";
+  // In a folder of its own, under its own name, which the game's messages give.
+  var WatchedReplay = "/watched/" + watch.name;
   if (watch.replay) root.classList.add("watching");
 
   window.Module = {
@@ -662,6 +663,7 @@
       if (watch.replay) {
         addRunDependency("talvera-replay");
         watch.replay.then(function (bytes) {
+          try { FS.mkdir("/watched"); } catch (error) { /* already there */ }
           FS.writeFile(WatchedReplay, bytes);
           // The very array the runtime hands to main().
           Module.arguments.push("--replay", WatchedReplay);

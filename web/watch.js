@@ -9,6 +9,7 @@
 
 (function () {
   var PickedKey = "talvera-picked-replay";
+  var PickedNameKey = "talvera-picked-replay-name";
   var MostBytes = 256 * 1024;  // more than any game keeps
   var params = new URLSearchParams(location.search);
 
@@ -42,14 +43,32 @@
     return Promise.resolve(bytes);
   }
 
+  // The file's own name, for the game's messages about it ("last.replay:
+  // line 5: ..."); "replay" when it has none fit for a file name.
+  function fileName(name) {
+    var last = String(name || "").split("/").pop();
+    return /^[^\\\x00-\x1f]{1,100}$/.test(last) && last !== "." && last !== ".." ? last : "replay";
+  }
+
   var replay = null;
-  if (params.has("replay")) replay = fromUrl(params.get("replay"));
-  else if (params.has("replay-file")) replay = picked();
+  var name = "replay";
+  if (params.has("replay")) {
+    replay = fromUrl(params.get("replay"));
+    try {
+      name = fileName(decodeURIComponent(new URL(params.get("replay"), location.href).pathname));
+    } catch (error) {
+      name = "replay";
+    }
+  } else if (params.has("replay-file")) {
+    replay = picked();
+    name = fileName(sessionStorage.getItem(PickedNameKey));
+  }
 
   var watch = window.talveraWatch = {
     // Resolves with the replay's bytes, or rejects with the line to show;
     // null when the page plays a game of its own.
     replay: replay,
+    name: name,
     tracing: params.has("trace"),
     turns: [],
     ended: false
@@ -87,6 +106,7 @@
       var text = "";
       for (var i = 0; i < bytes.length; ++i) text += String.fromCharCode(bytes[i]);
       sessionStorage.setItem(PickedKey, btoa(text));
+      sessionStorage.setItem(PickedNameKey, file.name);
       var rest = new URLSearchParams(location.search);
       rest.delete("replay");
       rest.set("replay-file", "");

@@ -90,7 +90,7 @@ async function watching(page) {
   const refusals = [
     ["https://example.com/a.replay", /own site/],
     ["/api/runs/" + "0".repeat(64) + "/replay", /404/],
-    ["/api/runs/" + damagedId + "/replay", /line 1/],
+    ["/api/runs/" + damagedId + "/replay", /^\/watched\/replay: line 1: /],
   ];
   for (const [source, said] of refusals) {
     await page.goto(boardUrl + "play/?replay=" + encodeURIComponent(source), { waitUntil: "load" });
