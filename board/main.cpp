@@ -301,7 +301,12 @@ std::shared_ptr<const board::PageFiles> LoadPage(const Options& options) {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return nullptr;
-  for (const auto& folder : {self.parent_path() / "../../build-web", self.parent_path() / "../share/talvera/page"}) {
+  const std::filesystem::path build = self.parent_path().parent_path();
+  std::vector<std::filesystem::path> folders;
+  // The web build sits beside a build tree only: an installed board has none.
+  if (std::filesystem::is_regular_file(build / "CMakeCache.txt", error)) folders.push_back(build / "../build-web");
+  folders.push_back(self.parent_path() / "../share/talvera/page");
+  for (const auto& folder : folders) {
     if (!std::filesystem::is_regular_file(folder / "files.json", error)) continue;
     try {
       return board::PageFiles::Load(folder.lexically_normal().string());

@@ -136,9 +136,14 @@
           say("The board is busy; the run waits and is sent again soon.");
           return false;
         }
-        // Refused for good (a taken name, a file too large): it is not sent again.
+        // Refused for good (a taken name, a file too large): it is not sent
+        // again as it was, but the player may send it under another name.
         say("The board refused the run: " + (answer.error || "status " + response.status) + ".");
-        return withStore("readwrite", function (store) { store.delete(entry.key); }).then(function () { return true; });
+        return withStore("readwrite", function (store) { store.delete(entry.key); }).then(function () {
+          keptRun = entry.run.bytes;
+          offer(false);
+          return true;
+        });
       });
     });
   }
@@ -198,11 +203,11 @@
   }
 
   // ---- The offer, after a game that reached its result.
-  function offer() {
+  function offer(fresh) {
     if (!boardHere || !keptRun) return;
     panel.hidden = false;
     sendButton.disabled = false;
-    say("");
+    if (fresh !== false) say("");
   }
 
   sendButton.addEventListener("click", function () {
