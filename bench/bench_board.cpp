@@ -203,32 +203,36 @@ void BM_BoardReads(benchmark::State& state) {
 }
 BENCHMARK(BM_BoardReads)->ArgName("postgres")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A store of N names, each with one verified run (the benchmark's second
+// argument), on the store its first argument names; gone with the object.
+struct FilledStore {
+  std::string folder;
+  std::unique_ptr<board::Store> store;
+  FilledStore(bool postgres, long names) : store(FreshStore(postgres, folder)) { Fill(postgres, folder, names); }
+  ~FilledStore() {
+    store.reset();
+    if (!folder.empty()) std::filesystem::remove_all(folder);
+  }
+};
+
 // How reads grow with the board: its top hundred, and a name's runs, on a
 // board of N runs (one a name), in the store itself.
 void BM_BoardTop100(benchmark::State& state) {
   if (!StoreThere(state)) return;
-  const bool postgres = state.range(0) == 1;
-  std::string folder;
-  auto store = FreshStore(postgres, folder);
-  Fill(postgres, folder, state.range(1));
-  for (auto _ : state) benchmark::DoNotOptimize(store->Board(0, 100));
+  FilledStore filled(state.range(0) == 1, state.range(1));
+  for (auto _ : state) benchmark::DoNotOptimize(filled.store->Board(0, 100));
   state.counters["runs"] = static_cast<double>(state.range(1));
-  store.reset();
-  if (!folder.empty()) std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_BoardTop100)->ArgNames({"postgres", "runs"})->ArgsProduct({{0, 1}, {1000, 100000, 1000000}})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BoardNameRuns(benchmark::State& state) {
   if (!StoreThere(state)) return;
-  const bool postgres = state.range(0) == 1;
-  std::string folder;
-  auto store = FreshStore(postgres, folder);
-  Fill(postgres, folder, state.range(1));
+  FilledStore filled(state.range(0) == 1, state.range(1));
   long i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(store->RunsOfName("n" + std::to_string(++i % state.range(1) + 1)));
-  store.reset();
-  if (!folder.empty()) std::filesystem::remove_all(folder);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(filled.store->RunsOfName("n" + std::to_string(++i % state.range(1) + 1)));
+  }
 }
 BENCHMARK(BM_BoardNameRuns)->ArgNames({"postgres", "runs"})->ArgsProduct({{0, 1}, {1000, 1000000}})
     ->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -237,17 +241,12 @@ BENCHMARK(BM_BoardNameRuns)->ArgNames({"postgres", "runs"})->ArgsProduct({{0, 1}
 // board: counting the names ahead of it grows with how far down it is.
 void BM_BoardPlace(benchmark::State& state) {
   if (!StoreThere(state)) return;
-  const bool postgres = state.range(0) == 1;
-  std::string folder;
-  auto store = FreshStore(postgres, folder);
-  Fill(postgres, folder, state.range(1));
+  FilledStore filled(state.range(0) == 1, state.range(1));
   long i = 0;
   for (auto _ : state) {
     i = (i + 7919) % state.range(1);
-    benchmark::DoNotOptimize(store->PlaceOf("n" + std::to_string(i + 1)));
+    benchmark::DoNotOptimize(filled.store->PlaceOf("n" + std::to_string(i + 1)));
   }
-  store.reset();
-  if (!folder.empty()) std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_BoardPlace)->ArgNames({"postgres", "runs"})->ArgsProduct({{0, 1}, {1000, 100000, 1000000}})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
