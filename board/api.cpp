@@ -35,7 +35,6 @@ bool RateLimiter::Take(const std::string& client, std::int64_t now) {
 
 std::string SecretHash(const std::string& secret) { return RunId(secret); }
 
-
 std::string NewPlayerKey() {
   unsigned char bytes[32];
   if (RAND_bytes(bytes, sizeof bytes) != 1) throw StoreError("no random bytes for a player's key");
@@ -77,6 +76,7 @@ ApiResponse Api::Handle(const ApiRequest& request) {
     const std::string query = question == std::string::npos ? "" : request.target.substr(question + 1);
     constexpr std::string_view Runs = "/api/runs/";
     constexpr std::string_view Names = "/api/names/";
+    constexpr std::string_view Play = "/play/";
     const bool get = request.method == "GET";
     if (path == "/api/runs") {
       return request.method == "POST" ? Submit(request, query) : ErrorResponse(405, "submit a run with POST");
@@ -101,10 +101,10 @@ ApiResponse Api::Handle(const ApiRequest& request) {
       moved.headers.emplace_back("Location", "/play/");
       return moved;
     }
-    if (path.starts_with("/play/")) {
+    if (path.starts_with(Play)) {
       if (!options_.page) return ErrorResponse(404, "this board serves no game page");
       if (!get) return ErrorResponse(405, "read the game's page with GET");
-      const auto file = PercentDecoded(std::string_view(path).substr(6), false);
+      const auto file = PercentDecoded(std::string_view(path).substr(Play.size()), false);
       return file ? ServePage(*options_.page, request, *file) : ErrorResponse(404, "the page has no such file");
     }
     if (!path.starts_with("/api/")) return HandlePage(store_, request, options_.page != nullptr);
