@@ -125,4 +125,9 @@ std::string RandomSourceState() { return randomSource.Text(); }
 
 bool IsRandomSourceState(std::string_view text) { return Twister().SetText(text); }
 
+std::string CanonicalRandomSourceState(std::string_view text) {
+  Twister twister;
+  return twister.SetText(text) ? twister.CanonicalText() : std::string();
+}
+
 bool SetRandomSourceState(std::string_view text) { return randomSource.SetText(text); }

@@ -48,6 +48,12 @@ std::string Twister::Text() const {
   return text + std::to_string(position_);
 }
 
+std::string Twister::CanonicalText() const {
+  Twister canonical = *this;
+  if (canonical.position_ >= 1) canonical.words_[0] &= Upper;
+  return canonical.Text();
+}
+
 bool Twister::SetText(std::string_view text) {
   std::array<std::uint32_t, Words> words{};
   size_t position = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/internal/twister.h"
+#include "platform/random_state.h"
 #include "state/keys.h"
 #include "tests/test_support.h"
 
@@ -84,6 +85,37 @@ TEST(Random, TheTwisterRefusesTextItCouldNotHaveWritten) {
   lastWordOnly.replace(lastWordOnly.size() - 3, 1, "1");
   EXPECT_TRUE(twister.SetText(lastWordOnly));
   EXPECT_EQ(twister.Text(), lastWordOnly);
+}
+
+// A state's canonical text names exactly the states that draw the same
+// numbers: the first word's low bits once it was drawn, and the spelling of
+// the numbers, make no other text; a bit that is read does.
+TEST(Random, StatesThatDrawTheSameNumbersShareOneCanonicalText) {
+  platform::Twister drawn(11);
+  for (int i = 0; i < 700; ++i) drawn();  // into the second batch: the first word is behind
+  const std::string text = drawn.Text();
+  const size_t firstSpace = text.find(' ');
+  std::string lowBits = text;
+  lowBits.replace(0, firstSpace, std::to_string(std::stoul(text.substr(0, firstSpace)) ^ 0x1234567u));
+  const std::string padded = "000" + text;
+  for (const std::string& other : {lowBits, padded}) {
+    platform::Twister a, b;
+    ASSERT_TRUE(a.SetText(text));
+    ASSERT_TRUE(b.SetText(other));
+    EXPECT_EQ(a.CanonicalText(), b.CanonicalText());
+    EXPECT_EQ(CanonicalRandomSourceState(other), a.CanonicalText());
+    for (int i = 0; i < 2 * 624; ++i) ASSERT_EQ(a(), b()) << i;
+  }
+  // Before the first word is drawn all of it counts.
+  const std::string fresh = platform::Twister(11).Text();
+  const size_t freshSpace = fresh.find(' ');
+  std::string freshLowBits = fresh;
+  freshLowBits.replace(0, freshSpace, std::to_string(std::stoul(fresh.substr(0, freshSpace)) ^ 1u));
+  freshLowBits.replace(freshLowBits.rfind(' ') + 1, std::string::npos, "0");
+  std::string freshAtZero = fresh;
+  freshAtZero.replace(freshAtZero.rfind(' ') + 1, std::string::npos, "0");
+  EXPECT_NE(CanonicalRandomSourceState(freshAtZero), CanonicalRandomSourceState(freshLowBits));
+  EXPECT_EQ(CanonicalRandomSourceState("not a state"), "");
 }
 
 }  // namespace

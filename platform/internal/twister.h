@@ -30,6 +30,11 @@ class Twister {
   // whose bits that the recurrence reads are all zero: the generator never
   // leaves it, and no seed reaches it).
   bool SetText(std::string_view text);
+  // The same state with every bit that no draw can ever read set to zero: the
+  // low 31 bits of the first word once it has been drawn (the next twist reads
+  // only its top bit). Two states with one canonical text draw the same numbers
+  // for ever.
+  std::string CanonicalText() const;
 
  private:
   void Twist();
