@@ -15,6 +15,7 @@ that PostgreSQL, with its workers as three `talvera-board verify` processes
 of their own beside an answering-only server; otherwise on SQLite with three
 workers of its own.
 """
+import atexit
 import concurrent.futures
 import hashlib
 import http.client
@@ -31,6 +32,10 @@ import time
 import urllib.error
 import urllib.request
 
+# No wait in this test is for work to be done within a span of time: each
+# gives up only when nothing has moved for this long.
+STILL = 90
+
 board, runner, work = sys.argv[1], sys.argv[2], sys.argv[3]
 count = int(sys.argv[4]) if len(sys.argv) > 4 else 1000
 postgres = os.environ.get("TALVERA_TEST_POSTGRES", "")
@@ -40,8 +45,10 @@ rng = random.Random(1)
 
 
 def fail(message):
-    print(f"board_faults: {message}", file=sys.stderr)
-    sys.exit(1)
+    """Ends the test at once, from any of its threads, and what it started with it."""
+    print(f"board_faults: {message}", file=sys.stderr, flush=True)
+    end_all()
+    os._exit(1)
 
 
 # The runs: real games, each its own file. A game is started, the ball
@@ -70,6 +77,21 @@ for i in range(count):
     bodies.append(text)
 names = [f"f{i:04d}" for i in range(count)]  # each run under a name of its own: no keys to keep
 
+
+def run_id(body):
+    """The id the board gives a file the game wrote: the SHA-256 of the replay
+    with the bits of the random source's first word that no draw reads (all
+    but its top bit, once it was drawn) set to zero."""
+    lines = body.split(b"\n")
+    for index, line in enumerate(lines):
+        if line.startswith(b"random "):
+            words = line.split(b" ")
+            if int(words[-1]) >= 1:
+                words[1] = b"%d" % (int(words[1]) & 0x80000000)
+            lines[index] = b" ".join(words)
+    return hashlib.sha256(b"\n".join(lines)).hexdigest()
+
+
 # The board, started again whenever it is killed.
 data = os.path.join(work, "data")
 store = ["--database", postgres] if postgres else ["--data", data]
@@ -77,13 +99,23 @@ lock = threading.Lock()
 state = {"server": None, "url": None, "workers": []}
 
 
+def end_all():
+    """Whatever way the test ends, no board or worker of it outlives it."""
+    for process in [state["server"], *state["workers"]]:
+        if process is not None and process.poll() is None:
+            process.kill()
+            process.wait()
+
+
 def start_board():
     out = open(os.path.join(work, "board.out"), "w+")
     workers = 0 if postgres else 3
     server = subprocess.Popen([board, *store, "--listen", "127.0.0.1:0", "--workers", str(workers),
-                               "--lease-seconds", "3", "--rate", "1000000", "--queue", "100000"],
+                               "--lease-seconds", "3", "--rate", "1000000", "--queue", "100000",
+                               "--queue-share", "100000"],
                               stdout=out, stderr=open(os.path.join(work, "board.err"), "a"))
-    for _ in range(200):
+    started = time.time()
+    while time.time() - started < STILL:
         out.seek(0)
         match = re.search(r"serving (http://\S+) ", out.read())
         if match:
@@ -91,7 +123,8 @@ def start_board():
         if server.poll() is not None:
             fail("the board did not start: " + open(os.path.join(work, "board.err")).read()[-2000:])
         time.sleep(0.05)
-    fail("the board did not say where it serves")
+    server.kill()
+    fail(f"the board did not say where it serves in {STILL} s")
 
 
 def start_worker():
@@ -112,6 +145,10 @@ def children(pid):
     return found
 
 
+atexit.register(end_all)
+signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+signal.signal(signal.SIGINT, lambda *_: sys.exit(1))
+
 server, url = start_board()
 state["server"], state["url"] = server, url
 if postgres:
@@ -120,7 +157,8 @@ if postgres:
 
 def submit(i):
     """Sends file i until the board answers it; its id when it was taken."""
-    for attempt in range(2000):
+    last_answer = time.time()
+    while time.time() - last_answer < STILL:
         with lock:
             url = state["url"]
         request = urllib.request.Request(f"{url}api/runs?name={names[i]}", data=bodies[i], method="POST")
@@ -129,11 +167,12 @@ def submit(i):
                 answer = json.load(response)
                 if response.status != 202:
                     fail(f"run {i}: {response.status}")
-                if answer["id"] != hashlib.sha256(bodies[i]).hexdigest():
+                if answer["id"] != run_id(bodies[i]):
                     fail(f"run {i}: answered with another id")
                 return answer["id"]
         except urllib.error.HTTPError as refused:
             if refused.code in (503,):
+                last_answer = time.time()
                 time.sleep(0.2)
                 continue
             fail(f"run {i}: {refused.code} {refused.read()[:200]}")
@@ -141,7 +180,7 @@ def submit(i):
             # The board is down, or was killed under this request (a cut-off
             # status line or body included): send it again.
             time.sleep(0.05)
-    fail(f"run {i}: never answered")
+    fail(f"run {i}: no answer from the board for {STILL} s")
 
 
 kills = {"board": 0, "worker": 0}
@@ -181,22 +220,32 @@ sending = False
 thread.join()
 sent = time.time() - started
 
-# Every taken run is checked in the end.
-deadline = time.time() + 120
+# Every taken run is checked in the end: the checks are waited for while
+# they go on, however slowly the machine makes them.
 outcomes = {}
-for run_id in ids:
-    while True:
+waiting = list(ids)
+checking = time.time()
+last_progress = time.time()
+while waiting:
+    still = []
+    for taken in waiting:
         try:
-            with urllib.request.urlopen(f"{state['url']}api/runs/{run_id}", timeout=10) as response:
+            with urllib.request.urlopen(f"{state['url']}api/runs/{taken}", timeout=30) as response:
                 run = json.load(response)
         except urllib.error.HTTPError as missing:
-            fail(f"a run answered 202 is gone: {run_id} ({missing.code})")
-        if run["status"] != "queued":
-            outcomes[run_id] = run["status"]
-            break
-        if time.time() > deadline:
-            fail(f"run {run_id} is still waiting for its check")
-        time.sleep(0.2)
+            fail(f"a run answered 202 is gone: {taken} ({missing.code})")
+        if run["status"] == "queued":
+            still.append(taken)
+        else:
+            outcomes[taken] = run["status"]
+    if len(still) < len(waiting):
+        last_progress = time.time()
+    elif time.time() - last_progress > STILL:
+        fail(f"{len(still)} runs still wait for their checks, and none was checked in the last {STILL} s")
+    waiting = still
+    if waiting:
+        time.sleep(0.5)
+checked = time.time() - checking
 verified = sorted(i for i, status in outcomes.items() if status == "verified")
 listed = []
 offset = 0
@@ -220,6 +269,7 @@ for worker in state["workers"]:
     worker.send_signal(signal.SIGTERM)
     worker.wait()
 print(f"board_faults ({'PostgreSQL, 3 worker processes beside' if postgres else 'SQLite, 3 workers'}): "
-      f"{count} submissions taken in {sent:.1f} s while the board was killed {kills['board']} times and a "
-      f"worker {kills['worker']} times; all {count} checked ({len(verified)} verified, "
-      f"{count - len(verified)} rejected), none lost, each verified run on the board once")
+      f"{count} submissions taken in {sent:.1f} s ({count / sent:.0f} a second) while the board was killed "
+      f"{kills['board']} times and a worker {kills['worker']} times; all {count} checked ({len(verified)} verified, "
+      f"{count - len(verified)} rejected; the last of them {checked:.1f} s after the sending ended), none lost, "
+      f"each verified run on the board once")

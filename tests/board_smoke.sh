@@ -18,16 +18,19 @@ if [ -n "${TALVERA_TEST_POSTGRES:-}" ]; then store=(--database "$TALVERA_TEST_PO
 "$board" "${store[@]}" --listen 127.0.0.1:0 --workers 2 >"$work/board.out" 2>"$work/board.err" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-for _ in $(seq 100); do grep -q serving "$work/board.out" && break; sleep 0.1; done
+# Waits for the board to say where it serves while it is alive.
+while ! grep -q serving "$work/board.out" && kill -0 $pid 2>/dev/null; do sleep 0.1; done
 url=$(sed -n 's/^talvera-board: serving \(http:[^ ]*\) .*/\1/p' "$work/board.out")
 [ -n "$url" ] || { echo "board_smoke: the board did not start"; cat "$work/board.err"; exit 1; }
 
 answer=$(curl -sS -X POST --data-binary @replays/last.replay "${url}api/runs?name=r.v.k")
-id=$(sha256sum replays/last.replay | cut -d' ' -f1)
+# The id the board gives it, as its own check says: of the game as the game writes it.
+id=$("$board" check replays/last.replay | sed -n 's/^run //p')
+[ ${#id} -eq 64 ] || { echo "board_smoke: check gave no id"; exit 1; }
 [[ $answer == *"\"id\":\"$id\""* && $answer == *'"key":'* ]] || { echo "board_smoke: submitted: $answer"; exit 1; }
 again=$(curl -sS -X POST --data-binary @replays/last.replay "${url}api/runs?name=r.v.k")
 [[ $again == *"\"id\":\"$id\""* && $again != *'"key":'* ]] || { echo "board_smoke: again: $again"; exit 1; }
-for _ in $(seq 100); do
+for _ in $(seq 900); do  # a check, however slow the machine: 90 s without one is a fault
   run=$(curl -sS "${url}api/runs/$id")
   [[ $run == *'"status":"queued"'* ]] || break
   sleep 0.1
@@ -44,7 +47,7 @@ for worker in $workers; do
   fi
 done
 kill -TERM $pid
-for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 900); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 if kill -0 $pid 2>/dev/null; then echo "board_smoke: SIGTERM did not end the board"; exit 1; fi
 for worker in $workers; do
   if kill -0 "$worker" 2>/dev/null; then echo "board_smoke: a worker outlived the board"; exit 1; fi
