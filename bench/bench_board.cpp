@@ -41,7 +41,7 @@ std::unique_ptr<board::Store> FreshStore(bool postgres, std::string& folder) {
   if (postgres) {
     pqxx::connection connection(PostgresUrl());
     pqxx::work work(connection);
-    work.exec("DROP TABLE IF EXISTS totals, best, jobs, runs, names");
+    work.exec("DROP TABLE IF EXISTS board_version, refusals, score_counts, band_counts, totals, best, jobs, runs, names");
     work.commit();
     return board::OpenPostgresStore(PostgresUrl(), 4);
   }
@@ -60,7 +60,9 @@ void Fill(bool postgres, const std::string& folder, long count) {
       " SELECT 'r' || i, 'n' || i, 'x', 1, '', ((i % 100000) * 7919) % 100000, 11, i % 7, 100000, i FROM series;"
       "INSERT INTO best (name, run_id, score, retries, submitted)"
       " SELECT 'n' || i, 'r' || i, ((i % 100000) * 7919) % 100000, i % 7, i FROM series;"
-      "UPDATE totals SET names = (SELECT COUNT(*) FROM best);";
+      "UPDATE totals SET names = (SELECT COUNT(*) FROM best);"
+      "INSERT INTO score_counts (score, names) SELECT score, COUNT(*) FROM best GROUP BY score;"
+      "INSERT INTO band_counts (band, names) SELECT score >> 8, COUNT(*) FROM best GROUP BY score >> 8;";
   if (postgres) {
     pqxx::connection connection(PostgresUrl());
     pqxx::work work(connection);
@@ -133,6 +135,7 @@ struct Served {
     board::ApiOptions options;
     options.submissionsPerMinute = 1'000'000'000;
     options.mostWaiting = 1'000'000'000;
+    options.mostWaitingPerClient = 1'000'000'000;
     api = std::make_unique<board::Api>(*store, options);
     board::ServerOptions serverOptions;
     serverOptions.port = 0;

@@ -2,6 +2,7 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "board/addresses.h"
 #include "board/page_files.h"
 #include "board/pages.h"
 #include "board/request_text.h"
@@ -20,17 +22,31 @@ namespace board {
 
 using Json = nlohmann::json;
 
+std::int64_t RateLimiter::UnitsAt(const Bucket& bucket, std::int64_t now) const {
+  // A minute fills any bucket; a clock that went back fills nothing.
+  const std::int64_t elapsed = std::clamp<std::int64_t>(now - bucket.at, 0, Minute);
+  return std::min(bucket.units + elapsed * perMinute_, perMinute_ * Minute);
+}
+
 bool RateLimiter::Take(const std::string& client, std::int64_t now) {
   const std::lock_guard<std::mutex> hold(lock_);
-  const std::int64_t minute = now / 60'000;
-  if (minute != minute_) {
-    minute_ = minute;
-    used_.clear();
+  if (now - swept_ >= Minute) {
+    // A full bucket is the same as none: only clients that sent lately are kept.
+    swept_ = now;
+    std::erase_if(buckets_, [&](const auto& entry) { return UnitsAt(entry.second, now) >= perMinute_ * Minute; });
   }
-  int& used = used_[client];
-  if (used >= perMinute_) return false;
-  ++used;
+  const auto [found, fresh] = buckets_.try_emplace(AddressGroup(client), Bucket{perMinute_ * Minute, now});
+  Bucket& bucket = found->second;
+  bucket.units = UnitsAt(bucket, now);
+  bucket.at = now;
+  if (bucket.units < Minute) return false;
+  bucket.units -= Minute;
   return true;
+}
+
+std::size_t RateLimiter::Remembered() {
+  const std::lock_guard<std::mutex> hold(lock_);
+  return buckets_.size();
 }
 
 std::string SecretHash(const std::string& secret) { return RunId(secret); }
@@ -58,11 +74,26 @@ std::string Bearer(std::string_view authorization) {
   return std::string(authorization.substr(Scheme.size()));
 }
 
+Json ClaimJson(const ReplayClaim& claim) {
+  return Json{{"score", claim.score}, {"stage", claim.stage}, {"retries", claim.retries}};
+}
+
+// A run's score only once it is proven: before, the file's claim, named as
+// one; after a check that played it and found it short, what it reached.
 Json RunJson(const RunRecord& run) {
-  return Json{{"id", run.id},           {"name", run.name},   {"status", StatusText(run.status)},
-              {"reason", run.reason},   {"score", run.score}, {"stage", run.stage},
-              {"retries", run.retries}, {"frames", run.frames}, {"submitted", Date(run.submitted)},
-              {"hidden", run.hidden}};
+  Json json{{"id", run.id},         {"name", run.name.empty() ? Json(nullptr) : Json(run.name)},
+            {"status", StatusText(run.status)}, {"reason", run.reason},
+            {"frames", run.frames}, {"submitted", Date(run.submitted)},
+            {"hidden", run.hidden}};
+  if (run.frames > 0) json["claim"] = ClaimJson(run.claim);
+  if (run.status == RunStatus::Verified) {
+    json["score"] = run.score;
+    json["stage"] = run.stage;
+    json["retries"] = run.retries;
+  } else if (run.played) {
+    json["reached"] = ClaimJson(ReplayClaim{run.score, run.stage, run.retries});
+  }
+  return json;
 }
 
 }  // namespace
@@ -132,16 +163,24 @@ ApiResponse Api::Submit(const ApiRequest& request, const std::string& query) {
     return response;
   }
   Submission submission;
-  submission.id = RunId(request.body);
+  submission.admission = Admit(request.body);
+  if (submission.admission.replay) {
+    // The game as the game writes it: the same game is the same run, in
+    // whatever bytes it came.
+    submission.replay = CanonicalReplay(*submission.admission.replay);
+    submission.id = RunId(submission.replay);
+  } else {
+    submission.id = RunId(request.body);
+  }
   submission.name = *name;
-  submission.replay = request.body;
+  submission.client = AddressGroup(request.client);
   const std::string key = Bearer(request.authorization);
   if (!key.empty()) submission.keyHash = SecretHash(key);
   const std::string newKey = NewPlayerKey();
   submission.newKeyHash = SecretHash(newKey);
-  submission.admission = Admit(request.body);
   submission.now = NowMilliseconds();
-  const SubmitAnswer answer = store_.Submit(submission, options_.mostWaiting);
+  const SubmitAnswer answer =
+      store_.Submit(submission, QueueBounds{options_.mostWaiting, options_.mostWaitingPerClient});
   switch (answer.result) {
     case SubmitResult::WrongKey:
       return key.empty() ? ErrorResponse(401, "this name is taken: send its key as Authorization: Bearer KEY")
@@ -151,8 +190,22 @@ ApiResponse Api::Submit(const ApiRequest& request, const std::string& query) {
       response.headers.emplace_back("Retry-After", "30");
       return response;
     }
-    case SubmitResult::Stored:
+    case SubmitResult::ShareFull: {
+      ApiResponse response =
+          ErrorResponse(429, "this address or name has as many runs waiting to be checked as one may; send more "
+                             "once they are checked");
+      response.headers.emplace_back("Retry-After", "30");
+      return response;
+    }
     case SubmitResult::Known:
+      if (!answer.run.name.empty() && answer.run.name != submission.name) {
+        ApiResponse response = Answer(409, Json{{"error", "this game is already on the board as " + answer.run.name},
+                                                {"id", answer.run.id},
+                                                {"name", answer.run.name}});
+        return response;
+      }
+      break;
+    case SubmitResult::Stored:
       break;
   }
   Json body{{"id", answer.run.id}, {"status", StatusText(answer.run.status)}};
@@ -180,22 +233,32 @@ ApiResponse Api::ReplayOf(const std::string& id) {
 }
 
 ApiResponse Api::BoardOf(const std::string& query) {
-  const auto offset = Number(query, "offset", 0, 0, 100'000'000);
+  const auto offset = Number(query, "offset", 0, 0, MostBoardOffset);
   const auto limit = Number(query, "limit", 100, 1, 100);
-  if (!offset || !limit) return ErrorResponse(400, "offset from 0, limit from 1 to 100");
-  const BoardPage page = store_.Board(*offset, *limit);
+  const auto afterText = QueryValue(query, "after");
+  const auto after = afterText ? BoardKeyOf(*afterText) : std::nullopt;
+  if (!offset || !limit || (afterText && !after) || (after && QueryValue(query, "offset"))) {
+    return ErrorResponse(400, "offset from 0 or after a row's \"next\", and limit from 1 to 100");
+  }
+  const BoardPage page = after ? store_.BoardAfter(*after, *limit) : store_.Board(*offset, *limit);
   Json runs = Json::array();
-  std::int64_t place = *offset;
+  std::int64_t place = page.firstPlace;
   for (const RunRecord& run : page.runs) {
-    runs.push_back(Json{{"place", ++place},     {"name", run.name},       {"score", run.score},
+    runs.push_back(Json{{"place", place++},     {"name", run.name},       {"score", run.score},
                         {"stage", run.stage},   {"retries", run.retries}, {"id", run.id},
                         {"date", Date(run.submitted)}});
   }
-  return Answer(200, Json{{"total", page.total}, {"runs", runs}});
+  Json body{{"total", page.total}, {"runs", runs}};
+  // Where the next page starts: as cheap to read as this one, however deep.
+  if (!page.runs.empty() && place <= page.total) {
+    const RunRecord& last = page.runs.back();
+    body["next"] = BoardKeyText(BoardKey{last.score, last.retries, last.submitted, last.id});
+  }
+  return Answer(200, body);
 }
 
 ApiResponse Api::NameOf(const std::string& name) {
-  if (!IsBoardName(name)) return ErrorResponse(404, "no such name");
+  if (!IsStoredBoardName(name)) return ErrorResponse(404, "no such name");
   const std::vector<RunRecord> runs = store_.RunsOfName(name);
   if (runs.empty()) return ErrorResponse(404, "no such name");
   Json list = Json::array();

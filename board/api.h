@@ -37,23 +37,36 @@ struct ApiResponse {
 
 struct ApiOptions {
   std::int64_t mostWaiting = 10'000;   // checks waiting before submissions are refused (503)
-  int submissionsPerMinute = 60;       // per client address (429 past it)
+  std::int64_t mostWaitingPerClient = 100;  // of them, from one client or under one name (429 past it)
+  int submissionsPerMinute = 60;       // per client (429 past it)
   std::string adminTokenHash;          // SHA-256 of the admin token; empty: no one may hide runs
   std::shared_ptr<const PageFiles> page;  // the game's web page, served at /play/; none: no page
 };
 
-// Counts each client's submissions in the current minute.
+// Each client's submissions as a bucket that holds a minute's worth and
+// fills again evenly over the minute: a client may send a minute's worth at
+// once, and then one each 1/perMinute of a minute, however the minutes of the
+// clock fall. A client is an address's group (addresses.h).
 class RateLimiter {
  public:
   explicit RateLimiter(int perMinute) : perMinute_(perMinute) {}
-  // False when `client` has used its submissions for the minute `now` is in.
+  // False, and nothing taken, when `client`'s bucket holds less than one
+  // submission at `now` (milliseconds).
   bool Take(const std::string& client, std::int64_t now);
+  // Clients whose buckets are not full, which the limiter must remember.
+  std::size_t Remembered();
 
  private:
+  static constexpr std::int64_t Minute = 60'000;
+  struct Bucket {
+    std::int64_t units = 0;  // a submission is Minute units; each millisecond adds perMinute
+    std::int64_t at = 0;
+  };
+  std::int64_t UnitsAt(const Bucket& bucket, std::int64_t now) const;
   int perMinute_;
   std::mutex lock_;
-  std::int64_t minute_ = -1;
-  std::unordered_map<std::string, int> used_;
+  std::int64_t swept_ = 0;
+  std::unordered_map<std::string, Bucket> buckets_;
 };
 
 class Api {
@@ -72,6 +85,10 @@ class Api {
   ApiOptions options_;
   RateLimiter rate_;
 };
+
+// The deepest offset a page may ask for; past the board's end a page is
+// empty, found without reading the board.
+inline constexpr std::int64_t MostBoardOffset = 1'000'000'000'000;
 
 // A failure as the API answers it: the status and {"error": MESSAGE}.
 ApiResponse ErrorResponse(int status, std::string_view message);

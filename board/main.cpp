@@ -1,6 +1,6 @@
 // talvera-board: the world board.
 //   talvera-board [--listen ADDRESS:PORT] [--data DIR | --database postgresql://...] [--workers N]
-//                 [--rate N] [--queue N] [--lease-seconds N] [--admin-token-file FILE]
+//                 [--rate N] [--queue N] [--queue-share N] [--lease-seconds N] [--admin-token-file FILE]
 //                 [--keep-rejected-days N] [--trusted-proxy ADDRESS] [--page DIR]
 //       serves the board (http://127.0.0.1:8080/ unless told otherwise) from
 //       DIR/board.sqlite or from PostgreSQL, with N verifying worker
@@ -52,7 +52,8 @@ namespace {
 
 constexpr const char* Usage =
     "usage: talvera-board [--listen ADDRESS:PORT] [--data DIR | --database postgresql://...] [--workers N]\n"
-    "                     [--rate N] [--queue N] [--lease-seconds N] [--admin-token-file FILE]\n"
+    "                     [--rate N] [--queue N] [--queue-share N] [--lease-seconds N]\n"
+    "                     [--admin-token-file FILE]\n"
     "                     [--keep-rejected-days N] [--trusted-proxy ADDRESS] [--page DIR]\n"
     "       talvera-board verify [--data DIR | --database postgresql://...] [--lease-seconds N]\n"
     "       talvera-board check FILE [--name NAME]\n";
@@ -87,6 +88,7 @@ struct Options {
   long workers = -1;  // one a core
   long rate = 60;
   long queue = 10'000;
+  long queueShare = 100;  // of the queue, for one client or one name
   long leaseSeconds = 60;  // how long a worker holds a check before another may take it
   std::string adminTokenFile;
   long keepRejectedDays = 30;
@@ -132,6 +134,8 @@ Options Parse(int argc, char** argv, int first) {
       options.rate = Whole(value, "--rate", 1, 1'000'000);
     } else if (option == "--queue") {
       options.queue = Whole(value, "--queue", 1, 100'000'000);
+    } else if (option == "--queue-share") {
+      options.queueShare = Whole(value, "--queue-share", 1, 100'000'000);
     } else if (option == "--lease-seconds") {
       options.leaseSeconds = Whole(value, "--lease-seconds", 2, 3600);
     } else if (option == "--admin-token-file") {
@@ -191,7 +195,7 @@ void CatchStop() {
 // The store the options name: PostgreSQL, or the SQLite file in the data folder.
 std::unique_ptr<board::Store> OpenStore(const Options& options, int connections = 1) {
   if (!options.database.empty()) return board::OpenPostgresStore(options.database, connections);
-  return board::OpenSqliteStore(OpenDataFolder(options.data));
+  return board::OpenSqliteStore(OpenDataFolder(options.data), connections);
 }
 
 // What a worker is told to open: the same store. A PostgreSQL URL may hold a
@@ -326,7 +330,7 @@ void SweepRejected(board::Store& store, long days, const std::atomic<bool>& stop
     if (board::NowMilliseconds() >= next) {
       next = board::NowMilliseconds() + Hour;
       try {
-        const std::int64_t forgotten = store.ForgetRejected(board::NowMilliseconds() - days * 24 * Hour);
+        const std::int64_t forgotten = store.ForgetRejected(board::RejectedCutoff(board::NowMilliseconds(), days));
         if (forgotten > 0) std::fprintf(stderr, "talvera-board: forgot %lld old rejected runs\n", static_cast<long long>(forgotten));
       } catch (const board::StoreError& failure) {
         std::fprintf(stderr, "talvera-board: the sweep of old rejected runs failed: %s\n", failure.what());
@@ -338,10 +342,12 @@ void SweepRejected(board::Store& store, long days, const std::atomic<bool>& stop
 
 int Serve(const Options& options) {
   const int threads = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
-  auto store = OpenStore(options, threads);
+  // A connection for each serving thread, and one for the sweep.
+  auto store = OpenStore(options, threads + 1);
   const std::string where = options.database.empty() ? options.data + "/board.sqlite" : "PostgreSQL";
   board::ApiOptions apiOptions;
   apiOptions.mostWaiting = options.queue;
+  apiOptions.mostWaitingPerClient = options.queueShare;
   apiOptions.submissionsPerMinute = static_cast<int>(options.rate);
   apiOptions.adminTokenHash = AdminTokenHash(options.adminTokenFile);
   apiOptions.page = LoadPage(options);
@@ -389,8 +395,10 @@ int Check(const std::string& path, const char* name) {
   if (!bytes) Fail("cannot read " + path + " (missing, not a regular file, or over " +
                    std::to_string(board::MostReplayBytes) + " bytes)");
   const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  std::printf("run %s\n", board::RunId(text).c_str());
   const board::Admission admission = board::Admit(text);
+  // The id the board gives it: of the game as the game writes it.
+  std::printf("run %s\n",
+              board::RunId(admission.replay ? board::CanonicalReplay(*admission.replay) : std::string(text)).c_str());
   if (!admission.replay) {
     const std::string detail = admission.detail.empty() ? "" : " (" + admission.detail + ")";
     std::printf("rejected: %s%s\n", std::string(board::RejectionText(admission.rejection)).c_str(), detail.c_str());

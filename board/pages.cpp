@@ -26,7 +26,7 @@ a { color: #ffd36b; }
 table { border-collapse: collapse; width: 100%; }
 th, td { padding: 0.25rem 0.6rem; text-align: right; border-bottom: 1px solid #1d2a44; }
 th { color: #9fd0ff; font-weight: normal; }
-td.name, th.name { text-align: left; white-space: pre; }
+td.name, th.name, .name { text-align: left; white-space: pre; }
 tr:nth-child(-n+4) td { color: #fff6c8; }
 form { margin: 1.5rem 0; padding: 1rem; border: 1px solid #1d2a44; }
 label { display: inline-block; margin-right: 1rem; }
@@ -52,8 +52,9 @@ form.addEventListener("submit", async (event) => {
   event.preventDefault();
   const name = form.elements.name.value;
   const file = form.elements.replay.files[0];
-  if (name.length < 1 || name.length > 9 || [...name].some((ch) => !Alphabet.includes(ch)) || name.endsWith(" ")) {
-    message.textContent = "A name is 1 to 9 of: a-z 0-9 ! ? . , _ \" : ; / and blanks inside.";
+  if (name.length < 1 || name.length > 9 || [...name].some((ch) => !Alphabet.includes(ch)) || name.startsWith(" ") ||
+      name.endsWith(" ") || name.includes("  ")) {
+    message.textContent = "A name is 1 to 9 of: a-z 0-9 ! ? . , _ \" : ; / and single blanks inside.";
     return;
   }
   if (!file) {
@@ -87,10 +88,12 @@ std::string NameLink(const std::string& name) {
   return "<a href=\"/names/" + HtmlEscaped(PercentEncoded(name)) + "\">" + HtmlEscaped(name) + "</a>";
 }
 
-// Opens the run's replay in the game's page, which plays it as the game does.
-std::string WatchCell(const std::string& id, bool watchable) {
+// Opens the run's replay in the game's page, which plays it as the game
+// does; an empty cell for a file the game cannot read.
+std::string WatchCell(const RunRecord& run, bool watchable) {
   if (!watchable) return "";
-  return "<td><a class=\"watch\" href=\"/play/?replay=%2Fapi%2Fruns%2F" + id + "%2Freplay\">watch</a></td>";
+  if (run.frames == 0) return "<td></td>";
+  return "<td><a class=\"watch\" href=\"/play/?replay=%2Fapi%2Fruns%2F" + run.id + "%2Freplay\">watch</a></td>";
 }
 
 ApiResponse Html(int status, const std::string& title, const std::string& body, bool script = false,
@@ -122,8 +125,11 @@ ApiResponse Static(const char* contentType, const char* text) {
 }
 
 ApiResponse TablePage(Store& store, const std::string& query, bool watchable) {
-  const std::int64_t offset = Number(query, "offset", 0, 0, 100'000'000).value_or(0);
-  const BoardPage page = store.Board(offset, 100);
+  constexpr std::int64_t Rows = 100;
+  const auto afterText = QueryValue(query, "after");
+  const auto after = afterText ? BoardKeyOf(*afterText) : std::nullopt;
+  const BoardPage page = after ? store.BoardAfter(*after, Rows)
+                               : store.Board(Number(query, "offset", 0, 0, MostBoardOffset).value_or(0), Rows);
   std::string body =
       "<form id=\"send\"><h2>Put a run on the board</h2>"
       "<p>Choose a replay from the game's <code>replays</code> folder. The board plays it again and ranks it "
@@ -136,55 +142,85 @@ ApiResponse TablePage(Store& store, const std::string& query, bool watchable) {
   } else {
     body += "<table><thead><tr><th>place</th><th class=\"name\">name</th><th>score</th><th>stages</th>"
             "<th>retries</th><th>date</th>" + std::string(watchable ? "<th></th>" : "") + "</tr></thead><tbody>\n";
-    std::int64_t place = offset;
+    std::int64_t place = page.firstPlace;
     for (const RunRecord& run : page.runs) {
-      body += "<tr>" + Cell(std::to_string(++place)) + "<td class=\"name\">" + NameLink(run.name) + "</td>" +
+      body += "<tr>" + Cell(std::to_string(place++)) + "<td class=\"name\">" + NameLink(run.name) + "</td>" +
               "<td><a href=\"/runs/" + run.id + "\">" + std::to_string(run.score) + "</a></td>" +
               Cell(std::to_string(run.stage)) + Cell(std::to_string(run.retries)) +
-              Cell(Date(run.submitted).substr(0, 10)) + WatchCell(run.id, watchable) + "</tr>\n";
+              Cell(Date(run.submitted).substr(0, 10)) + WatchCell(run, watchable) + "</tr>\n";
     }
     body += "</tbody></table>";
-    if (offset > 0) body += "<a href=\"/?offset=" + std::to_string(std::max<std::int64_t>(0, offset - 100)) + "\">better</a> ";
-    if (offset + 100 < page.total) body += "<a href=\"/?offset=" + std::to_string(offset + 100) + "\">more</a>";
+    if (page.firstPlace > 1) {
+      body += "<a href=\"/?offset=" + std::to_string(std::max<std::int64_t>(0, page.firstPlace - 1 - Rows)) +
+              "\">better</a> ";
+    }
+    // The next page from where this one ends, found as quickly however deep.
+    if (place <= page.total) {
+      const RunRecord& last = page.runs.back();
+      body += "<a href=\"/?after=" + BoardKeyText(BoardKey{last.score, last.retries, last.submitted, last.id}) +
+              "\">more</a>";
+    }
   }
   return Html(200, "Talvera world board", body, true);
+}
+
+std::string ClaimText(const ReplayClaim& claim) {
+  return std::to_string(claim.score) + " points, " + std::to_string(claim.stage) + " stages, " +
+         std::to_string(claim.retries) + " retries";
 }
 
 ApiResponse RunPage(Store& store, const std::string& id, bool watchable) {
   const auto run = IsRunId(id) ? store.Run(id) : std::nullopt;
   if (!run) return NotFound("There is no such run.");
   const std::string status(StatusText(run->status));
-  std::string body = "<h2>A run of " + NameLink(run->name) + "</h2><dl>" +
-                     "<dt>status</dt><dd class=\"status-" + status + "\">" + status +
-                     (run->status == RunStatus::Queued ? ": waiting to be played again" : "") + "</dd>";
+  // A file refused before play claimed no name and was not kept.
+  const bool kept = !run->name.empty();
+  std::string body = kept ? "<h2>A run of " + NameLink(run->name) + "</h2><dl>" : "<h2>A file that is no run</h2><dl>";
+  body += "<dt>status</dt><dd class=\"status-" + status + "\">" + status +
+          (run->status == RunStatus::Queued ? ": waiting to be played again" : "") + "</dd>";
   if (!run->reason.empty()) body += "<dt>why</dt><dd>" + HtmlEscaped(run->reason) + "</dd>";
-  body += "<dt>score</dt><dd>" + std::to_string(run->score) + "</dd><dt>stages</dt><dd>" +
-          std::to_string(run->stage) + "</dd><dt>retries</dt><dd>" + std::to_string(run->retries) +
-          "</dd><dt>frames</dt><dd>" + std::to_string(run->frames) + "</dd><dt>sent</dt><dd>" +
-          Date(run->submitted) + "</dd>" + (run->hidden ? "<dt>hidden</dt><dd>by the board's keeper</dd>" : "") +
-          "</dl><p><a href=\"/api/runs/" + run->id + "/replay\" download=\"" + run->id.substr(0, 12) +
-          ".replay\">The replay</a>" +
-          (watchable ? " · <a class=\"watch\" href=\"/play/?replay=%2Fapi%2Fruns%2F" + run->id + "%2Freplay\">watch it</a>"
-                     : "") +
-          "</p>";
-  return Html(200, "A run of " + run->name, body, false, run->status == RunStatus::Queued);
+  if (run->status == RunStatus::Verified) {
+    body += "<dt>score</dt><dd>" + std::to_string(run->score) + "</dd><dt>stages</dt><dd>" +
+            std::to_string(run->stage) + "</dd><dt>retries</dt><dd>" + std::to_string(run->retries) + "</dd>";
+  } else {
+    // What the game reached when it was played again, and the file's claim
+    // named as one: never shown as the run's score.
+    if (run->played) body += "<dt>reached</dt><dd>" + ClaimText(ReplayClaim{run->score, run->stage, run->retries}) + "</dd>";
+    if (run->frames > 0) body += "<dt>claimed, unproven</dt><dd>" + ClaimText(run->claim) + "</dd>";
+  }
+  if (run->frames > 0) body += "<dt>frames</dt><dd>" + std::to_string(run->frames) + "</dd>";
+  body += "<dt>sent</dt><dd>" + Date(run->submitted) + "</dd>" +
+          (run->hidden ? "<dt>hidden</dt><dd>by the board's keeper</dd>" : "") + "</dl>";
+  if (kept) {
+    body += "<p><a href=\"/api/runs/" + run->id + "/replay\" download=\"" + run->id.substr(0, 12) +
+            ".replay\">The replay</a>";
+    // Only a replay the game can read can be watched.
+    if (watchable && run->frames > 0) {
+      body += " · <a class=\"watch\" href=\"/play/?replay=%2Fapi%2Fruns%2F" + run->id + "%2Freplay\">watch it</a>";
+    }
+    body += "</p>";
+  }
+  return Html(200, kept ? "A run of " + run->name : "A file that is no run", body, false,
+              run->status == RunStatus::Queued);
 }
 
 ApiResponse NamePage(Store& store, const std::string& name, bool watchable) {
-  std::vector<RunRecord> runs = IsBoardName(name) ? store.RunsOfName(name) : std::vector<RunRecord>{};
+  std::vector<RunRecord> runs = IsStoredBoardName(name) ? store.RunsOfName(name) : std::vector<RunRecord>{};
   std::erase_if(runs, [](const RunRecord& run) { return run.hidden; });
   if (runs.empty()) return NotFound("No run has this name.");
   const auto place = store.PlaceOf(name);
-  std::string body = "<h2>The runs of " + HtmlEscaped(name) + "</h2><p class=\"place\">" +
+  std::string body = "<h2>The runs of <span class=\"name\">" + HtmlEscaped(name) + "</span></h2><p class=\"place\">" +
                      (place ? "Place " + std::to_string(*place) + " on the board." : "Not on the board yet.") +
                      "</p><table><thead><tr><th>score</th><th>stages</th><th>retries</th><th>status</th>"
                      "<th>date</th>" + (watchable ? "<th></th>" : "") + "</tr></thead><tbody>\n";
   for (const RunRecord& run : runs) {
     const std::string status(StatusText(run.status));
-    body += "<tr><td><a href=\"/runs/" + run.id + "\">" + std::to_string(run.score) + "</a></td>" +
-            Cell(std::to_string(run.stage)) + Cell(std::to_string(run.retries)) + "<td class=\"status-" + status +
-            "\">" + status + "</td>" + Cell(Date(run.submitted).substr(0, 10)) + WatchCell(run.id, watchable) +
-            "</tr>\n";
+    // A score only where the game was played to it; a claim is no score.
+    const bool reached = run.status == RunStatus::Verified || run.played;
+    const auto shown = [reached](std::int32_t value) { return reached ? std::to_string(value) : std::string("–"); };
+    body += "<tr><td><a href=\"/runs/" + run.id + "\">" + shown(run.score) + "</a></td>" + Cell(shown(run.stage)) +
+            Cell(shown(run.retries)) + "<td class=\"status-" + status + "\">" + status + "</td>" +
+            Cell(Date(run.submitted).substr(0, 10)) + WatchCell(run, watchable) + "</tr>\n";
   }
   body += "</tbody></table>";
   return Html(200, "The runs of " + name, body);

@@ -1,7 +1,7 @@
 // The board on PostgreSQL, through libpqxx: the same store as the SQLite one,
 // for a board that outgrows one machine. Workers on many machines claim
 // checks with FOR UPDATE SKIP LOCKED, so no two take the same check and none
-// waits for another's; every statement has its values bound.
+// waits for another's.
 #include <pqxx/pqxx>
 
 #include <algorithm>
@@ -12,15 +12,17 @@
 #include <utility>
 #include <vector>
 
+#include "board/run_check.h"
+#include "board/sql.h"
+#include "board/sql_store.h"
 #include "board/store.h"
 
 namespace board {
 
 namespace {
 
-static_assert(static_cast<int>(RunStatus::Rejected) == 2, "the index runs_rejected names the rejected status");
-
-constexpr const char* Schema = R"sql(
+// The tables of the board's first version, as it made them.
+constexpr const char* FirstTables = R"sql(
 CREATE TABLE IF NOT EXISTS names (
   name TEXT PRIMARY KEY,
   key_hash TEXT NOT NULL,
@@ -58,63 +60,180 @@ CREATE TABLE IF NOT EXISTS jobs (
 );
 )sql";
 
-constexpr const char* RunColumns = "id, name, status, reason, score, stage, retries, frames, submitted, hidden";
+// Version 2, as in sqlite_store.cpp.
+constexpr const char* SecondTables = R"sql(
+ALTER TABLE runs ADD COLUMN game TEXT;
+ALTER TABLE runs ADD COLUMN claim_score INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE runs ADD COLUMN claim_stage INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE runs ADD COLUMN claim_retries INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE runs ADD COLUMN played BOOLEAN NOT NULL DEFAULT FALSE;
+ALTER TABLE jobs ADD COLUMN client TEXT NOT NULL DEFAULT '';
+ALTER TABLE jobs ADD COLUMN name TEXT NOT NULL DEFAULT '';
+ALTER TABLE jobs ADD COLUMN turn BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE jobs ADD COLUMN cost BIGINT NOT NULL DEFAULT 0;
+CREATE INDEX jobs_by_turn ON jobs(turn, seq);
+CREATE INDEX jobs_by_client ON jobs(client, turn);
+CREATE INDEX jobs_by_name ON jobs(name);
+CREATE TABLE refusals (
+  id TEXT PRIMARY KEY,
+  reason TEXT NOT NULL,
+  submitted BIGINT NOT NULL
+);
+CREATE INDEX refusals_by_age ON refusals(submitted);
+CREATE TABLE score_counts (score BIGINT PRIMARY KEY, names BIGINT NOT NULL);
+CREATE TABLE band_counts (band BIGINT PRIMARY KEY, names BIGINT NOT NULL);
+)sql";
 
-RunRecord RunFrom(const pqxx::row& row) {
-  RunRecord run;
-  run.id = row[0].as<std::string>();
-  run.name = row[1].as<std::string>();
-  run.status = static_cast<RunStatus>(row[2].as<int>());
-  run.reason = row[3].as<std::string>();
-  run.score = row[4].as<std::int32_t>();
-  run.stage = row[5].as<std::int32_t>();
-  run.retries = row[6].as<std::int32_t>();
-  run.frames = row[7].as<std::int32_t>();
-  run.submitted = row[8].as<std::int64_t>();
-  run.hidden = row[9].as<bool>();
-  return run;
-}
+// The types whose values come as numbers, and bytea, which comes escaped.
+constexpr pqxx::oid Int8 = 20, Int2 = 21, Int4 = 23, Bool = 16, Bytea = 17;
+
+class PostgresTransaction final : public sql::Transaction {
+ public:
+  explicit PostgresTransaction(pqxx::transaction_base& work) : work_(work) {}
+
+  std::vector<sql::Row> Query(std::string_view sql, std::initializer_list<sql::Value> values) override {
+    return Rows(Run(sql, values));
+  }
+  std::int64_t Execute(std::string_view sql, std::initializer_list<sql::Value> values) override {
+    return static_cast<std::int64_t>(Run(sql, values).affected_rows());
+  }
+  void Script(std::string_view sql) override { work_.exec(std::string(sql)); }
+
+ private:
+  pqxx::result Run(std::string_view sql, std::initializer_list<sql::Value> values) {
+    // Every value goes as text; bytes as bytea's hex form.
+    std::vector<std::string> texts;
+    texts.reserve(values.size());
+    std::vector<bool> nulls;
+    for (const sql::Value& value : values) {
+      nulls.push_back(std::holds_alternative<std::nullptr_t>(value));
+      if (const auto* number = std::get_if<std::int64_t>(&value)) {
+        texts.push_back(std::to_string(*number));
+      } else if (const auto* flag = std::get_if<bool>(&value)) {
+        texts.push_back(*flag ? "true" : "false");
+      } else if (const auto* text = std::get_if<std::string_view>(&value)) {
+        texts.emplace_back(*text);
+      } else if (const auto* blob = std::get_if<sql::Blob>(&value)) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(blob->bytes.data());
+        texts.push_back("\\x" + LowerHex(bytes, blob->bytes.size()));
+      } else {
+        texts.emplace_back();
+      }
+    }
+    std::vector<const char*> pointers;
+    for (size_t i = 0; i < texts.size(); ++i) pointers.push_back(nulls[i] ? nullptr : texts[i].c_str());
+    return work_.exec_params(std::string(sql), pqxx::prepare::make_dynamic_params(pointers));
+  }
+
+  static std::vector<sql::Row> Rows(const pqxx::result& result) {
+    std::vector<sql::Row> rows;
+    rows.reserve(result.size());
+    for (const pqxx::row& row : result) {
+      std::vector<sql::Row::Cell> cells(row.size());
+      for (pqxx::row::size_type column = 0; column < row.size(); ++column) {
+        const pqxx::field field = row[column];
+        sql::Row::Cell& cell = cells[column];
+        cell.null = field.is_null();
+        if (cell.null) continue;
+        const pqxx::oid type = field.type();
+        if (type == Int8 || type == Int2 || type == Int4) {
+          cell.integer = true;
+          cell.number = field.as<std::int64_t>();
+        } else if (type == Bool) {
+          cell.integer = true;
+          cell.number = field.as<bool>() ? 1 : 0;
+        } else if (type == Bytea) {
+          cell.text = pqxx::binarystring(field).str();
+        } else {
+          cell.text = field.as<std::string>();
+        }
+      }
+      rows.emplace_back(std::move(cells));
+    }
+    return rows;
+  }
+
+  pqxx::transaction_base& work_;
+};
 
 // Connections to one database, opened as they are first needed, each lent to
 // one thread at a time. One that broke is dropped and another opened for the
 // next caller, so a restarted database costs the requests of the moment only.
-class Connections {
+class PostgresDatabase final : public sql::Database {
  public:
-  Connections(std::string url, int most) : url_(std::move(url)), most_(most) {}
+  PostgresDatabase(std::string url, int most) : url_(std::move(url)), most_(std::max(1, most)) {}
 
-  class Lent {
-   public:
-    Lent(Connections& pool, std::unique_ptr<pqxx::connection> connection)
-        : pool_(pool), connection_(std::move(connection)) {}
-    ~Lent() { pool_.Return(std::move(connection_)); }
+  void Write(const std::function<bool(sql::Transaction&)>& work) override {
+    Guarded([&](pqxx::connection& connection) {
+      pqxx::work transaction(connection);
+      PostgresTransaction t(transaction);
+      if (work(t)) transaction.commit();  // otherwise rolled back as it goes
+    });
+  }
+  void Read(const std::function<void(sql::Transaction&)>& work) override {
+    Guarded([&](pqxx::connection& connection) {
+      pqxx::read_transaction transaction(connection);
+      PostgresTransaction t(transaction);
+      work(t);
+    });
+  }
+  std::string_view SkipLocked() const override { return " FOR UPDATE SKIP LOCKED"; }
+  int SchemaVersion(sql::Transaction& t) override {
+    // One board at a time moves the tables on; others wait for the lock.
+    t.Query("SELECT pg_advisory_xact_lock(7061626)");
+    t.Script("CREATE TABLE IF NOT EXISTS board_version (one INTEGER PRIMARY KEY CHECK (one = 1),"
+             " version INTEGER NOT NULL)");
+    const auto rows = t.Query("SELECT version FROM board_version");
+    return rows.empty() ? 0 : static_cast<int>(rows[0].Integer(0));
+  }
+  void SetSchemaVersion(sql::Transaction& t, int version) override {
+    t.Execute("INSERT INTO board_version (one, version) VALUES (1, $1)"
+              " ON CONFLICT (one) DO UPDATE SET version = excluded.version",
+              {std::int64_t{version}});
+  }
+  std::string_view SchemaStep(int version) const override { return version == 1 ? FirstTables : SecondTables; }
+
+ private:
+  // A call on a connection of its own; the database's failures as the
+  // store's own.
+  template <typename Call>
+  void Guarded(Call call) {
+    try {
+      Lent connection(*this);
+      call(*connection.connection);
+    } catch (const StoreError&) {
+      throw;
+    } catch (const std::exception& failure) {
+      throw StoreError(std::string("the board's database failed: ") + failure.what());
+    }
+  }
+
+  struct Lent {
+    explicit Lent(PostgresDatabase& from) : pool(from), connection(from.Borrow()) {}
+    ~Lent() { pool.Return(std::move(connection)); }
     Lent(const Lent&) = delete;
     Lent& operator=(const Lent&) = delete;
-    pqxx::connection& operator*() { return *connection_; }
-
-   private:
-    Connections& pool_;
-    std::unique_ptr<pqxx::connection> connection_;
+    PostgresDatabase& pool;
+    std::unique_ptr<pqxx::connection> connection;
   };
 
-  Lent Borrow() {
+  std::unique_ptr<pqxx::connection> Borrow() {
     std::unique_lock<std::mutex> hold(lock_);
     returned_.wait(hold, [&] { return !idle_.empty() || open_ < most_; });
     if (!idle_.empty()) {
       auto connection = std::move(idle_.back());
       idle_.pop_back();
-      return Lent(*this, std::move(connection));
+      return connection;
     }
     ++open_;
     hold.unlock();
     try {
-      return Lent(*this, std::make_unique<pqxx::connection>(url_));
+      return std::make_unique<pqxx::connection>(url_);
     } catch (...) {
       Return(nullptr);
       throw;
     }
   }
-
- private:
   void Return(std::unique_ptr<pqxx::connection> connection) {
     {
       const std::lock_guard<std::mutex> hold(lock_);
@@ -135,247 +254,14 @@ class Connections {
   int open_ = 0;  // lent and idle
 };
 
-class PostgresStore final : public Store {
- public:
-  PostgresStore(const std::string& url, int connections) : connections_(url, std::max(1, connections)) {
-    Guarded([&](pqxx::connection& connection) {
-      pqxx::work work(connection);
-      // One board at a time makes its tables; others wait for the lock.
-      work.exec("SELECT pg_advisory_xact_lock(7061626)");
-      work.exec(Schema);
-      work.commit();
-      return 0;
-    }, "cannot open the board's database: ");
-  }
-
-  SubmitAnswer Submit(const Submission& submission, std::int64_t mostWaiting) override {
-    return Guarded([&](pqxx::connection& connection) {
-      pqxx::work work(connection);
-      SubmitAnswer answer;
-      if (auto known = RunIn(work, submission.id)) {
-        answer.result = SubmitResult::Known;
-        answer.run = std::move(*known);
-        return answer;
-      }
-      const pqxx::result claimed = work.exec_params(
-          "INSERT INTO names (name, key_hash, claimed) VALUES ($1, $2, $3) ON CONFLICT (name) DO NOTHING RETURNING name",
-          submission.name, submission.newKeyHash, submission.now);
-      answer.claimedName = !claimed.empty();
-      if (!answer.claimedName) {
-        const pqxx::row owner = work.exec_params1("SELECT key_hash FROM names WHERE name = $1", submission.name);
-        if (submission.keyHash.empty() || !SameSecretHash(owner[0].as<std::string>(), submission.keyHash)) {
-          answer.result = SubmitResult::WrongKey;
-          return answer;  // rolled back
-        }
-      }
-      const bool playable = submission.admission.replay.has_value();
-      if (playable && work.exec1("SELECT COUNT(*) FROM jobs")[0].as<std::int64_t>() >= mostWaiting) {
-        answer.result = SubmitResult::QueueFull;
-        answer.claimedName = false;
-        return answer;  // rolled back, the name's claim with it
-      }
-      answer.run = RunOfSubmission(submission);
-      const RunRecord& run = answer.run;
-      const pqxx::result inserted = work.exec_params(
-          "INSERT INTO runs (id, name, replay, status, reason, score, stage, retries, frames, submitted)"
-          " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) ON CONFLICT (id) DO NOTHING RETURNING id",
-          run.id, run.name, pqxx::binarystring(submission.replay.data(), submission.replay.size()),
-          static_cast<int>(run.status), run.reason, run.score, run.stage, run.retries, run.frames, run.submitted);
-      if (inserted.empty()) {
-        // The same file came in at the same moment through another server:
-        // that one stored it, and this answer is the run as it was sent.
-        work.abort();
-        answer.result = SubmitResult::Known;
-        answer.claimedName = false;
-        return answer;
-      }
-      if (playable) work.exec_params("INSERT INTO jobs (run_id) VALUES ($1)", run.id);
-      work.commit();
-      return answer;
-    });
-  }
-
-  std::optional<Job> ClaimJob(std::int64_t now, std::int64_t leaseMilliseconds) override {
-    return Guarded([&](pqxx::connection& connection) -> std::optional<Job> {
-      pqxx::work work(connection);
-      const pqxx::result claimed = work.exec_params(
-          "UPDATE jobs SET lease_until = $1, attempts = attempts + 1 WHERE seq = ("
-          " SELECT seq FROM jobs WHERE lease_until <= $2 ORDER BY seq LIMIT 1 FOR UPDATE SKIP LOCKED)"
-          " RETURNING run_id, attempts - 1",
-          now + leaseMilliseconds, now);
-      if (claimed.empty()) return std::nullopt;
-      Job job;
-      job.runId = claimed[0][0].as<std::string>();
-      job.attempts = claimed[0][1].as<int>();
-      const pqxx::row file = work.exec_params1("SELECT replay FROM runs WHERE id = $1", job.runId);
-      job.replay = pqxx::binarystring(file[0]).str();
-      work.commit();
-      return job;
-    });
-  }
-
-  void FinishJob(const std::string& runId, const Verdict& verdict, std::int64_t /*now*/) override {
-    Guarded([&](pqxx::connection& connection) {
-      pqxx::work work(connection);
-      const bool verified = verdict.rejection == Rejection::None;
-      // Only a queued run changes: a check finished twice keeps the first outcome.
-      work.exec_params(
-          "UPDATE runs SET status = $1, reason = $2, score = CASE WHEN $3 THEN $4 ELSE score END,"
-          " stage = CASE WHEN $3 THEN $5 ELSE stage END, retries = CASE WHEN $3 THEN $6 ELSE retries END"
-          " WHERE id = $7 AND status = $8",
-          static_cast<int>(verified ? RunStatus::Verified : RunStatus::Rejected),
-          std::string(RejectionText(verdict.rejection)), verified, verdict.reached.score, verdict.reached.stage,
-          verdict.reached.retries, runId, static_cast<int>(RunStatus::Queued));
-      work.exec_params("DELETE FROM jobs WHERE run_id = $1", runId);
-      if (verified) KeepBestOf(work, runId);
-      work.commit();
-      return 0;
-    });
-  }
-
-  std::optional<RunRecord> Run(const std::string& id) override {
-    return Guarded([&](pqxx::connection& connection) {
-      pqxx::read_transaction work(connection);
-      return RunIn(work, id);
-    });
-  }
-
-  std::optional<std::string> Replay(const std::string& id) override {
-    return Guarded([&](pqxx::connection& connection) -> std::optional<std::string> {
-      pqxx::read_transaction work(connection);
-      const pqxx::result file = work.exec_params("SELECT replay FROM runs WHERE id = $1", id);
-      if (file.empty()) return std::nullopt;
-      return pqxx::binarystring(file[0][0]).str();
-    });
-  }
-
-  std::vector<RunRecord> RunsOfName(const std::string& name) override {
-    return Guarded([&](pqxx::connection& connection) {
-      pqxx::read_transaction work(connection);
-      std::vector<RunRecord> runs;
-      for (const pqxx::row& row : work.exec_params(std::string("SELECT ") + RunColumns +
-                                                       " FROM runs WHERE name = $1 ORDER BY submitted DESC, id LIMIT 1000",
-                                                   name)) {
-        runs.push_back(RunFrom(row));
-      }
-      return runs;
-    });
-  }
-
-  BoardPage Board(std::int64_t offset, std::int64_t limit) override {
-    return Guarded([&](pqxx::connection& connection) {
-      pqxx::read_transaction work(connection);
-      BoardPage page;
-      page.total = work.exec1("SELECT names FROM totals")[0].as<std::int64_t>();
-      // Each name's best: the highest score, then the fewest retries, then the earliest.
-      for (const pqxx::row& row : work.exec_params(
-               "SELECT runs.id, runs.name, runs.status, runs.reason, runs.score, runs.stage, runs.retries,"
-               " runs.frames, runs.submitted, runs.hidden FROM best JOIN runs ON runs.id = best.run_id"
-               " ORDER BY best.score DESC, best.retries, best.submitted, best.run_id LIMIT $1 OFFSET $2",
-               limit, offset)) {
-        page.runs.push_back(RunFrom(row));
-      }
-      return page;
-    });
-  }
-
-  std::optional<std::int64_t> PlaceOf(const std::string& name) override {
-    return Guarded([&](pqxx::connection& connection) -> std::optional<std::int64_t> {
-      pqxx::read_transaction work(connection);
-      // The names ahead of it: a higher score, or the same score and ahead by
-      // retries, then date, then id; each count a range of best_ranked.
-      const pqxx::result place = work.exec_params(
-          "SELECT 1 + (SELECT COUNT(*) FROM best WHERE score > mine.score)"
-          " + (SELECT COUNT(*) FROM best WHERE score = mine.score"
-          " AND (retries, submitted, run_id) < (mine.retries, mine.submitted, mine.run_id))"
-          " FROM best AS mine WHERE mine.name = $1",
-          name);
-      if (place.empty()) return std::nullopt;
-      return place[0][0].as<std::int64_t>();
-    });
-  }
-
-  std::int64_t ForgetRejected(std::int64_t before) override {
-    std::int64_t forgotten = 0;
-    for (;;) {
-      // A thousand at a time, so that no sweep holds locks for long.
-      const auto gone = Guarded([&](pqxx::connection& connection) {
-        pqxx::work work(connection);
-        const pqxx::result deleted = work.exec_params(
-            "DELETE FROM runs WHERE id IN (SELECT id FROM runs WHERE status = 2 AND submitted < $1 LIMIT 1000)",
-            before);
-        work.commit();
-        return deleted.affected_rows();
-      });
-      forgotten += gone;
-      if (gone < 1000) return forgotten;
-    }
-  }
-
-  bool Hide(const std::string& id) override {
-    return Guarded([&](pqxx::connection& connection) {
-      pqxx::work work(connection);
-      const pqxx::result hidden = work.exec_params("UPDATE runs SET hidden = TRUE WHERE id = $1 RETURNING id", id);
-      if (!hidden.empty()) KeepBestOf(work, id);
-      work.commit();
-      return !hidden.empty();
-    });
-  }
-
-  std::int64_t Waiting() override {
-    return Guarded([&](pqxx::connection& connection) {
-      pqxx::read_transaction work(connection);
-      return work.exec1("SELECT COUNT(*) FROM jobs")[0].as<std::int64_t>();
-    });
-  }
-
- private:
-  // The best run of the name `runId` runs under, after that run changed.
-  static void KeepBestOf(pqxx::work& work, const std::string& runId) {
-    const pqxx::result owner = work.exec_params("SELECT name FROM runs WHERE id = $1", runId);
-    if (owner.empty()) return;
-    const std::string name = owner[0][0].as<std::string>();
-    const auto left = work.exec_params("DELETE FROM best WHERE name = $1", name).affected_rows();
-    const auto came = work.exec_params(
-                              "INSERT INTO best (name, run_id, score, retries, submitted)"
-                              " SELECT name, id, score, retries, submitted FROM runs WHERE name = $1 AND status = $2"
-                              " AND NOT hidden ORDER BY score DESC, retries, submitted, id LIMIT 1",
-                              name, static_cast<int>(RunStatus::Verified))
-                          .affected_rows();
-    if (came != left) {
-      work.exec_params("UPDATE totals SET names = names + $1",
-                       static_cast<std::int64_t>(came) - static_cast<std::int64_t>(left));
-    }
-  }
-
-  template <typename Read>
-  std::optional<RunRecord> RunIn(Read& work, const std::string& id) {
-    const pqxx::result rows =
-        work.exec_params(std::string("SELECT ") + RunColumns + " FROM runs WHERE id = $1", id);
-    if (rows.empty()) return std::nullopt;
-    return RunFrom(rows[0]);
-  }
-
-  // A call on a connection of its own; the database's failures as the
-  // store's own.
-  template <typename Call>
-  auto Guarded(Call call, const char* failed = "the board's database failed: ")
-      -> decltype(call(std::declval<pqxx::connection&>())) {
-    try {
-      auto connection = connections_.Borrow();
-      return call(*connection);
-    } catch (const pqxx::failure& failure) {
-      throw StoreError(failed + std::string(failure.what()));
-    }
-  }
-
-  Connections connections_;
-};
-
 }  // namespace
 
 std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections) {
-  return std::make_unique<PostgresStore>(url, connections);
+  try {
+    return OpenSqlStore(std::make_unique<PostgresDatabase>(url, connections));
+  } catch (const StoreError& failure) {
+    throw StoreError(std::string("cannot open the board's database: ") + failure.what());
+  }
 }
 
 }  // namespace board

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/random_state.h"
 #include "shell/replay.h"
 #include "shell/replay_file.h"
 #include "text/glyph_maps.h"
@@ -20,16 +21,21 @@ std::string_view RejectionText(Rejection rejection) {
     case Rejection::TooLong: return "the game is longer than the board plays";
     case Rejection::ClaimNotReached: return "played again, the game does not reach the score the replay claims";
     case Rejection::CheckFailed: return "the replay could not be played again";
+    case Rejection::Copy: return "the same game was sent earlier under another name; a game is ranked once";
   }
   return "";
 }
 
-bool IsBoardName(std::string_view name) {
+bool IsStoredBoardName(std::string_view name) {
   if (name.empty() || name.size() > MostNameLength || name.back() == ' ') return false;
   for (char ch : name) {
     if (ch != ' ' && LargeGlyphMap.find(ch) == std::string_view::npos) return false;
   }
   return true;
+}
+
+bool IsBoardName(std::string_view name) {
+  return IsStoredBoardName(name) && name.front() != ' ' && name.find("  ") == std::string_view::npos;
 }
 
 std::string RunId(std::string_view replayBytes) {
@@ -39,6 +45,12 @@ std::string RunId(std::string_view replayBytes) {
     return "";
   }
   return LowerHex(digest.data(), length);
+}
+
+std::string CanonicalReplay(const Replay& replay) {
+  Replay canonical = replay;
+  canonical.randomState = CanonicalRandomSourceState(replay.randomState);
+  return ReplayText(canonical);
 }
 
 std::string LowerHex(const unsigned char* bytes, std::size_t count) {

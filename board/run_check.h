@@ -1,7 +1,8 @@
 // What the world board asks of a submitted run before it plays it: a name the
 // game can draw, and a replay of this version that ended in its result,
 // without aids, within the board's bound. A run is named by the SHA-256 of
-// its replay file, so the same file is always the same run.
+// its replay as the game itself writes it, so the same game is always the
+// same run, whatever bytes it came in.
 #pragma once
 
 #include <cstdint>
@@ -30,17 +31,27 @@ enum class Rejection {
   TooLong,          // more turns than the board plays, or a check that ran out of time
   ClaimNotReached,  // played again, the game does not reach what the file claims
   CheckFailed,      // the check itself failed (the game broke or ran out of memory)
+  Copy,             // the same game came earlier under another name (set aside when the board's store was moved on)
 };
 // A one-line reason for people and the API: "the replay is damaged", ...
 std::string_view RejectionText(Rejection rejection);
 
 // 1 to 9 characters of the name entry's alphabet (its 45 glyphs and the
-// blank), not only blanks and not ending in one: the board draws names as
-// the game's ranking does, and a trailing blank would make two names alike.
+// blank), blanks only single and between letters: the board draws names as
+// the game's ranking does, and a blank at an end, or two in a row, would make
+// two names look alike.
 bool IsBoardName(std::string_view name);
+// What the board took as a name before blanks were held to that: a name it
+// may still hold, and must still find. Not for new names.
+bool IsStoredBoardName(std::string_view name);
 
-// The run's id: the SHA-256 of the replay file, in lower-case hex.
+// The SHA-256 of the bytes, in lower-case hex: a run's id, of its canonical
+// replay (a file that is no replay, of its bytes as they came).
 std::string RunId(std::string_view replayBytes);
+// The replay as the game's own writer writes what was read, the random
+// source's state in its canonical text: one text for every file that plays
+// the same game to the same claim.
+std::string CanonicalReplay(const Replay& replay);
 // Bytes in lower-case hex, two digits a byte: how ids and keys are written.
 std::string LowerHex(const unsigned char* bytes, std::size_t count);
 

@@ -1,22 +1,28 @@
 // The board in one SQLite file: written ahead (WAL) and synced at every
-// commit, so an answered submission survives a killed server; every
-// statement prepared with its values bound, never spliced into its text.
+// commit, so an answered submission survives a killed server. Each serving
+// thread borrows a connection of its own: readers read side by side while
+// a writer writes, and the writers of this process take turns among
+// themselves (those of other processes, the workers, wait on the file's lock).
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
-#include "board/replay_check.h"
+#include "board/sql.h"
+#include "board/sql_store.h"
 #include "board/store.h"
 
 namespace board {
 
 namespace {
 
-static_assert(static_cast<int>(RunStatus::Rejected) == 2, "the index runs_rejected names the rejected status");
-
-constexpr const char* Schema = R"sql(
+// The tables of the board's first version, as it made them.
+constexpr const char* FirstTables = R"sql(
 CREATE TABLE IF NOT EXISTS names (
   name TEXT PRIMARY KEY,
   key_hash TEXT NOT NULL,
@@ -36,16 +42,13 @@ CREATE INDEX IF NOT EXISTS runs_by_name ON runs(name, status, hidden);
 CREATE INDEX IF NOT EXISTS runs_ranked ON runs(status, hidden, score DESC, retries, submitted);
 -- The rejected runs by age (status 2), for the sweep that forgets old ones.
 CREATE INDEX IF NOT EXISTS runs_rejected ON runs(submitted) WHERE status = 2;
--- Each name's best verified, visible run: what the board lists, kept as runs
--- are verified and hidden so that reading the board's top is an index scan.
+-- Each name's best verified, visible run: what the board lists.
 CREATE TABLE IF NOT EXISTS best (
   name TEXT PRIMARY KEY REFERENCES names(name),
   run_id TEXT NOT NULL REFERENCES runs(id),
   score INTEGER NOT NULL, retries INTEGER NOT NULL, submitted INTEGER NOT NULL
 );
 CREATE INDEX IF NOT EXISTS best_ranked ON best(score DESC, retries, submitted, run_id);
--- How many names the board lists, kept with `best`, so that every page of
--- the board reads its size instead of counting it.
 CREATE TABLE IF NOT EXISTS totals (
   one INTEGER PRIMARY KEY CHECK (one = 1),
   names INTEGER NOT NULL
@@ -59,52 +62,37 @@ CREATE TABLE IF NOT EXISTS jobs (
 );
 )sql";
 
-// One prepared statement, its values bound by position from 1.
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) {
-      throw StoreError(std::string("the board's database refused a statement: ") + sqlite3_errmsg(db));
-    }
-  }
-  ~Statement() { sqlite3_finalize(statement_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
+// Version 2: a run's game and its claim apart from what was reached, the
+// checks' turns and whose they are, refused files as records, and the
+// counts by score.
+constexpr const char* SecondTables = R"sql(
+ALTER TABLE runs ADD COLUMN game TEXT;
+ALTER TABLE runs ADD COLUMN claim_score INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE runs ADD COLUMN claim_stage INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE runs ADD COLUMN claim_retries INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE runs ADD COLUMN played INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE jobs ADD COLUMN client TEXT NOT NULL DEFAULT '';
+ALTER TABLE jobs ADD COLUMN name TEXT NOT NULL DEFAULT '';
+ALTER TABLE jobs ADD COLUMN turn INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE jobs ADD COLUMN cost INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX jobs_by_turn ON jobs(turn, seq);
+CREATE INDEX jobs_by_client ON jobs(client, turn);
+CREATE INDEX jobs_by_name ON jobs(name);
+CREATE TABLE refusals (
+  id TEXT PRIMARY KEY,
+  reason TEXT NOT NULL,
+  submitted INTEGER NOT NULL
+);
+CREATE INDEX refusals_by_age ON refusals(submitted);
+CREATE TABLE score_counts (score INTEGER PRIMARY KEY, names INTEGER NOT NULL);
+CREATE TABLE band_counts (band INTEGER PRIMARY KEY, names INTEGER NOT NULL);
+)sql";
 
-  Statement& Bind(int at, std::int64_t value) {
-    Check(sqlite3_bind_int64(statement_, at, value));
-    return *this;
-  }
-  Statement& Bind(int at, const std::string& text) {
-    Check(sqlite3_bind_text(statement_, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
-    return *this;
-  }
-  Statement& BindBlob(int at, const std::string& bytes) {
-    Check(sqlite3_bind_blob(statement_, at, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
-    return *this;
-  }
-  // True while there is a row.
-  bool Step() {
-    const int result = sqlite3_step(statement_);
-    if (result == SQLITE_ROW) return true;
-    if (result == SQLITE_DONE) return false;
-    throw StoreError(std::string("the board's database failed: ") + sqlite3_errmsg(db_));
-  }
-  std::int64_t Integer(int column) const { return sqlite3_column_int64(statement_, column); }
-  std::string Text(int column) const {
-    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement_, column));
-    return bytes == nullptr ? std::string() : std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(statement_, column)));
-  }
+[[noreturn]] void Failed(sqlite3* db) {
+  throw StoreError(std::string("the board's database failed: ") + sqlite3_errmsg(db));
+}
 
- private:
-  void Check(int result) {
-    if (result != SQLITE_OK) throw StoreError(std::string("the board's database failed: ") + sqlite3_errmsg(db_));
-  }
-  sqlite3* db_;
-  sqlite3_stmt* statement_ = nullptr;
-};
-
-void Execute(sqlite3* db, const char* sql) {
+void Script(sqlite3* db, const char* sql) {
   char* message = nullptr;
   if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
     const std::string text = message != nullptr ? message : "unknown";
@@ -113,266 +101,227 @@ void Execute(sqlite3* db, const char* sql) {
   }
 }
 
-// BEGIN IMMEDIATE takes the write lock at once, so two writers never both
-// read and then race to write; rolled back unless committed.
-class Transaction {
+// One connection and the statements it prepared, each kept for its next use.
+class Connection {
  public:
-  explicit Transaction(sqlite3* db) : db_(db) { Execute(db_, "BEGIN IMMEDIATE"); }
-  ~Transaction() {
-    if (!done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-  }
-  Transaction(const Transaction&) = delete;
-  Transaction& operator=(const Transaction&) = delete;
-  void Commit() {
-    Execute(db_, "COMMIT");
-    done_ = true;
-  }
-
- private:
-  sqlite3* db_;
-  bool done_ = false;
-};
-
-constexpr const char* RunColumns = "id, name, status, reason, score, stage, retries, frames, submitted, hidden";
-std::string RunColumnsOf(const std::string& table) {
-  return table + ".id, " + table + ".name, " + table + ".status, " + table + ".reason, " + table + ".score, " +
-         table + ".stage, " + table + ".retries, " + table + ".frames, " + table + ".submitted, " + table + ".hidden";
-}
-
-RunRecord RunFrom(const Statement& row) {
-  RunRecord run;
-  run.id = row.Text(0);
-  run.name = row.Text(1);
-  run.status = static_cast<RunStatus>(row.Integer(2));
-  run.reason = row.Text(3);
-  run.score = static_cast<std::int32_t>(row.Integer(4));
-  run.stage = static_cast<std::int32_t>(row.Integer(5));
-  run.retries = static_cast<std::int32_t>(row.Integer(6));
-  run.frames = static_cast<std::int32_t>(row.Integer(7));
-  run.submitted = row.Integer(8);
-  run.hidden = row.Integer(9) != 0;
-  return run;
-}
-
-class SqliteStore final : public Store {
- public:
-  explicit SqliteStore(const std::string& path) {
+  explicit Connection(const std::string& path) {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
       const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
       sqlite3_close(db_);
       throw StoreError("cannot open the board's database " + path + ": " + message);
     }
-    // Another connection writing waits its turn instead of failing.
+    // A writer of another process waits its turn instead of failing.
     sqlite3_busy_timeout(db_, 10000);
     try {
-      Execute(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
-      Execute(db_, Schema);
+      Script(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
     } catch (...) {
       sqlite3_close(db_);
       throw;
     }
   }
-  ~SqliteStore() override { sqlite3_close(db_); }
+  ~Connection() {
+    for (auto& [text, prepared] : statements_) sqlite3_finalize(prepared.statement);
+    sqlite3_close(db_);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
 
-  SubmitAnswer Submit(const Submission& submission, std::int64_t mostWaiting) override {
-    const std::lock_guard<std::mutex> hold(lock_);
-    Transaction transaction(db_);
-    SubmitAnswer answer;
-    if (auto known = RunLocked(submission.id)) {
-      answer.result = SubmitResult::Known;
-      answer.run = std::move(*known);
-      return answer;
+  sqlite3* Handle() const { return db_; }
+
+  struct Prepared {
+    sqlite3_stmt* statement = nullptr;
+    std::vector<int> slots;  // where $1, $2, ... go (0: not used)
+  };
+  Prepared& Statement(std::string_view sql) {
+    auto found = statements_.find(std::string(sql));
+    if (found != statements_.end()) return found->second;
+    Prepared prepared;
+    if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                           &prepared.statement, nullptr) != SQLITE_OK) {
+      throw StoreError(std::string("the board's database refused a statement: ") + sqlite3_errmsg(db_));
     }
-    Statement owner(db_, "SELECT key_hash FROM names WHERE name = ?");
-    owner.Bind(1, submission.name);
-    if (owner.Step()) {
-      if (submission.keyHash.empty() || !SameSecretHash(owner.Text(0), submission.keyHash)) {
-        answer.result = SubmitResult::WrongKey;
-        return answer;
-      }
-    } else {
-      Statement claim(db_, "INSERT INTO names (name, key_hash, claimed) VALUES (?, ?, ?)");
-      claim.Bind(1, submission.name).Bind(2, submission.newKeyHash).Bind(3, submission.now).Step();
-      answer.claimedName = true;
+    for (int i = 1; i <= sqlite3_bind_parameter_count(prepared.statement); ++i) {
+      prepared.slots.push_back(sqlite3_bind_parameter_index(prepared.statement, ("$" + std::to_string(i)).c_str()));
     }
-    const bool playable = submission.admission.replay.has_value();
-    if (playable && WaitingLocked() >= mostWaiting) {
-      // Nothing is kept, the name's claim included.
-      answer.result = SubmitResult::QueueFull;
-      answer.claimedName = false;
-      return answer;
-    }
-    answer.run = RunOfSubmission(submission);
-    const RunRecord& run = answer.run;
-    Statement insert(db_,
-                     "INSERT INTO runs (id, name, replay, status, reason, score, stage, retries, frames, submitted)"
-                     " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    insert.Bind(1, run.id).Bind(2, run.name).BindBlob(3, submission.replay);
-    insert.Bind(4, static_cast<std::int64_t>(run.status)).Bind(5, run.reason).Bind(6, run.score);
-    insert.Bind(7, run.stage).Bind(8, run.retries).Bind(9, run.frames).Bind(10, run.submitted).Step();
-    if (playable) Statement(db_, "INSERT INTO jobs (run_id) VALUES (?)").Bind(1, run.id).Step();
-    transaction.Commit();
-    return answer;
-  }
-
-  std::optional<Job> ClaimJob(std::int64_t now, std::int64_t leaseMilliseconds) override {
-    const std::lock_guard<std::mutex> hold(lock_);
-    Transaction transaction(db_);
-    Statement next(db_,
-                   "SELECT jobs.run_id, jobs.attempts, runs.replay FROM jobs JOIN runs ON runs.id = jobs.run_id"
-                   " WHERE jobs.lease_until <= ? ORDER BY jobs.seq LIMIT 1");
-    next.Bind(1, now);
-    if (!next.Step()) return std::nullopt;
-    Job job{next.Text(0), next.Text(2), static_cast<int>(next.Integer(1))};
-    Statement lease(db_, "UPDATE jobs SET lease_until = ?, attempts = attempts + 1 WHERE run_id = ?");
-    lease.Bind(1, now + leaseMilliseconds).Bind(2, job.runId).Step();
-    transaction.Commit();
-    return job;
-  }
-
-  void FinishJob(const std::string& runId, const Verdict& verdict, std::int64_t /*now*/) override {
-    const std::lock_guard<std::mutex> hold(lock_);
-    Transaction transaction(db_);
-    const bool verified = verdict.rejection == Rejection::None;
-    // Only a queued run changes: a check finished twice, or late after
-    // another worker took it over, leaves the first outcome.
-    Statement finish(db_,
-                     "UPDATE runs SET status = ?, reason = ?, score = CASE WHEN ? THEN ? ELSE score END,"
-                     " stage = CASE WHEN ? THEN ? ELSE stage END, retries = CASE WHEN ? THEN ? ELSE retries END"
-                     " WHERE id = ? AND status = ?");
-    finish.Bind(1, static_cast<std::int64_t>(verified ? RunStatus::Verified : RunStatus::Rejected));
-    finish.Bind(2, std::string(RejectionText(verdict.rejection)));
-    finish.Bind(3, verified ? 1 : 0).Bind(4, verdict.reached.score);
-    finish.Bind(5, verified ? 1 : 0).Bind(6, verdict.reached.stage);
-    finish.Bind(7, verified ? 1 : 0).Bind(8, verdict.reached.retries);
-    finish.Bind(9, runId).Bind(10, static_cast<std::int64_t>(RunStatus::Queued)).Step();
-    Statement(db_, "DELETE FROM jobs WHERE run_id = ?").Bind(1, runId).Step();
-    if (verified) KeepBestOf(runId);
-    transaction.Commit();
-  }
-
-  std::optional<RunRecord> Run(const std::string& id) override {
-    const std::lock_guard<std::mutex> hold(lock_);
-    return RunLocked(id);
-  }
-
-  std::optional<std::string> Replay(const std::string& id) override {
-    const std::lock_guard<std::mutex> hold(lock_);
-    Statement select(db_, "SELECT replay FROM runs WHERE id = ?");
-    select.Bind(1, id);
-    if (!select.Step()) return std::nullopt;
-    return select.Text(0);
-  }
-
-  std::vector<RunRecord> RunsOfName(const std::string& name) override {
-    const std::lock_guard<std::mutex> hold(lock_);
-    Statement select(db_, (std::string("SELECT ") + RunColumns +
-                           " FROM runs WHERE name = ? ORDER BY submitted DESC, id LIMIT 1000")
-                              .c_str());
-    select.Bind(1, name);
-    std::vector<RunRecord> runs;
-    while (select.Step()) runs.push_back(RunFrom(select));
-    return runs;
-  }
-
-  BoardPage Board(std::int64_t offset, std::int64_t limit) override {
-    const std::lock_guard<std::mutex> hold(lock_);
-    BoardPage page;
-    Statement total(db_, "SELECT names FROM totals");
-    if (total.Step()) page.total = total.Integer(0);
-    // Each name's best: the highest score, then the fewest retries, then the earliest.
-    Statement best(db_, (std::string("SELECT ") + RunColumnsOf("runs") +
-                         " FROM best JOIN runs ON runs.id = best.run_id"
-                         " ORDER BY best.score DESC, best.retries, best.submitted, best.run_id LIMIT ? OFFSET ?")
-                            .c_str());
-    best.Bind(1, limit).Bind(2, offset);
-    while (best.Step()) page.runs.push_back(RunFrom(best));
-    return page;
-  }
-
-  std::optional<std::int64_t> PlaceOf(const std::string& name) override {
-    const std::lock_guard<std::mutex> hold(lock_);
-    // The names ahead of it: a higher score, or the same score and ahead by
-    // retries, then date, then id; each count a range of best_ranked.
-    Statement place(db_,
-                    "SELECT 1 + (SELECT COUNT(*) FROM best WHERE score > mine.score)"
-                    " + (SELECT COUNT(*) FROM best WHERE score = mine.score"
-                    " AND (retries, submitted, run_id) < (mine.retries, mine.submitted, mine.run_id))"
-                    " FROM best AS mine WHERE mine.name = ?");
-    place.Bind(1, name);
-    if (!place.Step()) return std::nullopt;
-    return place.Integer(0);
-  }
-
-  std::int64_t ForgetRejected(std::int64_t before) override {
-    std::int64_t forgotten = 0;
-    for (;;) {
-      // A thousand at a time, so that submissions wait for no long sweep.
-      const std::lock_guard<std::mutex> hold(lock_);
-      Transaction transaction(db_);
-      Statement forget(db_,
-                       "DELETE FROM runs WHERE id IN (SELECT id FROM runs WHERE status = 2 AND submitted < ? LIMIT 1000)");
-      forget.Bind(1, before).Step();
-      const int gone = sqlite3_changes(db_);
-      transaction.Commit();
-      forgotten += gone;
-      if (gone < 1000) return forgotten;
-    }
-  }
-
-  bool Hide(const std::string& id) override {
-    const std::lock_guard<std::mutex> hold(lock_);
-    Transaction transaction(db_);
-    Statement hide(db_, "UPDATE runs SET hidden = 1 WHERE id = ?");
-    hide.Bind(1, id).Step();
-    const bool found = sqlite3_changes(db_) > 0;
-    if (found) KeepBestOf(id);
-    transaction.Commit();
-    return found;
-  }
-
-  std::int64_t Waiting() override {
-    const std::lock_guard<std::mutex> hold(lock_);
-    return WaitingLocked();
+    return statements_.emplace(std::string(sql), prepared).first->second;
   }
 
  private:
-  // The best run of the name `runId` runs under, after that run changed.
-  void KeepBestOf(const std::string& runId) {
-    Statement owner(db_, "SELECT name FROM runs WHERE id = ?");
-    owner.Bind(1, runId);
-    if (!owner.Step()) return;
-    const std::string name = owner.Text(0);
-    Statement(db_, "DELETE FROM best WHERE name = ?").Bind(1, name).Step();
-    const int left = sqlite3_changes(db_);
-    Statement best(db_,
-                   "INSERT INTO best (name, run_id, score, retries, submitted)"
-                   " SELECT name, id, score, retries, submitted FROM runs WHERE name = ? AND status = ? AND hidden = 0"
-                   " ORDER BY score DESC, retries, submitted, id LIMIT 1");
-    best.Bind(1, name).Bind(2, static_cast<std::int64_t>(RunStatus::Verified)).Step();
-    const int came = sqlite3_changes(db_);
-    if (came != left) Statement(db_, "UPDATE totals SET names = names + ?").Bind(1, came - left).Step();
-  }
-
-  std::int64_t WaitingLocked() {
-    Statement count(db_, "SELECT COUNT(*) FROM jobs");
-    return count.Step() ? count.Integer(0) : 0;
-  }
-
-  std::optional<RunRecord> RunLocked(const std::string& id) {
-    Statement select(db_, (std::string("SELECT ") + RunColumns + " FROM runs WHERE id = ?").c_str());
-    select.Bind(1, id);
-    if (!select.Step()) return std::nullopt;
-    return RunFrom(select);
-  }
-
-  std::mutex lock_;  // one statement or transaction at a time on the connection
   sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, Prepared> statements_;
+};
+
+class SqliteTransaction final : public sql::Transaction {
+ public:
+  explicit SqliteTransaction(Connection& connection) : connection_(connection) {}
+
+  std::vector<sql::Row> Query(std::string_view sql, std::initializer_list<sql::Value> values) override {
+    std::vector<sql::Row> rows;
+    Run(sql, values, &rows);
+    return rows;
+  }
+  std::int64_t Execute(std::string_view sql, std::initializer_list<sql::Value> values) override {
+    Run(sql, values, nullptr);
+    return sqlite3_changes(connection_.Handle());
+  }
+  void Script(std::string_view sql) override { board::Script(connection_.Handle(), std::string(sql).c_str()); }
+
+ private:
+  void Run(std::string_view sql, std::initializer_list<sql::Value> values, std::vector<sql::Row>* rows) {
+    sqlite3* db = connection_.Handle();
+    Connection::Prepared& prepared = connection_.Statement(sql);
+    sqlite3_stmt* statement = prepared.statement;
+    // Unbound and ready again however this ends.
+    struct Reset {
+      sqlite3_stmt* statement;
+      ~Reset() {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+      }
+    } reset{statement};
+    int at = 0;
+    for (const sql::Value& value : values) {
+      const int slot = at < static_cast<int>(prepared.slots.size()) ? prepared.slots[static_cast<size_t>(at)] : 0;
+      ++at;
+      if (slot == 0) continue;
+      int result = SQLITE_OK;
+      if (const auto* number = std::get_if<std::int64_t>(&value)) {
+        result = sqlite3_bind_int64(statement, slot, *number);
+      } else if (const auto* flag = std::get_if<bool>(&value)) {
+        result = sqlite3_bind_int64(statement, slot, *flag ? 1 : 0);
+      } else if (const auto* text = std::get_if<std::string_view>(&value)) {
+        result = sqlite3_bind_text(statement, slot, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
+      } else if (const auto* blob = std::get_if<sql::Blob>(&value)) {
+        result = sqlite3_bind_blob(statement, slot, blob->bytes.data(), static_cast<int>(blob->bytes.size()),
+                                   SQLITE_STATIC);
+      } else {
+        result = sqlite3_bind_null(statement, slot);
+      }
+      if (result != SQLITE_OK) Failed(db);
+    }
+    for (;;) {
+      const int step = sqlite3_step(statement);
+      if (step == SQLITE_DONE) return;
+      if (step != SQLITE_ROW) Failed(db);
+      if (rows == nullptr) continue;
+      std::vector<sql::Row::Cell> cells(static_cast<size_t>(sqlite3_column_count(statement)));
+      for (int column = 0; column < static_cast<int>(cells.size()); ++column) {
+        sql::Row::Cell& cell = cells[static_cast<size_t>(column)];
+        const int type = sqlite3_column_type(statement, column);
+        cell.null = type == SQLITE_NULL;
+        if (type == SQLITE_INTEGER) {
+          cell.integer = true;
+          cell.number = sqlite3_column_int64(statement, column);
+        } else if (!cell.null) {
+          const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
+          if (bytes != nullptr) cell.text.assign(bytes, static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+        }
+      }
+      rows->emplace_back(std::move(cells));
+    }
+  }
+
+  Connection& connection_;
+};
+
+class SqliteDatabase final : public sql::Database {
+ public:
+  SqliteDatabase(std::string path, int most) : path_(std::move(path)), most_(path_ == ":memory:" ? 1 : std::max(1, most)) {
+    // The first connection opens at once, so that a file that cannot be
+    // opened is said when the board starts.
+    Return(Open());
+  }
+
+  void Write(const std::function<bool(sql::Transaction&)>& work) override {
+    const std::lock_guard<std::mutex> turn(writing_);
+    InTransaction("BEGIN IMMEDIATE", work);
+  }
+  void Read(const std::function<void(sql::Transaction&)>& work) override {
+    InTransaction("BEGIN", [&](sql::Transaction& t) {
+      work(t);
+      return true;
+    });
+  }
+  std::string_view SkipLocked() const override { return ""; }
+  int SchemaVersion(sql::Transaction& t) override { return static_cast<int>(t.Query("PRAGMA user_version")[0].Integer(0)); }
+  void SetSchemaVersion(sql::Transaction& t, int version) override {
+    t.Script("PRAGMA user_version = " + std::to_string(version));
+  }
+  std::string_view SchemaStep(int version) const override { return version == 1 ? FirstTables : SecondTables; }
+
+ private:
+  std::unique_ptr<Connection> Open() { return std::make_unique<Connection>(path_); }
+
+  void InTransaction(const char* begin, const std::function<bool(sql::Transaction&)>& work) {
+    std::unique_ptr<Connection> connection = Borrow();
+    struct Back {
+      SqliteDatabase& pool;
+      std::unique_ptr<Connection>& connection;
+      ~Back() { pool.Return(std::move(connection)); }
+    } back{*this, connection};
+    Script(connection->Handle(), begin);
+    bool commit = false;
+    try {
+      SqliteTransaction transaction(*connection);
+      commit = work(transaction);
+    } catch (...) {
+      sqlite3_exec(connection->Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+    if (!commit) {
+      Script(connection->Handle(), "ROLLBACK");
+      return;
+    }
+    if (sqlite3_exec(connection->Handle(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      const std::string message = sqlite3_errmsg(connection->Handle());
+      sqlite3_exec(connection->Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+      throw StoreError("the board's database failed: " + message);
+    }
+  }
+
+  std::unique_ptr<Connection> Borrow() {
+    std::unique_lock<std::mutex> hold(lock_);
+    returned_.wait(hold, [&] { return !idle_.empty() || open_ < most_; });
+    if (!idle_.empty()) {
+      auto connection = std::move(idle_.back());
+      idle_.pop_back();
+      return connection;
+    }
+    ++open_;
+    hold.unlock();
+    try {
+      return Open();
+    } catch (...) {
+      Return(nullptr);
+      throw;
+    }
+  }
+  void Return(std::unique_ptr<Connection> connection) {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      if (connection != nullptr) {
+        idle_.push_back(std::move(connection));
+      } else {
+        --open_;
+      }
+    }
+    returned_.notify_one();
+  }
+
+  const std::string path_;
+  const int most_;
+  std::mutex writing_;
+  std::mutex lock_;
+  std::condition_variable returned_;
+  std::vector<std::unique_ptr<Connection>> idle_;
+  int open_ = 1;  // lent and idle; the first is opened by the constructor
 };
 
 }  // namespace
 
-std::unique_ptr<Store> OpenSqliteStore(const std::string& path) { return std::make_unique<SqliteStore>(path); }
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path, int connections) {
+  return OpenSqlStore(std::make_unique<SqliteDatabase>(path, connections));
+}
 
 }  // namespace board

@@ -1,6 +1,8 @@
-// What both stores share: the run a submission makes, and how a kept hash
-// is compared.
+// What both stores share: the run a submission makes, how a kept hash is
+// compared, and a place on the board as a page's link carries it.
 #include "board/store.h"
+
+#include <charconv>
 
 namespace board {
 
@@ -22,9 +24,7 @@ RunRecord RunOfSubmission(const Submission& submission) {
   run.reason = playable ? "" : std::string(RejectionText(submission.admission.rejection));
   if (playable) {
     const ::Replay& replay = *submission.admission.replay;
-    run.score = replay.claim.score;
-    run.stage = replay.claim.stage;
-    run.retries = replay.claim.retries;
+    run.claim = replay.claim;
     run.frames = replay.frames;
   }
   run.submitted = submission.now;
@@ -37,5 +37,37 @@ bool SameSecretHash(const std::string& kept, const std::string& given) {
   for (size_t i = 0; i < kept.size(); ++i) difference |= static_cast<unsigned char>(kept[i] ^ given[i]);
   return difference == 0;
 }
+
+std::string BoardKeyText(const BoardKey& key) {
+  return std::to_string(key.score) + "." + std::to_string(key.retries) + "." + std::to_string(key.submitted) + "." +
+         key.runId;
+}
+
+namespace {
+
+template <typename Number>
+bool Field(std::string_view& text, Number& value) {
+  const size_t dot = text.find('.');
+  if (dot == std::string_view::npos) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + dot, value);
+  if (error != std::errc() || end != text.data() + dot || dot == 0) return false;
+  text.remove_prefix(dot + 1);
+  return true;
+}
+
+}  // namespace
+
+std::optional<BoardKey> BoardKeyOf(std::string_view text) {
+  BoardKey key;
+  if (!Field(text, key.score) || !Field(text, key.retries) || !Field(text, key.submitted)) return std::nullopt;
+  // An id as the board writes them: lower-case hex, no longer than a hash.
+  if (text.empty() || text.size() > 64 || text.find_first_not_of("0123456789abcdef") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  key.runId = std::string(text);
+  return key;
+}
+
+std::int64_t RejectedCutoff(std::int64_t now, std::int64_t days) { return now - days * 24 * 3'600'000; }
 
 }  // namespace board

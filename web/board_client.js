@@ -33,7 +33,11 @@
   var sendAgain = false;
 
   function isBoardName(name) {
-    if (name.length < 1 || name.length > 9 || name.charAt(name.length - 1) === " ") return false;
+    // Blanks single and inside: a blank at an end, or two, would make two names look alike.
+    if (name.length < 1 || name.length > 9 || name.charAt(0) === " " || name.charAt(name.length - 1) === " " ||
+        name.indexOf("  ") >= 0) {
+      return false;
+    }
     for (var i = 0; i < name.length; ++i) {
       if (Alphabet.indexOf(name.charAt(i)) < 0) return false;
     }
@@ -213,7 +217,7 @@
   sendButton.addEventListener("click", function () {
     var name = nameInput.value;
     if (!isBoardName(name)) {
-      say("A name is 1 to 9 of: a-z 0-9 ! ? . , _ \" : ; / and blanks inside.");
+      say("A name is 1 to 9 of: a-z 0-9 ! ? . , _ \" : ; / and single blanks inside.");
       return;
     }
     if (!keptRun) return;

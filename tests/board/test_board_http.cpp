@@ -107,14 +107,14 @@ TEST_F(BoardHttp, ARunGoesInAndComesBackOut) {
   EXPECT_EQ(run.result_int(), 200);
   EXPECT_EQ(nlohmann::json::parse(run.body())["status"], "queued");
   const auto file = Call(http::verb::get, "/api/runs/" + id + "/replay");
-  EXPECT_EQ(file.body(), replay);
+  EXPECT_EQ(file.body(), board::CanonicalReplay(*board::Admit(replay).replay));
   EXPECT_EQ(file[http::field::etag], "\"" + id + "\"");
   EXPECT_EQ(Call(http::verb::post, "/api/runs?name=bob", replay, "gzip").result_int(), 415);
 
   // HEAD: the header of the GET, its length and all, and no body.
   const std::string head = Raw("HEAD /api/runs/" + id + "/replay HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
   EXPECT_EQ(head.rfind("HTTP/1.1 200", 0), 0u) << head;
-  EXPECT_NE(head.find("Content-Length: " + std::to_string(replay.size()) + "\r\n"), std::string::npos) << head;
+  EXPECT_NE(head.find("Content-Length: " + std::to_string(file.body().size()) + "\r\n"), std::string::npos) << head;
   EXPECT_TRUE(head.ends_with("\r\n\r\n")) << head;
 }
 

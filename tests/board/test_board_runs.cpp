@@ -28,12 +28,51 @@ TEST(BoardNames, TheNameEntrysAlphabetOneToNineLong) {
     bool taken;
   } cases[] = {
       {"a", true},          {"r.v.k", true},      {"abcdefghi", true},  {"9!?.,_\":;", true},
-      {"a b", true},        {" a", true},         {"", false},          {"abcdefghij", false},
+      {"a b", true},        {"a b c", true},      {" a", false},        {"a  b", false},
+      {"", false},          {"abcdefghij", false},
       {"A", false},         {"a ", false},        {" ", false},         {"a\tb", false},
       {"~", false},         {"\xc3\xa9", false},
   };
   for (const auto& c : cases) EXPECT_EQ(board::IsBoardName(c.name), c.taken) << '"' << c.name << '"';
   EXPECT_FALSE(board::IsBoardName(std::string_view("a\0b", 3)));  // a name cut short by a zero byte
+  // Names taken before blanks were held to one inside are still found.
+  for (const char* stored : {" a", "a  b", "a b"}) EXPECT_TRUE(board::IsStoredBoardName(stored)) << stored;
+  EXPECT_FALSE(board::IsStoredBoardName("a "));
+}
+
+// The same game in other bytes is the same game: what the board names a run
+// by is the replay as the game writes it, the bits no draw reads set one
+// way; anything that changes the game or its claim makes another.
+TEST(BoardRuns, OneGameInOtherBytesHasOneCanonicalReplay) {
+  ScratchFolder folder;
+  const std::string replay = ShortGameReplay();
+  const auto canonical = [](const std::string& text) {
+    const board::Admission admission = board::Admit(text);
+    EXPECT_TRUE(admission.replay) << admission.detail << "\n" << text.substr(0, 120);
+    return admission.replay ? board::CanonicalReplay(*admission.replay) : std::string();
+  };
+  const std::string one = canonical(replay);
+  ASSERT_FALSE(one.empty());
+  EXPECT_EQ(canonical(one), one);
+  std::string crlf;
+  for (char ch : replay) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  const size_t random = replay.find("\nrandom ") + 8;
+  const size_t firstWordEnd = replay.find(' ', random);
+  const std::string firstWord = replay.substr(random, firstWordEnd - random);
+  std::string lowBits = replay;
+  lowBits.replace(random, firstWord.size(), std::to_string(std::stoul(firstWord) ^ 0x7fffffffu));
+  std::string leadingZero = replay;
+  leadingZero.insert(replay.find(' ', firstWordEnd + 1) + 1, "00");
+  std::string floatSpelling = replay;
+  floatSpelling.replace(floatSpelling.find("BallVX 0p+0"), 11, "BallVX 0.000p-4");
+  const std::string sameGame[] = {crlf, replay.substr(0, replay.size() - 1), lowBits, leadingZero, floatSpelling};
+  for (const std::string& text : sameGame) EXPECT_EQ(canonical(text), one) << text.substr(0, 300);
+
+  std::string otherClaim = replay;
+  otherClaim.insert(otherClaim.find("claim score ") + 12, "1");
+  std::string otherSeed = replay;
+  otherSeed.replace(firstWordEnd + 1, 1, otherSeed[firstWordEnd + 1] == '1' ? "2" : "1");
+  for (const std::string& text : {otherClaim, otherSeed}) EXPECT_NE(canonical(text), one);
 }
 
 TEST(BoardRuns, ARunIsNamedByTheSha256OfItsFile) {
@@ -116,7 +155,7 @@ TEST_F(BoardCheck, AWorkerChecksEveryWaitingRunAndGivesUpOneThatKeepsFailing) {
     submission.newKeyHash = "hash";
     submission.admission = board::Admit(text);
     submission.now = board::NowMilliseconds();
-    EXPECT_EQ(store->Submit(submission, 100).result, board::SubmitResult::Stored) << name;
+    EXPECT_EQ(store->Submit(submission, board::QueueBounds{100, 100}).result, board::SubmitResult::Stored) << name;
     return submission.id;
   };
   const size_t claimAt = replay.find("claim score ") + 12;

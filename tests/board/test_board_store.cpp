@@ -1,16 +1,24 @@
 // The board's stores, SQLite in a real file and PostgreSQL in a real server
 // (tests/with_postgres.sh starts one; the ctest board_postgres runs these
-// with it): submissions, names and their keys, the checks' leases, and the
-// board itself, the same on both.
+// with it): submissions, names and their keys, the checks' leases and turns,
+// the board and its pages, the sweep, and a store of the first version moved
+// on in place, the same on both.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <map>
 #include <memory>
 #include <pqxx/pqxx>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "board/store.h"
+#include "tests/board/board_fixture.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -18,11 +26,14 @@ namespace {
 using board::RunStatus;
 using board::SubmitResult;
 
+constexpr board::QueueBounds Plenty{10000, 10000};
+
 // A run whose file passed its own checks, claiming `score`.
 board::Submission Playable(const std::string& id, const std::string& name, int score, int retries,
-                           std::int64_t now, const std::string& key = "") {
+                           std::int64_t now, const std::string& key = "", const std::string& client = "192.0.2.1",
+                           int frames = 5000) {
   Replay replay;
-  replay.frames = 5000;
+  replay.frames = frames;
   replay.end = ReplayEnd::Result;
   replay.claim = ReplayClaim{score, 3, retries};
   board::Submission submission;
@@ -31,42 +42,49 @@ board::Submission Playable(const std::string& id, const std::string& name, int s
   submission.replay = "replay of " + id;
   submission.keyHash = key;
   submission.newKeyHash = "hash-of-new-key-for-" + id;
+  submission.client = client;
   submission.admission.replay = replay;
   submission.now = now;
   return submission;
 }
 
+board::Submission Refused(const std::string& id, const std::string& name, std::int64_t now) {
+  board::Submission submission = Playable(id, name, 0, 0, now);
+  submission.admission = board::Admission{std::nullopt, board::Rejection::Damaged, ""};
+  submission.replay = "not a replay " + id;
+  return submission;
+}
+
 board::Verdict Reached(int score, int retries) { return board::Verdict{board::Rejection::None, {score, 3, retries}}; }
+
+const char* PostgresUrl() { return std::getenv("TALVERA_TEST_POSTGRES"); }
 
 // "sqlite" or "postgres".
 class BoardStore : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     if (Postgres()) {
-      const char* url = std::getenv("TALVERA_TEST_POSTGRES");
-      if (url == nullptr) GTEST_SKIP() << "no PostgreSQL: run under tests/with_postgres.sh";
-      {
-        // Each test on empty tables.
-        pqxx::connection connection(url);
-        pqxx::work work(connection);
-        work.exec("DROP TABLE IF EXISTS totals, best, jobs, runs, names");
-        work.commit();
-      }
-      store = board::OpenPostgresStore(url);
-    } else {
-      store = board::OpenSqliteStore("board.sqlite");
+      if (PostgresUrl() == nullptr) GTEST_SKIP() << "no PostgreSQL: run under tests/with_postgres.sh";
+      // Each test on empty tables.
+      pqxx::connection connection(PostgresUrl());
+      pqxx::work work(connection);
+      work.exec("DROP TABLE IF EXISTS board_version, refusals, score_counts, band_counts, totals, best, jobs, runs, "
+                "names");
+      work.commit();
     }
+    store = Open();
   }
   bool Postgres() const { return std::string(GetParam()) == "postgres"; }
+  std::unique_ptr<board::Store> Open() {
+    return Postgres() ? board::OpenPostgresStore(PostgresUrl(), 4) : board::OpenSqliteStore("board.sqlite", 4);
+  }
   std::unique_ptr<board::Store> Reopened() {
     store.reset();
-    return Postgres() ? board::OpenPostgresStore(std::getenv("TALVERA_TEST_POSTGRES"))
-                      : board::OpenSqliteStore("board.sqlite");
+    return Open();
   }
 
   ScratchFolder folder;
   std::unique_ptr<board::Store> store;
-  static constexpr std::int64_t Plenty = 10000;
 
   // Submits and verifies at once, as a worker would.
   void Ranked(const std::string& id, const std::string& name, int score, int retries, std::int64_t now) {
@@ -77,18 +95,25 @@ class BoardStore : public ::testing::TestWithParam<const char*> {
   }
   std::string KeyOf(const std::string& name) { return keys_.count(name) != 0 ? keys_[name] : ""; }
 
+  // The ids of the whole board, page by page.
+  std::vector<std::string> WholeBoard() {
+    std::vector<std::string> ids;
+    for (const auto& run : store->Board(0, 100000).runs) ids.push_back(run.id);
+    return ids;
+  }
+
  private:
   std::map<std::string, std::string> keys_;
 };
 
-TEST_P(BoardStore, ANameIsClaimedByItsFirstRunAndTheSameFileIsTheSameRun) {
+TEST_P(BoardStore, ANameIsClaimedByItsFirstRunAndTheSameGameIsTheSameRun) {
   const auto first = store->Submit(Playable("r1", "ann", 500, 0, 1000), Plenty);
   EXPECT_EQ(first.result, SubmitResult::Stored);
   EXPECT_TRUE(first.claimedName);
   EXPECT_EQ(first.run.status, RunStatus::Queued);
-  EXPECT_EQ(first.run.score, 500);
+  EXPECT_EQ(first.run.claim.score, 500);
 
-  // The same file again, with or without a key: the run as it stands.
+  // The same game again, under any name, with or without a key: the run as it stands.
   const auto again = store->Submit(Playable("r1", "bob", 900, 0, 2000), Plenty);
   EXPECT_EQ(again.result, SubmitResult::Known);
   EXPECT_EQ(again.run.name, "ann");
@@ -105,23 +130,88 @@ TEST_P(BoardStore, ANameIsClaimedByItsFirstRunAndTheSameFileIsTheSameRun) {
   EXPECT_EQ(store->Replay("r2"), "replay of r2");
 }
 
-TEST_P(BoardStore, AFullQueueKeepsNothingAndAFileThatFailedItsChecksWaitsForNoCheck) {
-  ASSERT_EQ(store->Submit(Playable("r1", "ann", 500, 0, 1000), 1).result, SubmitResult::Stored);
-  EXPECT_EQ(store->Submit(Playable("r2", "bob", 500, 0, 1000), 1).result, SubmitResult::QueueFull);
-  EXPECT_FALSE(store->Run("r2"));
-  // bob was not claimed by the refused run: another claims it.
-  EXPECT_TRUE(store->Submit(Playable("r3", "bob", 500, 0, 1000), 2).claimedName);
-
-  board::Submission aided = Playable("r4", "cy", 0, 0, 1000);
-  aided.admission = board::Admission{std::nullopt, board::Rejection::Aided, ""};
-  const auto answer = store->Submit(aided, 0);  // no room for checks, and it needs none
+// A file refused by its own checks claims no name and leaves only its
+// hash and reason; sent again it is the same record.
+TEST_P(BoardStore, AFileRefusedBeforePlayKeepsNothingButItsReason) {
+  const auto answer = store->Submit(Refused("x1", "ann", 1000), board::QueueBounds{0, 0});  // no room, none needed
   EXPECT_EQ(answer.result, SubmitResult::Stored);
+  EXPECT_FALSE(answer.claimedName);
   EXPECT_EQ(answer.run.status, RunStatus::Rejected);
-  EXPECT_EQ(answer.run.reason, board::RejectionText(board::Rejection::Aided));
-  EXPECT_EQ(store->Waiting(), 2);
+  EXPECT_EQ(answer.run.reason, board::RejectionText(board::Rejection::Damaged));
+  EXPECT_EQ(store->Submit(Refused("x1", "bob", 2000), Plenty).result, SubmitResult::Known);
+  const auto record = store->Run("x1");
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->status, RunStatus::Rejected);
+  EXPECT_EQ(record->name, "");
+  EXPECT_EQ(record->submitted, 1000);
+  EXPECT_FALSE(store->Replay("x1"));
+  EXPECT_TRUE(store->RunsOfName("ann").empty());
+  EXPECT_EQ(store->Waiting(), 0);
+  // ann is still free: a run claims it without a key.
+  EXPECT_TRUE(store->Submit(Playable("r1", "ann", 500, 0, 3000), Plenty).claimedName);
 }
 
-TEST_P(BoardStore, AChecksLeaseRunsOutAndItsFirstOutcomeStands) {
+TEST_P(BoardStore, TheQueuesBoundsKeepNothingPastThem) {
+  ASSERT_EQ(store->Submit(Playable("r1", "ann", 500, 0, 1000), board::QueueBounds{1, 1}).result, SubmitResult::Stored);
+  EXPECT_EQ(store->Submit(Playable("r2", "bob", 500, 0, 1000), board::QueueBounds{1, 1}).result,
+            SubmitResult::QueueFull);
+  EXPECT_FALSE(store->Run("r2"));
+  // bob was not claimed by the refused run: another claims it.
+  EXPECT_TRUE(store->Submit(Playable("r3", "bob", 500, 0, 1000, "", "192.0.2.9"), board::QueueBounds{2, 1}).claimedName);
+
+  // One client's share: its next is refused while others' pass.
+  const board::QueueBounds share{100, 2};
+  ASSERT_EQ(store->Submit(Playable("c1", "cy", 1, 0, 1000, "", "client-a"), share).result, SubmitResult::Stored);
+  ASSERT_EQ(store->Submit(Playable("d1", "dee", 1, 0, 1000, "", "client-a"), share).result, SubmitResult::Stored);
+  EXPECT_EQ(store->Submit(Playable("e1", "eve", 1, 0, 1000, "", "client-a"), share).result, SubmitResult::ShareFull);
+  EXPECT_FALSE(store->Run("e1"));
+  EXPECT_TRUE(store->Submit(Playable("e2", "eve", 1, 0, 1000, "", "client-b"), share).claimedName);
+  // One name's share, from whatever client.
+  ASSERT_EQ(store->Submit(Playable("e3", "eve", 1, 0, 1000, "hash-of-new-key-for-e2", "client-c"), share).result,
+            SubmitResult::Stored);
+  EXPECT_EQ(store->Submit(Playable("e4", "eve", 1, 0, 1000, "hash-of-new-key-for-e2", "client-d"), share).result,
+            SubmitResult::ShareFull);
+  // A check done gives its place back.
+  const auto job = store->ClaimJob(2000, 1000);
+  ASSERT_TRUE(job);
+  store->FinishJob(job->runId, Reached(500, 0), 2000);
+  EXPECT_EQ(store->Submit(Playable("e4", "eve", 1, 0, 1000, "hash-of-new-key-for-e2", "client-d"), share).result,
+            job->runId == "e2" || job->runId == "e3" ? SubmitResult::Stored : SubmitResult::ShareFull);
+}
+
+// Claims go round the clients that wait, each check's turn as long as its
+// game: a client that sent many long games does not hold back the next
+// client's one short game.
+TEST_P(BoardStore, ChecksTakeTurnsByClientAndByLength) {
+  for (int i = 0; i < 5; ++i) {
+    const std::string id = "flood" + std::to_string(i);
+    ASSERT_EQ(store->Submit(Playable(id, "f" + std::to_string(i), 1, 0, 1000, "", "flooder", 400000), Plenty).result,
+              SubmitResult::Stored);
+  }
+  ASSERT_EQ(store->Submit(Playable("p1", "pat", 1, 0, 1000, "", "player", 100000), Plenty).result, SubmitResult::Stored);
+  ASSERT_EQ(store->Submit(Playable("p2", "pat", 1, 0, 1000, "hash-of-new-key-for-p1", "player", 100000), Plenty).result,
+            SubmitResult::Stored);
+  ASSERT_EQ(store->Submit(Playable("q1", "quin", 1, 0, 1000, "", "third", 100000), Plenty).result,
+            SubmitResult::Stored);
+  std::vector<std::string> order;
+  while (const auto job = store->ClaimJob(5000, 1000)) {
+    order.push_back(job->runId);
+    store->FinishJob(job->runId, Reached(1, 0), 5000);
+  }
+  const std::vector<std::string> expected = {"flood0", "p1", "q1", "p2", "flood1", "flood2", "flood3", "flood4"};
+  EXPECT_EQ(order, expected);
+  // A newcomer while the flood waits goes before the rest of it.
+  for (int i = 5; i < 8; ++i) {
+    ASSERT_EQ(store->Submit(Playable("flood" + std::to_string(i), "f" + std::to_string(i), 1, 0, 1000, "", "flooder",
+                                     400000), Plenty).result, SubmitResult::Stored);
+  }
+  ASSERT_TRUE(store->ClaimJob(6000, 1000));  // flood5, now being checked
+  ASSERT_EQ(store->Submit(Playable("late", "lee", 1, 0, 1000, "", "latecomer", 100000), Plenty).result,
+            SubmitResult::Stored);
+  EXPECT_EQ(store->ClaimJob(6000, 1000)->runId, "late");
+}
+
+TEST_P(BoardStore, AChecksLeaseRunsOutUnlessItsWorkerKeepsItAndItsFirstOutcomeStands) {
   ASSERT_EQ(store->Submit(Playable("r1", "ann", 500, 0, 1000), Plenty).result, SubmitResult::Stored);
   ASSERT_EQ(store->Submit(Playable("r2", "bob", 700, 0, 1001), Plenty).result, SubmitResult::Stored);
 
@@ -135,13 +225,16 @@ TEST_P(BoardStore, AChecksLeaseRunsOutAndItsFirstOutcomeStands) {
   EXPECT_EQ(second->runId, "r2");
   EXPECT_FALSE(store->ClaimJob(5999, 1000));  // both held
 
-  // r1's worker died: its lease runs out and another worker takes it.
+  // r2's worker lives and keeps its lease; r1's died, and another takes it.
+  EXPECT_TRUE(store->ExtendLease("r2", 9000));
   const auto retaken = store->ClaimJob(6000, 1000);
   ASSERT_TRUE(retaken);
   EXPECT_EQ(retaken->runId, "r1");
   EXPECT_EQ(retaken->attempts, 1);
+  EXPECT_FALSE(store->ClaimJob(6999, 1000));  // r2 kept past its first lease
 
   store->FinishJob("r1", Reached(480, 1), 6100);
+  EXPECT_FALSE(store->ExtendLease("r1", 20000));  // no longer waiting
   // The first worker comes back late with another outcome: nothing changes.
   store->FinishJob("r1", board::Verdict{board::Rejection::ClaimNotReached, {0, 0, 0}}, 6200);
   const auto run = store->Run("r1");
@@ -150,11 +243,25 @@ TEST_P(BoardStore, AChecksLeaseRunsOutAndItsFirstOutcomeStands) {
   EXPECT_EQ(run->score, 480);
   EXPECT_EQ(run->retries, 1);
   EXPECT_EQ(store->Waiting(), 1);
+  EXPECT_EQ(store->ClaimJob(100000, 1000)->runId, "r2");  // its keeper is gone too
+}
 
-  store->FinishJob("r2", board::Verdict{board::Rejection::ClaimNotReached, {300, 1, 0}}, 6300);
-  EXPECT_EQ(store->Run("r2")->status, RunStatus::Rejected);
-  EXPECT_EQ(store->Run("r2")->score, 700);  // the claim stays on a rejected run
-  EXPECT_FALSE(store->ClaimJob(100000, 1000));
+// A rejected run keeps its claim apart from what the game reached, and
+// only a check that played the game to its end tells what it reached.
+TEST_P(BoardStore, ARejectedRunKeepsItsClaimApartFromWhatItReached) {
+  ASSERT_EQ(store->Submit(Playable("r1", "ann", 2147483647, 0, 1000), Plenty).result, SubmitResult::Stored);
+  ASSERT_EQ(store->Submit(Playable("r2", "bob", 700, 0, 1001), Plenty).result, SubmitResult::Stored);
+  store->FinishJob("r1", board::Verdict{board::Rejection::ClaimNotReached, {300, 1, 2}}, 2000);
+  store->FinishJob("r2", board::Verdict{board::Rejection::TooLong, {}}, 2000);
+  const auto played = store->Run("r1");
+  EXPECT_EQ(played->status, RunStatus::Rejected);
+  EXPECT_TRUE(played->played);
+  EXPECT_EQ(played->claim, (ReplayClaim{2147483647, 3, 0}));
+  EXPECT_EQ((ReplayClaim{played->score, played->stage, played->retries}), (ReplayClaim{300, 1, 2}));
+  const auto stopped = store->Run("r2");
+  EXPECT_FALSE(stopped->played);
+  EXPECT_EQ(stopped->claim.score, 700);
+  EXPECT_EQ(store->Board(0, 10).total, 0);
 }
 
 TEST_P(BoardStore, TheBoardRanksEachNamesBestRunAndHiddenRunsLeaveIt) {
@@ -166,82 +273,138 @@ TEST_P(BoardStore, TheBoardRanksEachNamesBestRunAndHiddenRunsLeaveIt) {
 
   auto page = store->Board(0, 100);
   EXPECT_EQ(page.total, 3);
-  ASSERT_EQ(page.runs.size(), 3u);
-  EXPECT_EQ(page.runs[0].id, "b1");
-  EXPECT_EQ(page.runs[1].id, "c1");
-  EXPECT_EQ(page.runs[2].id, "a2");
+  EXPECT_EQ(WholeBoard(), (std::vector<std::string>{"b1", "c1", "a2"}));
   EXPECT_EQ(store->Board(1, 1).runs.at(0).id, "c1");
+  EXPECT_EQ(store->Board(1, 1).firstPlace, 2);
+  EXPECT_TRUE(store->Board(3, 10).runs.empty());
   EXPECT_EQ(store->RunsOfName("ann").size(), 2u);
 
   EXPECT_TRUE(store->Hide("b1"));
   EXPECT_FALSE(store->Hide("zz"));
   EXPECT_TRUE(store->Hide("a2"));
-  page = store->Board(0, 100);
-  EXPECT_EQ(page.total, 2);
-  ASSERT_EQ(page.runs.size(), 2u);
-  EXPECT_EQ(page.runs[0].id, "c1");
-  EXPECT_EQ(page.runs[1].id, "a1");  // ann's next best stands in
+  EXPECT_EQ(WholeBoard(), (std::vector<std::string>{"c1", "a1"}));  // ann's next best stands in
   store = Reopened();
   EXPECT_EQ(store->Board(0, 1).total, 2);
 }
 
-// A name's place is where the board lists its best, ties broken as the
-// board breaks them, and none while it has no visible verified run.
-TEST_P(BoardStore, ANamesPlaceIsWhereTheBoardListsIt) {
-  Ranked("a1", "ann", 500, 2, 1000);
-  Ranked("b1", "bob", 900, 0, 3000);
-  Ranked("c1", "cy", 500, 1, 1500);
-  Ranked("d1", "dee", 500, 1, 1500);  // ties cy but for the id
-  Ranked("e1", "eve", 500, 1, 1400);  // ties cy's score and retries, earlier
-  Ranked("f1", "fay", 20, 9, 100);
-  Ranked("f2", "fay", 600, 3, 200);  // fay's best moves up
-  ASSERT_EQ(store->Submit(Playable("g1", "gus", 9999, 0, 500), Plenty).result, SubmitResult::Stored);  // unverified
-
-  const auto page = store->Board(0, 100);
-  ASSERT_EQ(page.runs.size(), 6u);
-  for (size_t i = 0; i < page.runs.size(); ++i) {
-    EXPECT_EQ(store->PlaceOf(page.runs[i].name), static_cast<std::int64_t>(i + 1)) << page.runs[i].name;
+// Every page of the board, by offset or after a row, and every name's
+// place, agree with the board read whole: across bands of scores, ties on
+// score and on retries, names that move up and names hidden.
+TEST_P(BoardStore, APageAnywhereAndANamesPlaceAgreeWithTheWholeBoard) {
+  struct Entry {
+    int score, retries;
+  };
+  std::vector<std::string> names;
+  for (int i = 0; i < 240; ++i) {
+    const std::string name = "n" + std::to_string(i);
+    // Scores over several bands of 256, many of them shared, some negative.
+    const int score = (i % 3 == 0) ? 1000 : ((i * 7919) % 2000) - 300;
+    Ranked(name + "a", name, score, i % 4, 1000 + i % 5);
+    names.push_back(name);
   }
-  EXPECT_EQ(store->PlaceOf("fay"), 2);
-  EXPECT_EQ(store->PlaceOf("dee"), 5);
-  EXPECT_EQ(store->PlaceOf("gus"), std::nullopt);
+  Ranked("n5b", "n5", 5000, 0, 9000);   // n5 moves to the top
+  ASSERT_TRUE(store->Hide("n7a"));      // n7 leaves the board
+  const auto whole = store->Board(0, 100000);
+  ASSERT_EQ(whole.total, 239);
+  ASSERT_EQ(whole.runs.size(), 239u);
+  EXPECT_EQ(whole.runs.front().id, "n5b");
+  for (size_t i = 1; i < whole.runs.size(); ++i) {
+    const auto& a = whole.runs[i - 1];
+    const auto& b = whole.runs[i];
+    ASSERT_TRUE(std::tie(b.score, a.retries, a.submitted, a.id) < std::tie(a.score, b.retries, b.submitted, b.id))
+        << "out of order at " << i;
+  }
+  const auto ids = [&](size_t from, size_t count) {
+    std::vector<std::string> slice;
+    for (size_t i = from; i < std::min(from + count, whole.runs.size()); ++i) slice.push_back(whole.runs[i].id);
+    return slice;
+  };
+  const auto idsOf = [](const board::BoardPage& page) {
+    std::vector<std::string> slice;
+    for (const auto& run : page.runs) slice.push_back(run.id);
+    return slice;
+  };
+  for (size_t offset : {0, 1, 37, 99, 100, 150, 238, 239, 1000}) {
+    const auto page = store->Board(static_cast<std::int64_t>(offset), 50);
+    EXPECT_EQ(page.firstPlace, static_cast<std::int64_t>(offset) + 1);
+    EXPECT_EQ(idsOf(page), ids(offset, 50)) << "offset " << offset;
+    if (offset >= whole.runs.size()) continue;
+    const auto& before = whole.runs[offset];
+    const auto after = store->BoardAfter(board::BoardKey{before.score, before.retries, before.submitted, before.id}, 30);
+    EXPECT_EQ(idsOf(after), ids(offset + 1, 30)) << "after " << offset;
+    if (!after.runs.empty()) {
+      EXPECT_EQ(after.firstPlace, static_cast<std::int64_t>(offset) + 2);
+    }
+  }
+  for (size_t i = 0; i < whole.runs.size(); ++i) {
+    EXPECT_EQ(store->PlaceOf(whole.runs[i].name), static_cast<std::int64_t>(i + 1)) << whole.runs[i].name;
+  }
+  EXPECT_EQ(store->PlaceOf("n7"), std::nullopt);
   EXPECT_EQ(store->PlaceOf("nobody"), std::nullopt);
-  EXPECT_TRUE(store->Hide("b1"));
-  EXPECT_EQ(store->PlaceOf("bob"), std::nullopt);
-  EXPECT_EQ(store->PlaceOf("fay"), 1);
-  EXPECT_EQ(store->Board(0, 1).total, 5);
 }
 
-// Old rejections are forgotten, files and all; nothing else is, and a
-// forgotten file sent again is a run once more.
+// Old rejections are forgotten, files and all, and the names they alone
+// held; nothing else is, and a forgotten file sent again is a run once more.
 TEST_P(BoardStore, OldRejectionsAreForgottenAndNothingElse) {
-  board::Submission damaged = Playable("old-damaged", "ann", 0, 0, 1000);
-  damaged.admission = board::Admission{std::nullopt, board::Rejection::Damaged, ""};
-  ASSERT_EQ(store->Submit(damaged, Plenty).result, SubmitResult::Stored);
-  const std::string annKey = damaged.newKeyHash;
-  ASSERT_EQ(store->Submit(Playable("old-forged", "ann", 900, 0, 1100, annKey), Plenty).result, SubmitResult::Stored);
+  ASSERT_EQ(store->Submit(Playable("old-forged", "ann", 900, 0, 1100), Plenty).result, SubmitResult::Stored);
+  const std::string annKey = "hash-of-new-key-for-old-forged";
   store->FinishJob("old-forged", board::Verdict{board::Rejection::ClaimNotReached, {}}, 1200);
   ASSERT_EQ(store->Submit(Playable("old-queued", "ann", 100, 0, 1300, annKey), Plenty).result, SubmitResult::Stored);
-  ASSERT_EQ(store->Submit(Playable("old-good", "ann", 200, 0, 1400, annKey), Plenty).result, SubmitResult::Stored);
-  store->FinishJob("old-good", Reached(200, 0), 1500);
-  board::Submission recent = Playable("new-damaged", "ann", 0, 0, 5000, annKey);
-  recent.admission = damaged.admission;
-  ASSERT_EQ(store->Submit(recent, Plenty).result, SubmitResult::Stored);
+  Ranked("old-good", "bob", 200, 0, 1400);
+  Ranked("old-worse", "bob", 100, 0, 1401);  // verified, and not bob's best
+  Ranked("old-hidden", "cy", 300, 0, 1402);
+  ASSERT_TRUE(store->Hide("old-hidden"));
+  ASSERT_EQ(store->Submit(Playable("lone", "dee", 900, 0, 1500), Plenty).result, SubmitResult::Stored);
+  store->FinishJob("lone", board::Verdict{board::Rejection::ClaimNotReached, {}}, 1500);  // dee's only run
+  ASSERT_EQ(store->Submit(Refused("old-refused", "eve", 1600), Plenty).result, SubmitResult::Stored);
+  ASSERT_EQ(store->Submit(Playable("new-forged", "ann", 900, 0, 5000, annKey), Plenty).result, SubmitResult::Stored);
+  store->FinishJob("new-forged", board::Verdict{board::Rejection::ClaimNotReached, {}}, 5000);
+  ASSERT_EQ(store->Submit(Refused("new-refused", "eve", 5000), Plenty).result, SubmitResult::Stored);
 
-  EXPECT_EQ(store->ForgetRejected(3000), 2);
-  EXPECT_FALSE(store->Run("old-damaged"));
+  EXPECT_EQ(store->ForgetRejected(3000), 3);
+  EXPECT_FALSE(store->Run("old-forged"));
   EXPECT_FALSE(store->Replay("old-forged"));
+  EXPECT_FALSE(store->Run("lone"));
+  EXPECT_FALSE(store->Run("old-refused"));
   EXPECT_EQ(store->Run("old-queued")->status, RunStatus::Queued);
   EXPECT_EQ(store->Waiting(), 1);
   EXPECT_EQ(store->Run("old-good")->status, RunStatus::Verified);
-  EXPECT_EQ(store->PlaceOf("ann"), 1);
-  EXPECT_EQ(store->Run("new-damaged")->status, RunStatus::Rejected);
+  EXPECT_EQ(store->Run("old-worse")->status, RunStatus::Verified);
+  EXPECT_TRUE(store->Run("old-hidden")->hidden);
+  EXPECT_EQ(store->PlaceOf("bob"), 1);
+  EXPECT_EQ(store->Run("new-forged")->status, RunStatus::Rejected);
+  EXPECT_TRUE(store->Run("new-refused"));
   EXPECT_EQ(store->ForgetRejected(3000), 0);
+  // dee held nothing but the forgotten run: the name is free, its key gone.
+  EXPECT_TRUE(store->Submit(Playable("dee-again", "dee", 10, 0, 6000), Plenty).claimedName);
+  // ann still holds a run: her name stays hers.
+  EXPECT_EQ(store->Submit(Playable("ann-thief", "ann", 10, 0, 6000), Plenty).result, SubmitResult::WrongKey);
 
-  damaged.keyHash = annKey;
-  damaged.now = 6000;
-  EXPECT_EQ(store->Submit(damaged, Plenty).result, SubmitResult::Stored);
-  EXPECT_EQ(store->Run("old-damaged")->submitted, 6000);
+  // The forgotten file sent again is a run again.
+  ASSERT_EQ(store->Submit(Playable("old-forged", "ann", 900, 0, 6000, annKey), Plenty).result, SubmitResult::Stored);
+  EXPECT_EQ(store->Run("old-forged")->submitted, 6000);
+}
+
+// The sweep goes on until every old rejection is gone, a thousand at a time.
+TEST_P(BoardStore, TheSweepForgetsMoreThanOneBatch) {
+  const board::QueueBounds wide{100000, 100000};
+  for (int i = 0; i < 2500; ++i) {
+    ASSERT_EQ(store->Submit(Refused("refused" + std::to_string(i), "ann", 100), wide).result, SubmitResult::Stored);
+  }
+  for (int i = 0; i < 1100; ++i) {
+    const std::string id = "forged" + std::to_string(i);
+    ASSERT_EQ(store->Submit(Playable(id, "n" + std::to_string(i), 900, 0, 100), wide).result, SubmitResult::Stored);
+    store->FinishJob(id, board::Verdict{board::Rejection::ClaimNotReached, {}}, 100);
+  }
+  EXPECT_EQ(store->ForgetRejected(200), 3600);
+  EXPECT_FALSE(store->Run("refused2499"));
+  EXPECT_FALSE(store->Run("forged1099"));
+}
+
+TEST(BoardSweep, TheCutoffIsThatManyDaysBeforeNow) {
+  constexpr std::int64_t Day = 24 * 3'600'000;
+  EXPECT_EQ(board::RejectedCutoff(100 * Day, 30), 70 * Day);
+  EXPECT_EQ(board::RejectedCutoff(100 * Day, 1), 99 * Day);
 }
 
 TEST_P(BoardStore, WhatWasAnsweredIsThereAfterTheStoreIsOpenedAgain) {
@@ -253,20 +416,163 @@ TEST_P(BoardStore, WhatWasAnsweredIsThereAfterTheStoreIsOpenedAgain) {
   EXPECT_THROW(board::OpenPostgresStore("postgresql://nobody@127.0.0.1:1/none"), board::StoreError);
 }
 
-// A file that is not text (a damaged submission is kept as it came) goes in
-// and comes out the same.
+// A replay that is not text goes in and comes out the same.
 TEST_P(BoardStore, AnyBytesAreKeptAsTheyCame) {
   board::Submission submission = Playable("r1", "ann", 0, 0, 1000);
-  static constexpr char Bytes[] = "\0\xff\x80 not a replay\0";
+  static constexpr char Bytes[] = "\0\xff\x80 not text\0";
   submission.replay = std::string(Bytes, sizeof Bytes - 1);  // the zero bytes too, not the terminator
-  submission.admission = board::Admission{std::nullopt, board::Rejection::Damaged, ""};
   ASSERT_EQ(store->Submit(submission, Plenty).result, SubmitResult::Stored);
   EXPECT_EQ(store->Replay("r1"), submission.replay);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, BoardStore, ::testing::Values("sqlite", "postgres"),
-                         [](const ::testing::TestParamInfo<const char*>& param) {
-                           return std::string(param.param) == "sqlite" ? "Sqlite" : "Postgres";
-                         });
+// Workers on other connections claim past a check one of them holds,
+// rather than waiting for it.
+TEST_P(BoardStore, AClaimSkipsACheckAnotherConnectionHolds) {
+  if (!Postgres()) GTEST_SKIP() << "SQLite's writers take turns: there is no row lock to skip";
+  ASSERT_EQ(store->Submit(Playable("r1", "ann", 500, 0, 1000), Plenty).result, SubmitResult::Stored);
+  ASSERT_EQ(store->Submit(Playable("r2", "bob", 500, 0, 1001), Plenty).result, SubmitResult::Stored);
+  pqxx::connection other(PostgresUrl());
+  pqxx::work holding(other);
+  holding.exec("SELECT seq FROM jobs WHERE run_id = 'r1' FOR UPDATE");
+  auto claim = std::async(std::launch::async, [&] { return store->ClaimJob(5000, 1000); });
+  // A claim that waits for the lock would take r1 once it is let go: it is
+  // let go only after a long wait without an answer, or after the answer.
+  claim.wait_for(std::chrono::seconds(60));
+  holding.abort();
+  const auto job = claim.get();
+  ASSERT_TRUE(job);
+  EXPECT_EQ(job->runId, "r2");
+}
+
+// A board of the first version, its files as the game wrote them and as
+// other bytes of the same game, is moved on in place when a board of this
+// version opens it: every run found at its id, one game one run (a hidden
+// game stays hidden), its best and its place as before.
+class FirstVersionStore : public BoardStore {
+ protected:
+  void SetUp() override {
+    BoardStore::SetUp();
+    if (IsSkipped()) return;
+    store.reset();
+    if (Postgres()) {
+      Exec("DROP TABLE board_version, refusals, score_counts, band_counts, totals, best, jobs, runs, names");
+    } else {
+      for (const char* file : {"board.sqlite", "board.sqlite-wal", "board.sqlite-shm"}) std::filesystem::remove(file);
+    }
+    const auto crlf = [](const std::string& text) {
+      std::string out;
+      for (char ch : text) out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+      return out;
+    };
+    const std::string game = ShortGameReplay();
+    std::string other = game;
+    other.insert(other.find("claim score ") + 12, "1");
+    struct Row {
+      const char *id, *name;
+      std::string replay;
+      int status, score;
+      std::int64_t submitted;
+      bool hidden;
+    } rows[] = {
+        {"aa01", "ann", game, 1, 400, 1000, false},                   // verified
+        {"aa02", "bob", crlf(game), 1, 400, 2000, false},             // the same game, other bytes
+        {"aa03", "cy", other, 2, 10400, 3000, false},                 // another claim: another game
+        {"aa04", "dee", "not a replay", 2, 0, 4000, false},           // damaged, kept whole
+        {"aa05", "eve", crlf(other), 2, 10400, 5000, true},           // aa03 again, hidden
+    };
+    Exec("CREATE TABLE names (name TEXT PRIMARY KEY, key_hash TEXT NOT NULL, claimed BIGINT NOT NULL);"
+         "CREATE TABLE runs (id TEXT PRIMARY KEY, name TEXT NOT NULL REFERENCES names(name), replay " +
+         std::string(Postgres() ? "BYTEA" : "BLOB") +
+         " NOT NULL, status INTEGER NOT NULL, reason TEXT NOT NULL, score INTEGER NOT NULL, stage INTEGER NOT NULL,"
+         " retries INTEGER NOT NULL, frames INTEGER NOT NULL, submitted BIGINT NOT NULL, hidden " +
+         (Postgres() ? "BOOLEAN NOT NULL DEFAULT FALSE" : "INTEGER NOT NULL DEFAULT 0") +
+         ");"
+         "CREATE TABLE best (name TEXT PRIMARY KEY REFERENCES names(name), run_id TEXT NOT NULL REFERENCES runs(id),"
+         " score INTEGER NOT NULL, retries INTEGER NOT NULL, submitted BIGINT NOT NULL);"
+         "CREATE TABLE totals (one INTEGER PRIMARY KEY CHECK (one = 1), names BIGINT NOT NULL);"
+         "INSERT INTO totals VALUES (1, 2);");
+    for (const Row& row : rows) {
+      Exec(std::string("INSERT INTO names VALUES ('") + row.name + "', 'h', 0);");
+      InsertRun(row.id, row.name, row.replay, row.status, row.score, row.submitted, row.hidden);
+    }
+    Exec("INSERT INTO best VALUES ('ann', 'aa01', 400, 0, 1000), ('bob', 'aa02', 400, 0, 2000);");
+    store = Open();
+  }
+  void Exec(const std::string& sql) {
+    if (Postgres()) {
+      pqxx::connection connection(PostgresUrl());
+      pqxx::work work(connection);
+      work.exec(sql);
+      work.commit();
+      return;
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open("board.sqlite", &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  void InsertRun(const char* id, const char* name, const std::string& replay, int status, int score,
+                 std::int64_t submitted, bool hidden) {
+    const char* sql =
+        "INSERT INTO runs (id, name, replay, status, reason, score, stage, retries, frames, submitted, hidden)"
+        " VALUES ($1, $2, $3, $4, '', $5, 0, 0, 2450, $6, $7)";
+    if (Postgres()) {
+      pqxx::connection connection(PostgresUrl());
+      pqxx::work work(connection);
+      work.exec_params(sql, id, name, pqxx::binarystring(replay.data(), replay.size()), status, score, submitted,
+                       hidden);
+      work.commit();
+      return;
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open("board.sqlite", &db), SQLITE_OK);
+    sqlite3_stmt* insert = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, sql, -1, &insert, nullptr), SQLITE_OK);
+    sqlite3_bind_text(insert, 1, id, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 2, name, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_blob(insert, 3, replay.data(), static_cast<int>(replay.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(insert, 4, status);
+    sqlite3_bind_int(insert, 5, score);
+    sqlite3_bind_int64(insert, 6, submitted);
+    sqlite3_bind_int(insert, 7, hidden ? 1 : 0);
+    EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+  }
+};
+
+TEST_P(FirstVersionStore, IsMovedOnInPlaceOneGameOneRun) {
+  for (const char* id : {"aa01", "aa02", "aa03", "aa04", "aa05"}) EXPECT_TRUE(store->Run(id)) << id;
+  EXPECT_EQ(store->Run("aa01")->status, RunStatus::Verified);
+  EXPECT_EQ(store->Run("aa01")->claim.score, 400);
+  const auto copy = store->Run("aa02");
+  EXPECT_EQ(copy->status, RunStatus::Rejected);
+  EXPECT_EQ(copy->reason, board::RejectionText(board::Rejection::Copy));
+  // The hidden game stands; the other copy of it is set aside.
+  EXPECT_TRUE(store->Run("aa05")->hidden);
+  EXPECT_EQ(store->Run("aa05")->reason, "");
+  EXPECT_EQ(store->Run("aa03")->reason, board::RejectionText(board::Rejection::Copy));
+  EXPECT_EQ(store->Run("aa04")->status, RunStatus::Rejected);
+  const auto page = store->Board(0, 10);
+  EXPECT_EQ(page.total, 1);
+  ASSERT_EQ(page.runs.size(), 1u);
+  EXPECT_EQ(page.runs[0].id, "aa01");
+  EXPECT_EQ(store->PlaceOf("ann"), 1);
+  EXPECT_EQ(store->PlaceOf("bob"), std::nullopt);
+  // The same game in its canonical bytes is known as the run that stands.
+  EXPECT_EQ(store->Submit(Playable(board::RunId(board::CanonicalReplay(*board::Admit(ShortGameReplay()).replay)),
+                                   "fay", 400, 0, 9000), Plenty).run.id,
+            "aa01");
+  // Opened again, nothing moves twice.
+  store = Reopened();
+  EXPECT_EQ(store->Board(0, 10).total, 1);
+  EXPECT_EQ(store->Run("aa02")->reason, board::RejectionText(board::Rejection::Copy));
+}
+
+const auto StoreName = [](const ::testing::TestParamInfo<const char*>& param) {
+  return std::string(param.param) == "sqlite" ? "Sqlite" : "Postgres";
+};
+INSTANTIATE_TEST_SUITE_P(Stores, BoardStore, ::testing::Values("sqlite", "postgres"), StoreName);
+INSTANTIATE_TEST_SUITE_P(Stores, FirstVersionStore, ::testing::Values("sqlite", "postgres"), StoreName);
 
 }  // namespace
