@@ -328,6 +328,16 @@ def board_connections():
     return count
 
 
+def settled(before):
+    """Waits for the board to close the connections of what came before
+    (each answered already), so that any it holds later is new."""
+    deadline = time.monotonic() + PATIENCE
+    while board_connections():
+        if time.monotonic() > deadline:
+            fail(f"the board still holds {board_connections()} connection(s) before {before}")
+        time.sleep(0.05)
+
+
 def no_board_connection(during):
     open_now = board_connections()
     if open_now:
@@ -350,6 +360,7 @@ def trickle(source, data, pause, during):
     """Sends `data` a byte at a time, `pause` seconds apart, checking each
     time that the board holds no connection; how many bytes went before nginx
     cut the client off (all of them when it did not)."""
+    settled(during)
     with connect(source, nginx_port) as connection:
         for sent in range(len(data)):
             try:
@@ -372,6 +383,7 @@ def stall(source, data, during):
     """Sends `data`, then nothing, checking every second that the board holds
     no connection. Whether nginx gave up on the client, and its answer (None
     when it closed without one)."""
+    settled(during)
     with connect(source, nginx_port) as connection:
         connection.sendall(data)
         connection.settimeout(1.0)
