@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The board's systemd unit as systemd reads it (systemd-analyze verify), with
-# the built program in place of the installed one.
+# the built program in place of the installed one; its sandbox, and the admin
+# token passed to the board.
 # usage: board_service_unit.sh UNIT BOARD WORK_DIR
 set -euo pipefail
 unit=$1 board=$2 work=$3
@@ -10,4 +11,12 @@ out=$(systemd-analyze verify "$work/talvera-board.service" 2>&1) || { echo "$out
 [ -z "$out" ] || { echo "board_service_unit: $out"; exit 1; }
 grep -q '^DynamicUser=yes$' "$unit" && grep -q '^ProtectSystem=strict$' "$unit" && grep -q '^StateDirectory=' "$unit" ||
   { echo "board_service_unit: the sandbox is not all there"; exit 1; }
-echo "board_service_unit: systemd takes the unit"
+# The admin token comes in as a credential from a file of its own (a missing
+# file stops the unit), and the board is told where systemd puts it.
+id=$(sed -n 's|^LoadCredential\(Encrypted\)\?=\([^:/]*\):/.*$|\2|p' "$unit")
+[ "$(echo "$id" | wc -w)" -eq 1 ] ||
+  { echo "board_service_unit: not one LoadCredential=ID:/FILE for the admin token: '$id'"; exit 1; }
+start=$(sed -n 's/^ExecStart=//p' "$unit")
+[[ " $start " == *" --admin-token-file \${CREDENTIALS_DIRECTORY}/$id "* ]] ||
+  { echo "board_service_unit: ExecStart does not pass --admin-token-file \${CREDENTIALS_DIRECTORY}/$id"; exit 1; }
+echo "board_service_unit: systemd takes the unit, and the board its admin token"
