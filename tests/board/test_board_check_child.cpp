@@ -1,7 +1,7 @@
 // The walls a check's child is shut in by: none of the board's descriptors,
 // no privilege to gain, a system-call filter that kills it for any call the
-// rules do not make, and no file read or stored; and a whole game still
-// played to its verdict inside them.
+// rules do not make, no file read or stored, and its CPU limit; and a whole
+// game still played to its verdict inside them.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -23,6 +23,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,6 +94,22 @@ int EndSignal(pid_t child) {
     if (errno != EINTR) return -1;
   }
   return info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED ? info.si_status : 0;
+}
+
+// The child's CPU time so far, in seconds, from /proc/PID/stat.
+double CpuSeconds(pid_t child) {
+  std::ifstream file("/proc/" + std::to_string(child) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const size_t name = text.rfind(')');  // the program's name may hold spaces
+  if (name == std::string::npos) return 0;
+  std::istringstream fields(text.substr(name + 1));
+  std::string field;
+  double ticks = 0;
+  // After the name: the state, then ten fields, then the user and system times.
+  for (int i = 1; i <= 13 && fields >> field; ++i) {
+    if (i >= 12) ticks += std::stod(field);
+  }
+  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 std::map<int, std::string> Descriptors(pid_t process) {
@@ -266,6 +283,33 @@ TEST_F(CheckChild, ItsReadsFindNothingAndItsStoresKeepNothing) {
   for (const char* never : {"made", "moved.dat", "kept.dat.new"}) EXPECT_FALSE(std::filesystem::exists(never)) << never;
   // Here, as in the game, the files are there.
   EXPECT_TRUE(platform::ReadFileBytes("kept.dat").has_value());
+}
+
+// The smallest limit RLIMIT_CPU takes, a second, against a child that would
+// spin for ever; the test watches the child's CPU time, and ends it itself
+// (a failed check) if it runs on well past its limit.
+TEST_F(CheckChild, AChildPastItsCpuLimitIsTooLong) {
+  limits.cpuSeconds = 1;
+  int endSignal = -1;
+  const Verdict verdict = board::testing::CheckWorkInChild(
+      limits,
+      [] {
+        volatile unsigned long spin = 0;
+        for (;;) spin = spin + 1;
+        return Verdict{};
+      },
+      [&endSignal](pid_t child) {
+        while (!Ended(child)) {
+          if (CpuSeconds(child) > 5.0) {
+            ::kill(child, SIGTERM);
+            break;
+          }
+          std::this_thread::sleep_for(10ms);
+        }
+        endSignal = EndSignal(child);
+      });
+  EXPECT_EQ(verdict.rejection, Rejection::TooLong);
+  EXPECT_EQ(endSignal, SIGXCPU);
 }
 
 // A player that starts a game, launches the ball, keeps the paddle under it
