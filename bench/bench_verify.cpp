@@ -1,7 +1,8 @@
-// The check of a replay as the board's workers make it (board::PlayAgain, the
-// child process aside): a whole game of about 100,000 frames (all eleven
-// stages, retries and all) played again with the rules only (nothing drawn or
-// mixed, no asset read), from the start-up to the verdict.
+// The check of a replay as the board's workers make it: a whole game of about
+// 100,000 frames (all eleven stages, retries and all) played again with the
+// rules only (nothing drawn or mixed, no asset read), from the start-up to the
+// verdict; in this process (board::PlayAgain), and as a worker checks it, in a
+// child of its own (board::CheckInChild).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -53,27 +54,66 @@ std::optional<Replay> RecordLongGame(const std::string& folder) {
   return replay;
 }
 
+// The long game, recorded once for every benchmark that plays it again.
+const std::optional<Replay>& LongGame() {
+  static const std::optional<Replay> replay = [] {
+    char folder[] = "/tmp/talvera-bench-verify-XXXXXX";
+    if (mkdtemp(folder) == nullptr) return std::optional<Replay>{};
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::optional<Replay> recorded = RecordLongGame(folder);
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(folder);
+    if (!recorded || recorded->end != ReplayEnd::Result) return std::optional<Replay>{};
+    return recorded;
+  }();
+  return replay;
+}
+
+void CountFrames(benchmark::State& state, const Replay& replay) {
+  state.counters["frames"] = static_cast<double>(replay.frames);
+  state.counters["stages"] = static_cast<double>(replay.claim.stage);
+  state.counters["frames_per_s"] =
+      benchmark::Counter(static_cast<double>(replay.frames), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void BM_VerifyLongGame(benchmark::State& state) {
+  const std::optional<Replay>& replay = LongGame();
+  if (!replay) {
+    state.SkipWithError("the long game did not end");
+    return;
+  }
   char folder[] = "/tmp/talvera-bench-verify-XXXXXX";
   if (mkdtemp(folder) == nullptr) {
     state.SkipWithError("no scratch folder");
     return;
   }
-  const std::optional<Replay> replay = RecordLongGame(folder);
-  if (!replay || replay->end != ReplayEnd::Result) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  bool matches = true;
+  for (auto _ : state) matches = board::PlayAgain(*replay).rejection == board::Rejection::None && matches;
+  std::filesystem::current_path(before);
+  std::filesystem::remove_all(folder);
+  if (!matches) state.SkipWithError("the replay did not match its claim");
+  CountFrames(state, *replay);
+}
+BENCHMARK(BM_VerifyLongGame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// What a worker pays for a check: the child, its limits and its walls, and
+// the game played in it. Timed by the wall clock, as the child's CPU time is
+// not this process's.
+void BM_CheckLongGameInChild(benchmark::State& state) {
+  const std::optional<Replay>& replay = LongGame();
+  if (!replay) {
     state.SkipWithError("the long game did not end");
     return;
   }
   bool matches = true;
-  for (auto _ : state) matches = board::PlayAgain(*replay).rejection == board::Rejection::None && matches;
-  std::filesystem::current_path("/");
-  std::filesystem::remove_all(folder);
+  for (auto _ : state) {
+    matches = board::CheckInChild(*replay, board::CheckLimits{}).rejection == board::Rejection::None && matches;
+  }
   if (!matches) state.SkipWithError("the replay did not match its claim");
-  state.counters["frames"] = static_cast<double>(replay->frames);
-  state.counters["stages"] = static_cast<double>(replay->claim.stage);
-  state.counters["frames_per_s"] =
-      benchmark::Counter(static_cast<double>(replay->frames), benchmark::Counter::kIsIterationInvariantRate);
+  CountFrames(state, *replay);
 }
-BENCHMARK(BM_VerifyLongGame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CheckLongGameInChild)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "board/replay_check.h"
 
+#include <fcntl.h>
+#include <seccomp.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,11 +12,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
-#include <system_error>
 
+#include "board/replay_check_testing.h"
+#include "platform/file_bytes.h"
 #include "platform/inspect.h"
 #include "platform/platform_options.h"
 #include "shell/frame_loop.h"
@@ -47,24 +52,92 @@ Verdict PlayAgain(const Replay& replay) {
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool AddressSpaceLimited = false;  // the sanitizer reserves terabytes of address space
+constexpr bool Sanitized = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool AddressSpaceLimited = false;
+constexpr bool Sanitized = true;
 #else
-constexpr bool AddressSpaceLimited = true;
+constexpr bool Sanitized = false;
 #endif
 #else
-constexpr bool AddressSpaceLimited = true;
+constexpr bool Sanitized = false;
 #endif
+// The sanitizer reserves terabytes of address space.
+constexpr bool AddressSpaceLimited = !Sanitized;
 
-[[noreturn]] void RunChild(const Replay& replay, const CheckLimits& limits, const std::string& folder, int out) {
+// Everything the board holds open (its listening socket, its store, a
+// worker's connection to the database) is closed in the child: what breaks
+// the game finds nothing of the board's to use. The standard streams stay,
+// and the pipe the verdict goes back through.
+bool CloseAllBut(int out) {
+  const unsigned kept = static_cast<unsigned>(out);
+  if (kept > 3 && ::close_range(3, kept - 1, 0) != 0) return false;
+  return ::close_range(kept < 3 ? 3 : kept + 1, ~0u, 0) == 0;
+}
+
+// The system calls the rules make once the replay is read, and no other: a
+// check allocates memory, writes its verdict to the pipe and ends. A fault in
+// the rules that runs code of a replay's choosing can do no more, and any
+// other call kills the child (SIGSYS), which the board counts as a failed
+// check. Found by playing whole games under the filter with every call
+// traced. The memory is glibc's allocator on its main arena (checks are
+// forked from a main thread): brk for its heap, an anonymous mapping for a
+// large block (the game's state is one) and its unmapping. Nothing may be
+// mapped executable.
+bool LoadFilter(int out) {
+  scmp_filter_ctx filter = ::seccomp_init(SCMP_ACT_KILL_PROCESS);
+  if (filter == nullptr) return false;
+  const auto allow = [filter](int call, auto... conditions) {
+    return ::seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, sizeof...(conditions), conditions...) == 0;
+  };
+  const scmp_datum_t pipe = static_cast<scmp_datum_t>(out);
+  // no_new_privs is the child's own step before this, not the library's.
+  bool made = ::seccomp_attr_set(filter, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS) == 0 &&
+              ::seccomp_attr_set(filter, SCMP_FLTATR_CTL_NNP, 0) == 0 &&
+              allow(SCMP_SYS(write), SCMP_A0(SCMP_CMP_EQ, pipe)) && allow(SCMP_SYS(exit_group)) &&
+              allow(SCMP_SYS(brk)) &&
+              allow(SCMP_SYS(mmap), SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0),
+                    SCMP_A3(SCMP_CMP_MASKED_EQ, MAP_ANONYMOUS, MAP_ANONYMOUS)) &&
+              allow(SCMP_SYS(munmap));
+  if (Sanitized) {
+    // The sanitizers' runtime maps its own memory (anonymous, as above), and
+    // for a large block it maps the shadow that describes the block with
+    // madvise (no huge pages, not in a core dump), which it gives back when
+    // the block is unmapped. The first time a class is seen through a
+    // pointer, the check of its dynamic type (-fsanitize=vptr) asks whether
+    // its vtable may be read by writing it to a pipe made for the purpose,
+    // then closes both ends: a new pipe, and writes and closes on descriptors
+    // past the standard streams, which in the child are the result pipe and
+    // such pipes alone. As the child ends, the runtime asks where its signal
+    // stack is, changing nothing.
+    for (const int advice : {MADV_NOHUGEPAGE, MADV_DONTDUMP, MADV_DONTNEED}) {
+      made = made && allow(SCMP_SYS(madvise), SCMP_A2(SCMP_CMP_EQ, static_cast<scmp_datum_t>(advice)));
+    }
+    made = made && allow(SCMP_SYS(pipe2), SCMP_A1(SCMP_CMP_EQ, 0)) &&
+           allow(SCMP_SYS(write), SCMP_A0(SCMP_CMP_GT, 2)) && allow(SCMP_SYS(close), SCMP_A0(SCMP_CMP_GT, 2)) &&
+           allow(SCMP_SYS(sigaltstack), SCMP_A0(SCMP_CMP_EQ, 0));
+  }
+  made = made && ::seccomp_load(filter) == 0;
+  ::seccomp_release(filter);
+  return made;
+}
+
+// The child's life: shut in first, then the work, then the verdict on the
+// pipe. Exit status 3 is a child that could not be shut in; the board counts
+// it as a failed check and plays nothing unguarded.
+[[noreturn]] void RunChild(const std::function<Verdict()>& work, const CheckLimits& limits, int out) {
   const rlimit cpu{static_cast<rlim_t>(limits.cpuSeconds), static_cast<rlim_t>(limits.cpuSeconds) + 1};
   const rlimit memory{static_cast<rlim_t>(limits.memoryBytes), static_cast<rlim_t>(limits.memoryBytes)};
-  if (::setrlimit(RLIMIT_CPU, &cpu) != 0) ::_exit(3);
+  const rlimit noCore{0, 0};  // a dump would hold the board's memory, which the child shares
+  if (!CloseAllBut(out)) ::_exit(3);
+  if (::setrlimit(RLIMIT_CPU, &cpu) != 0 || ::setrlimit(RLIMIT_CORE, &noCore) != 0) ::_exit(3);
   if (AddressSpaceLimited && ::setrlimit(RLIMIT_AS, &memory) != 0) ::_exit(3);
-  if (::chdir(folder.c_str()) != 0) ::_exit(3);
-  const Verdict verdict = PlayAgain(replay);
+  // Nothing the child runs may gain a privilege (a set-user-id program), and
+  // no file is read or stored from here on: the filter would kill it.
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) ::_exit(3);
+  platform::KeepNoFiles();
+  if (!LoadFilter(out)) ::_exit(3);
+  const Verdict verdict = work();
   char line[96];
   const int length = std::snprintf(line, sizeof line, "%d %d %d %d\n", static_cast<int>(verdict.rejection),
                                    verdict.reached.score, verdict.reached.stage, verdict.reached.retries);
@@ -88,7 +161,8 @@ std::string ReadAll(int in) {
 Verdict FromChild(const std::string& text, int status) {
   if (WIFSIGNALED(status)) {
     const int signal = WTERMSIG(status);
-    // RLIMIT_CPU: SIGXCPU at the soft limit, SIGKILL at the hard one.
+    // RLIMIT_CPU: SIGXCPU at the soft limit, SIGKILL at the hard one. SIGSYS
+    // is a call the filter does not allow: a failed check, as any other end.
     return Verdict{signal == SIGXCPU || signal == SIGKILL ? Rejection::TooLong : Rejection::CheckFailed, {}};
   }
   int rejection = 0;
@@ -103,35 +177,42 @@ Verdict FromChild(const std::string& text, int status) {
   return verdict;
 }
 
-}  // namespace
-
-Verdict CheckInChild(const Replay& replay, const CheckLimits& limits) {
-  std::error_code error;
-  const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
-  std::string folder = (error ? std::filesystem::path("/tmp") : temporary) / "talvera-check-XXXXXX";
-  if (::mkdtemp(folder.data()) == nullptr) return Verdict{Rejection::CheckFailed, {}};
+Verdict InChild(const CheckLimits& limits, const std::function<Verdict()>& work,
+                const std::function<void(pid_t)>& beside) {
   int pipeEnds[2];
-  if (::pipe(pipeEnds) != 0) {
-    std::filesystem::remove_all(folder, error);
-    return Verdict{Rejection::CheckFailed, {}};
-  }
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return Verdict{Rejection::CheckFailed, {}};
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(pipeEnds[0]);
-    RunChild(replay, limits, folder, pipeEnds[1]);
+    RunChild(work, limits, pipeEnds[1]);
   }
   ::close(pipeEnds[1]);
   std::string text;
   int status = 0;
   if (child > 0) {
+    if (beside) beside(child);
     text = ReadAll(pipeEnds[0]);
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
   }
   ::close(pipeEnds[0]);
-  std::filesystem::remove_all(folder, error);
   if (child < 0) return Verdict{Rejection::CheckFailed, {}};
   return FromChild(text, status);
 }
+
+}  // namespace
+
+Verdict CheckInChild(const Replay& replay, const CheckLimits& limits) {
+  return InChild(limits, [&replay] { return PlayAgain(replay); }, {});
+}
+
+namespace testing {
+
+Verdict CheckWorkInChild(const CheckLimits& limits, const std::function<Verdict()>& inChild,
+                         const std::function<void(pid_t)>& beside) {
+  return InChild(limits, inChild, beside);
+}
+
+}  // namespace testing
 
 }  // namespace board

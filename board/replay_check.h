@@ -27,9 +27,12 @@ struct CheckLimits {
   int cpuSeconds = 20;                       // a whole game takes well under one
   unsigned long long memoryBytes = 512ull << 20;  // the game needs about 20 MB
 };
-// In a child process of its own, in an empty folder of its own, under the
-// limits: a replay that breaks the game, or runs past the limits, costs that
-// child and no more. Call it from a process with one thread (fork).
+// In a child process of its own, under the limits, shut in: it holds none of
+// the board's descriptors, can gain no privilege, reads and stores no file
+// (the game starts as in an empty folder), and a system call the rules do
+// not make kills it. A replay that breaks the game, or runs past the limits,
+// costs that child and no more. Call it from the main thread of a process
+// with one thread (fork).
 Verdict CheckInChild(const Replay& replay, const CheckLimits& limits);
 
 }  // namespace board

@@ -1,5 +1,6 @@
-// The stores that failed, kept until the game tells the player; the stores
-// themselves are made in files_posix.cpp and files_windows.cpp.
+// The stores that failed, kept until the game tells the player, and the check
+// that keeps no files; the stores themselves are made in files_posix.cpp and
+// files_windows.cpp.
 #include "platform/file_bytes.h"
 
 #include <string>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "platform/internal/failed_stores.h"
+#include "platform/internal/no_files.h"
+#include "platform/platform_options.h"
 
 namespace platform {
 
@@ -20,6 +23,8 @@ std::vector<std::string>& Failures() {
   return failures;
 }
 
+bool noFilesKept = false;
+
 }  // namespace
 
 void NoteFailedStore(const char* target) {
@@ -29,5 +34,9 @@ void NoteFailedStore(const char* target) {
 }
 
 std::vector<std::string> TakeFailedStores() { return std::exchange(Failures(), {}); }
+
+void KeepNoFiles() { noFilesKept = true; }
+
+bool NoFilesKept() { return noFilesKept && CurrentMediaOptions().RulesOnly(); }
 
 }  // namespace platform

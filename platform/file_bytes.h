@@ -58,4 +58,17 @@ bool ReportStoreFailure(const char* target, const char* step);
 // (no more than the last eight).
 std::vector<std::string> TakeFailedStores();
 
+// For a check of a replay whose files have no one to keep them: the world
+// board plays a submitted game again in a child process that is killed if it
+// opens any file. From this call on, for the rest of the process, while the
+// media are the rules only (a headless run that draws and mixes nothing), a
+// read finds no file and a store, a new folder, a move or a removal succeeds
+// with nothing kept. Such a check plays one game from the start-up, which
+// finds the folder empty, to the game's result, and reads back nothing it
+// stored on the way, so it goes as it would in an empty folder.
+//
+// There is no way back. The game with a window or a page never runs the
+// rules only, so it reaches its files whatever was called.
+void KeepNoFiles();
+
 }  // namespace platform

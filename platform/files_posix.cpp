@@ -11,12 +11,17 @@
 
 #include "platform/file_bytes.h"
 #include "platform/internal/failed_stores.h"
+#include "platform/internal/no_files.h"
 #include "platform/utf8_files.h"
 
 namespace platform {
 
 std::FILE* OpenFile(const char* path, const char* mode) {
   if (path == nullptr || mode == nullptr) return nullptr;
+  if (NoFilesKept()) {
+    errno = ENOENT;
+    return nullptr;
+  }
   if (mode[0] != 'r') return std::fopen(path, mode);
   // Without O_NONBLOCK, opening a FIFO waits until a writer opens it.
   const int descriptor =
@@ -55,6 +60,7 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 void SyncFolderOf(const char* path) {
+  if (NoFilesKept()) return;
   const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     ::fsync(folder);
@@ -70,6 +76,7 @@ bool ReportStoreFailure(const char* target, const char* step) {
 }
 
 bool ReplaceFileBytes(const char* path, std::span<const std::uint8_t> bytes) {
+  if (NoFilesKept()) return true;
   const std::string target = path;
   const std::string fresh = target + ".new";
   const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -90,6 +97,7 @@ bool ReplaceFileBytes(const char* path, std::span<const std::uint8_t> bytes) {
 }
 
 bool MakeFolder(const char* path) {
+  if (NoFilesKept()) return true;
   if (::mkdir(path, 0755) == 0 || errno == EEXIST) {
     struct stat info {};
     if (::stat(path, &info) == 0 && S_ISDIR(info.st_mode)) return true;
@@ -98,12 +106,14 @@ bool MakeFolder(const char* path) {
 }
 
 bool RenameOver(const char* from, const char* to) {
+  if (NoFilesKept()) return true;
   if (std::rename(from, to) != 0) return ReportStoreFailure(to, "rename");
   SyncFolderOf(to);
   return true;
 }
 
 bool RemoveFile(const char* path) {
+  if (NoFilesKept()) return true;
   if (::unlink(path) != 0 && errno != ENOENT) return ReportStoreFailure(path, "unlink");
   SyncFolderOf(path);
   return true;

@@ -11,6 +11,7 @@
 
 #include "platform/file_bytes.h"
 #include "platform/internal/failed_stores.h"
+#include "platform/internal/no_files.h"
 #include "platform/internal/wide_text.h"
 #include "platform/utf8_files.h"
 
@@ -36,6 +37,10 @@ std::string Utf8FromWide(std::wstring_view text) {
 
 std::FILE* OpenFile(const char* path, const char* mode) {
   if (path == nullptr || mode == nullptr) return nullptr;
+  if (NoFilesKept()) {
+    errno = ENOENT;
+    return nullptr;
+  }
   if (mode[0] != 'r') return _wfopen(WideFromUtf8(path).c_str(), WideFromUtf8(mode).c_str());
   const bool update = std::strchr(mode, '+') != nullptr;
   // _wfopen's sharing, and others may rename the file meanwhile (as the game
@@ -112,6 +117,7 @@ bool ReportStoreFailure(const char* target, const char* step) {
 
 // A new file beside the old, flushed to the disk before it is moved over it.
 bool ReplaceFileBytes(const char* path, std::span<const std::uint8_t> bytes) {
+  if (NoFilesKept()) return true;
   const std::wstring target = WideFromUtf8(path);
   const std::wstring fresh = target + L".new";
   HANDLE file = INVALID_HANDLE_VALUE;
@@ -140,6 +146,7 @@ bool ReplaceFileBytes(const char* path, std::span<const std::uint8_t> bytes) {
 }
 
 bool MakeFolder(const char* path) {
+  if (NoFilesKept()) return true;
   const std::wstring wide = WideFromUtf8(path);
   if (CreateDirectoryW(wide.c_str(), nullptr) != 0) return true;
   const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -148,11 +155,13 @@ bool MakeFolder(const char* path) {
 }
 
 bool RenameOver(const char* from, const char* to) {
+  if (NoFilesKept()) return true;
   if (!MoveOver(WideFromUtf8(from), WideFromUtf8(to))) return ReportStoreFailure(to, "rename");
   return true;
 }
 
 bool RemoveFile(const char* path) {
+  if (NoFilesKept()) return true;
   const std::wstring wide = WideFromUtf8(path);
   if (UnlessHeldTooLong([&] { return DeleteFileW(wide.c_str()) != 0; })) return true;
   const DWORD error = GetLastError();

@@ -13,8 +13,9 @@ packages=(
   # The world board (board/): the SHA-256 that names a run, its stores (SQLite,
   # and PostgreSQL through libpqxx, with a server for the tests), its JSON and
   # HTTP (docs/board.md says why these); curl for its tests, and nginx in front
-  # of it with a certificate openssl makes (board_nginx).
-  libssl-dev libsqlite3-dev libpqxx-dev postgresql nlohmann-json3-dev libboost-dev curl nginx openssl
+  # of it with a certificate openssl makes (board_nginx). libseccomp: the
+  # system-call filter each check of a run is played under.
+  libssl-dev libsqlite3-dev libpqxx-dev postgresql nlohmann-json3-dev libboost-dev curl nginx openssl libseccomp-dev
   xvfb xauth x11-utils imagemagick debootstrap xdotool python3 appstream
   clang libclang-rt-14-dev
   # The Windows build (scripts/windows.sh) and its tests under Wine (scripts/windows_test.sh).
