@@ -19,4 +19,40 @@ id=$(sed -n 's|^LoadCredential\(Encrypted\)\?=\([^:/]*\):/.*$|\2|p' "$unit")
 start=$(sed -n 's/^ExecStart=//p' "$unit")
 [[ " $start " == *" --admin-token-file \${CREDENTIALS_DIRECTORY}/$id "* ]] ||
   { echo "board_service_unit: ExecStart does not pass --admin-token-file \${CREDENTIALS_DIRECTORY}/$id"; exit 1; }
-echo "board_service_unit: systemd takes the unit, and the board its admin token"
+# What the unit's system-call filter lets through (its allow lines, less its
+# deny lines, groups expanded as systemd expands them) holds what a check's
+# child calls to shut itself in before it plays a run.
+python3 - "$unit" <<'PY' || exit 1
+import subprocess, sys
+
+def expand(name, seen=None):
+    seen = set() if seen is None else seen
+    if not name.startswith("@"):
+        return {name}
+    if name in seen:
+        return set()
+    seen.add(name)
+    listing = subprocess.run(["systemd-analyze", "syscall-filter", name], check=True, capture_output=True,
+                             text=True).stdout.split("\n")[1:]
+    calls = set()
+    for line in listing:
+        word = line.strip()
+        if word and not word.startswith("#"):
+            calls |= expand(word, seen)
+    return calls
+
+allowed, denied = set(), set()
+for line in open(sys.argv[1]):
+    if line.startswith("SystemCallFilter="):
+        value = line.split("=", 1)[1].strip()
+        words = value.lstrip("~").split()
+        target = denied if value.startswith("~") else allowed
+        for word in words:
+            target |= expand(word)
+missing = sorted({"seccomp", "prctl", "close_range", "setrlimit", "prlimit64"} - (allowed - denied))
+if missing:
+    print("board_service_unit: the unit's system-call filter kills a check's child setting itself up: " +
+          " ".join(missing))
+    sys.exit(1)
+PY
+echo "board_service_unit: systemd takes the unit, its filter lets each check shut itself in, and the board has its admin token"
