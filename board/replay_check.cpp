@@ -4,6 +4,7 @@
 #include <seccomp.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,11 +146,21 @@ bool LoadFilter(int out) {
   ::_exit(written ? 0 : 3);
 }
 
-// What the child wrote, or nothing when it wrote no whole line.
-std::string ReadAll(int in) {
+// What the child wrote, or nothing when it wrote no whole line; `whileWaiting`
+// is called each time `every` passes with nothing written.
+std::string ReadAll(int in, const std::function<void()>& whileWaiting, std::chrono::milliseconds every) {
   std::string text;
   std::array<char, 128> buffer{};
   for (;;) {
+    if (whileWaiting) {
+      pollfd ready{in, POLLIN, 0};
+      const int polled = ::poll(&ready, 1, static_cast<int>(every.count()));
+      if (polled == 0) {
+        whileWaiting();
+        continue;
+      }
+      if (polled < 0 && errno == EINTR) continue;
+    }
     const ssize_t got = ::read(in, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
@@ -178,7 +189,8 @@ Verdict FromChild(const std::string& text, int status) {
 }
 
 Verdict InChild(const CheckLimits& limits, const std::function<Verdict()>& work,
-                const std::function<void(pid_t)>& beside) {
+                const std::function<void(pid_t)>& beside, const std::function<void()>& whileWaiting = {},
+                std::chrono::milliseconds every = std::chrono::seconds(1)) {
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return Verdict{Rejection::CheckFailed, {}};
   const pid_t child = ::fork();
@@ -191,7 +203,7 @@ Verdict InChild(const CheckLimits& limits, const std::function<Verdict()>& work,
   int status = 0;
   if (child > 0) {
     if (beside) beside(child);
-    text = ReadAll(pipeEnds[0]);
+    text = ReadAll(pipeEnds[0], whileWaiting, every);
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
   }
@@ -202,8 +214,9 @@ Verdict InChild(const CheckLimits& limits, const std::function<Verdict()>& work,
 
 }  // namespace
 
-Verdict CheckInChild(const Replay& replay, const CheckLimits& limits) {
-  return InChild(limits, [&replay] { return PlayAgain(replay); }, {});
+Verdict CheckInChild(const Replay& replay, const CheckLimits& limits, const std::function<void()>& whileWaiting,
+                     std::chrono::milliseconds every) {
+  return InChild(limits, [&replay] { return PlayAgain(replay); }, {}, whileWaiting, every);
 }
 
 namespace testing {

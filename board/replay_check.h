@@ -4,6 +4,9 @@
 // what the game reached.
 #pragma once
 
+#include <chrono>
+#include <functional>
+
 #include "board/run_check.h"
 #include "state/game_state.h"
 #include "state/replay_record.h"
@@ -32,7 +35,9 @@ struct CheckLimits {
 // (the game starts as in an empty folder), and a system call the rules do
 // not make kills it. A replay that breaks the game, or runs past the limits,
 // costs that child and no more. Call it from the main thread of a process
-// with one thread (fork).
-Verdict CheckInChild(const Replay& replay, const CheckLimits& limits);
+// with one thread (fork). While the child plays, `whileWaiting` (when given)
+// is called every `every`: a worker keeps its lease on the check so.
+Verdict CheckInChild(const Replay& replay, const CheckLimits& limits, const std::function<void()>& whileWaiting = {},
+                     std::chrono::milliseconds every = std::chrono::seconds(1));
 
 }  // namespace board

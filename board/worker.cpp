@@ -1,5 +1,6 @@
 #include "board/worker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string_view>
 #include <thread>
@@ -23,8 +24,17 @@ void CheckJob(Store& store, const Job& job, const WorkerOptions& options) {
     // The file passed these checks when it was submitted; they are made
     // again so that only what the store holds is trusted.
     const Admission admission = Admit(job.replay);
-    verdict = admission.replay ? CheckInChild(*admission.replay, options.limits)
-                               : Verdict{admission.rejection, {}};
+    // The lease is renewed while the check runs, however slow the machine:
+    // only a check whose worker died is taken again.
+    const auto keepLease = [&] { store.ExtendLease(job.runId, NowMilliseconds() + options.leaseMilliseconds); };
+    const std::chrono::milliseconds every(std::max<std::int64_t>(1, options.leaseMilliseconds / 3));
+    if (!admission.replay) {
+      verdict = Verdict{admission.rejection, {}};
+    } else if (options.check) {
+      verdict = options.check(*admission.replay, options.limits, keepLease);
+    } else {
+      verdict = CheckInChild(*admission.replay, options.limits, keepLease, every);
+    }
   }
   store.FinishJob(job.runId, verdict, NowMilliseconds());
 }

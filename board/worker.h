@@ -13,11 +13,19 @@
 
 namespace board {
 
+// How a check is made: CheckInChild, calling `whileWaiting` now and then
+// while the game is played; a test may put a check of its own in its place.
+using Checker = std::function<Verdict(const Replay& replay, const CheckLimits& limits,
+                                      const std::function<void()>& whileWaiting)>;
+
 struct WorkerOptions {
-  std::int64_t leaseMilliseconds = 60'000;  // past the check's CPU limit, with room
+  // How long a claim holds a check. A worker renews it while its check runs,
+  // so it runs out only when the worker is gone.
+  std::int64_t leaseMilliseconds = 60'000;
   int mostAttempts = 3;                     // claims of one check before it is given up
   int idleMilliseconds = 200;               // the wait when no check is waiting
   CheckLimits limits{};
+  Checker check;  // none: CheckInChild, renewing the lease a third of the way through it
 };
 
 // Milliseconds since 1970, the board's clock.

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "board/replay_check.h"
 #include "board/run_check.h"
@@ -181,6 +183,45 @@ TEST_F(BoardCheck, AWorkerChecksEveryWaitingRunAndGivesUpOneThatKeepsFailing) {
   EXPECT_EQ(store->Run(bad)->reason, board::RejectionText(board::Rejection::ClaimNotReached));
   EXPECT_EQ(store->Run(poisoned)->reason, board::RejectionText(board::Rejection::CheckFailed));
   EXPECT_EQ(store->Waiting(), 0);
+}
+
+// A worker renews its lease while its check runs, so that only a dead
+// worker's check is taken again: the child's check calls back while it
+// waits, and the worker's call back keeps the claim.
+TEST_F(BoardCheck, AWorkerKeepsItsLeaseWhileItsCheckRuns) {
+  const board::Admission admission = board::Admit(replay);
+  ASSERT_TRUE(admission.replay);
+  int calls = 0;
+  const board::Verdict verdict = board::CheckInChild(*admission.replay, board::CheckLimits{}, [&calls] { ++calls; },
+                                                     std::chrono::milliseconds(1));
+  EXPECT_EQ(verdict.rejection, board::Rejection::None);
+  EXPECT_GT(calls, 0);  // a game takes far longer than a millisecond
+
+  auto store = board::OpenSqliteStore("board.sqlite");
+  board::Submission submission;
+  submission.id = board::RunId(replay);
+  submission.name = "ann";
+  submission.replay = replay;
+  submission.admission = admission;
+  ASSERT_EQ(store->Submit(submission, board::QueueBounds{}).result, board::SubmitResult::Stored);
+  constexpr std::int64_t Lease = 1000;
+  const std::int64_t claimed = board::NowMilliseconds();
+  const auto job = store->ClaimJob(claimed, Lease);
+  ASSERT_TRUE(job);
+  board::WorkerOptions options;
+  options.leaseMilliseconds = Lease;
+  bool heldPastFirstLease = false;
+  options.check = [&](const Replay&, const board::CheckLimits&, const std::function<void()>& whileWaiting) {
+    // Later than the claim, the worker renews; another worker looking when
+    // the first lease has run out finds nothing to take.
+    while (board::NowMilliseconds() <= claimed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    whileWaiting();
+    heldPastFirstLease = !store->ClaimJob(claimed + Lease, Lease).has_value();
+    return board::Verdict{board::Rejection::None, admission.replay->claim};
+  };
+  board::CheckJob(*store, *job, options);
+  EXPECT_TRUE(heldPastFirstLease);
+  EXPECT_EQ(store->Run(job->runId)->status, board::RunStatus::Verified);
 }
 
 }  // namespace
