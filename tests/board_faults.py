@@ -32,6 +32,8 @@ import time
 import urllib.error
 import urllib.request
 
+from board_replays import run_id
+
 # No wait in this test is for work to be done within a span of time: each
 # gives up only when nothing has moved for this long.
 STILL = 90
@@ -77,19 +79,6 @@ for i in range(count):
     bodies.append(text)
 names = [f"f{i:04d}" for i in range(count)]  # each run under a name of its own: no keys to keep
 
-
-def run_id(body):
-    """The id the board gives a file the game wrote: the SHA-256 of the replay
-    with the bits of the random source's first word that no draw reads (all
-    but its top bit, once it was drawn) set to zero."""
-    lines = body.split(b"\n")
-    for index, line in enumerate(lines):
-        if line.startswith(b"random "):
-            words = line.split(b" ")
-            if int(words[-1]) >= 1:
-                words[1] = b"%d" % (int(words[1]) & 0x80000000)
-            lines[index] = b" ".join(words)
-    return hashlib.sha256(b"\n".join(lines)).hexdigest()
 
 
 # The board, started again whenever it is killed.

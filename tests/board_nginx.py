@@ -35,6 +35,8 @@ import sys
 import tempfile
 import time
 
+import board_replays
+
 board, runner, packaged, work = (os.path.abspath(path) for path in sys.argv[1:5])
 NAME = "board.test"
 # A bound on waiting for what should come at once (a busy machine may be slow);
@@ -433,15 +435,20 @@ def main():
     board_whole("starting")
 
     def stored_intact(answer, sent, case):
-        """A 202 from the board for `sent`: its id is the file's, and the file
-        read back through nginx is the one sent."""
+        """A 202 from the board for `sent`, which came whole: a game is kept as
+        the board writes it and named by that, a file that is no replay is
+        named by its bytes as they came."""
         if answer is None or answer.status != 202 or not answer.from_board():
             fail(f"{case}: the board did not take the file: {answer}")
         run_id = answer.json()["id"]
-        if run_id != hashlib.sha256(sent).hexdigest():
+        if answer.json()["status"] == "rejected":
+            if run_id != hashlib.sha256(sent).hexdigest():
+                fail(f"{case}: the board refused other bytes than were sent (id {run_id})")
+            return
+        if run_id != board_replays.run_id(sent):
             fail(f"{case}: the board took other bytes than were sent (id {run_id})")
         back = request("GET", f"/api/runs/{run_id}/replay", source=HEALTH)
-        if back.status != 200 or back.body != sent:
+        if back.status != 200 or back.body != board_replays.canonical(sent):
             fail(f"{case}: the file read back is not the one sent ({back.status}, {len(back.body)} bytes)")
 
     # The board's rate limit counts each client, not nginx: A's third
