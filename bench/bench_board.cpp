@@ -5,7 +5,11 @@
 // starts one), on PostgreSQL.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -23,8 +27,14 @@
 #include <vector>
 
 #include "board/api.h"
+#include "board/replay_check.h"
+#include "board/worker.h"
 #include "board/http_server.h"
 #include "board/store.h"
+#include "platform/inspect.h"
+#include "shell/frame_loop.h"
+#include "shell/replay_file.h"
+#include "state/keys.h"
 
 namespace {
 
@@ -252,6 +262,141 @@ void BM_BoardPlace(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BoardPlace)->ArgNames({"postgres", "runs"})->ArgsProduct({{0, 1}, {1000, 100000, 1000000}})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A page near the bottom of a board of N names, by offset (found through
+// the counts by score) and after a row, beside the top: each about what the
+// top costs.
+void BM_BoardDeepPage(benchmark::State& state) {
+  if (!StoreThere(state)) return;
+  const long names = state.range(1);
+  FilledStore filled(state.range(0) == 1, names);
+  const board::RunRecord last = filled.store->Board(names - 101, 1).runs.at(0);
+  const board::BoardKey key{last.score, last.retries, last.submitted, last.id};
+  for (auto _ : state) {
+    if (state.range(2) == 0) {
+      benchmark::DoNotOptimize(filled.store->Board(names - 100, 100));
+    } else {
+      benchmark::DoNotOptimize(filled.store->BoardAfter(key, 100));
+    }
+  }
+}
+BENCHMARK(BM_BoardDeepPage)->ArgNames({"postgres", "runs", "after"})->ArgsProduct({{0, 1}, {1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The top hundred through HTTP while four other clients read pages at the
+// bottom of a million names: reads go side by side, none waits for another.
+void BM_BoardTopBesideDeepPages(benchmark::State& state) {
+  if (!StoreThere(state)) return;
+  const bool postgres = state.range(0) == 1;
+  Served served(postgres);
+  Fill(postgres, served.folder, 1000000);
+  for (auto _ : state) {
+    std::atomic<bool> done{false};
+    std::atomic<long> deep{0};
+    std::vector<std::thread> diggers;
+    for (int c = 0; c < 4; ++c) {
+      diggers.emplace_back([&, c] {
+        while (!done) {
+          const auto latencies = Load(served.server->Port(), 1, 10, [c](int i) {
+            return http::request<http::string_body>{
+                http::verb::get, "/api/board?limit=100&offset=" + std::to_string(999'000 - 100 * ((c * 10 + i) % 50)),
+                11};
+          }, 200);
+          deep += static_cast<long>(latencies.size());
+        }
+      });
+    }
+    const auto started = Clock::now();
+    const auto latencies = Load(served.server->Port(), 1, 400, [](int) {
+      return http::request<http::string_body>{http::verb::get, "/api/board?offset=0&limit=100", 11};
+    }, 200);
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    done = true;
+    for (std::thread& digger : diggers) digger.join();
+    Report(state, latencies, seconds);
+    state.counters["deep_per_s"] = static_cast<double>(deep) / seconds;
+  }
+}
+BENCHMARK(BM_BoardTopBesideDeepPages)->ArgName("postgres")->Arg(0)->Arg(1)->Iterations(1)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A real game: started, the ball held for `idle` frames, then launched and
+// lost, and the game quit at the prompt; as the game writes its replay.
+std::string PlayedGame(int idle) {
+  char folder[] = "/tmp/talvera-board-bench-game-XXXXXX";
+  if (::mkdtemp(folder) == nullptr) return "";
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  auto game = std::make_unique<GameState>();
+  board::StartRulesOnly(*game);
+  const int launch = 1700 + idle;
+  for (int frame = 1; frame <= launch + 20'000 && !game->Replay.finished; ++frame) {
+    HeadlessSetKey(KeyEnter, frame == 252);
+    HeadlessSetKey(KeySpace, frame == launch);
+    // Quit is asked for again and again once the ball is away: it is taken
+    // when the ball is lost.
+    HeadlessSetKey(KeyQ, frame > launch && frame % 100 < 50);
+    if (!RunTurn(*game)) break;
+  }
+  const std::optional<Replay> replay = game->Replay.finished;
+  EndMedia();
+  TakeSoundCalls();
+  std::filesystem::current_path(previous);
+  std::filesystem::remove_all(folder);
+  return replay ? ReplayText(*replay) : "";
+}
+
+// One player's short game sent while another address has sent 20 games of
+// two hours each (430,000 frames, about 0.8 s of a core each to play and
+// reject: each claims a score it does not reach), checked by two worker processes: how long the player waits for
+// the verdict, and how many of the flood's checks were made before theirs.
+// With `same_address` the player sends from the flood's own address: one
+// line, as every check stood before turns went round the clients.
+void BM_PlayerWaitWhileFlooded(benchmark::State& state) {
+  const std::string game = PlayedGame(0);
+  const std::string flooding = PlayedGame(board::MostBoardFrames - 4000);
+  if (game.empty() || flooding.empty()) {
+    state.SkipWithError("the game did not end");
+    return;
+  }
+  for (auto _ : state) {
+    std::string folder;
+    auto store = FreshStore(false, folder);
+    board::Api api(*store, board::ApiOptions{});
+    for (int i = 0; i < 20; ++i) {
+      std::string flood = flooding;
+      flood.insert(flood.find("claim score ") + 12, std::to_string(i + 1));
+      api.Handle(board::ApiRequest{"POST", "/api/runs?name=f" + std::to_string(i), flood, "", "", "203.0.113.1"});
+    }
+    const auto sent = Clock::now();
+    const auto answer =
+        api.Handle(board::ApiRequest{"POST", "/api/runs?name=player", game, "", "",
+                                     state.range(0) == 1 ? "203.0.113.1" : "198.51.100.2"});
+    const std::string id = nlohmann::json::parse(answer.body)["id"];
+    std::vector<pid_t> workers;
+    for (int w = 0; w < 2; ++w) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        auto own = board::OpenSqliteStore(folder + "/board.sqlite");
+        const std::atomic<bool> stop{false};
+        board::RunWorker(*own, board::WorkerOptions{}, stop, true);
+        ::_exit(0);
+      }
+      workers.push_back(pid);
+    }
+    while (store->Run(id)->status == board::RunStatus::Queued) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    state.counters["player_wait_s"] = std::chrono::duration<double>(Clock::now() - sent).count();
+    state.counters["flood_checked_first"] = static_cast<double>(20 - store->Waiting());
+    for (const pid_t pid : workers) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+    store.reset();
+    std::filesystem::remove_all(folder);
+  }
+}
+BENCHMARK(BM_PlayerWaitWhileFlooded)->ArgName("same_address")->Arg(0)->Arg(1)->Iterations(1)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

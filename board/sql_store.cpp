@@ -362,27 +362,39 @@ class SqlStore final : public Store {
   static BoardKey KeyOfRun(const RunRecord& run) { return BoardKey{run.score, run.retries, run.submitted, run.id}; }
 
   // The key of the name at `offset` (from 0) on the board: the band it falls
-  // in, then its score, then its place among the names of that score.
+  // in, then its score, then its place among the names of that score, each
+  // found by adding up counts from the top (a few hundred numbers at most).
   static std::optional<BoardKey> KeyAt(Transaction& t, std::int64_t offset) {
-    const auto band = t.Query(
-        "SELECT band, through - names FROM (SELECT band, names, SUM(names) OVER (ORDER BY band DESC) AS through"
-        " FROM band_counts) AS bands WHERE through > $1 ORDER BY band DESC LIMIT 1",
-        {offset});
-    if (band.empty()) return std::nullopt;
-    const std::int64_t lowest = band[0].Integer(0) << BandShift;
-    std::int64_t left = offset - band[0].Integer(1);
-    const auto score = t.Query(
-        "SELECT score, through - names FROM (SELECT score, names, SUM(names) OVER (ORDER BY score DESC) AS through"
-        " FROM score_counts WHERE score BETWEEN $1 AND $2) AS scores WHERE through > $3 ORDER BY score DESC LIMIT 1",
-        {lowest, lowest + (1 << BandShift) - 1, left});
-    if (score.empty()) return std::nullopt;
-    left -= score[0].Integer(1);
+    const auto keyOf = [](const Row& row, std::int64_t score) {
+      return BoardKey{static_cast<std::int32_t>(score), row.Int32(0), row.Integer(1), row.Text(2)};
+    };
+    if (offset == 0) {
+      const auto first = t.Query("SELECT retries, submitted, run_id, score FROM best"
+                                 " ORDER BY score DESC, retries, submitted, run_id LIMIT 1");
+      if (first.empty()) return std::nullopt;
+      return keyOf(first[0], first[0].Integer(3));
+    }
+    std::int64_t left = offset;
+    const auto within = [&left](const std::vector<Row>& counts) -> std::optional<std::int64_t> {
+      for (const Row& count : counts) {
+        if (left < count.Integer(1)) return count.Integer(0);
+        left -= count.Integer(1);
+      }
+      return std::nullopt;
+    };
+    const auto band = within(t.Query("SELECT band, names FROM band_counts ORDER BY band DESC"));
+    if (!band) return std::nullopt;
+    const std::int64_t lowest = *band << BandShift;
+    const auto score = within(t.Query("SELECT score, names FROM score_counts WHERE score BETWEEN $1 AND $2"
+                                      " ORDER BY score DESC",
+                                      {lowest, lowest + (1 << BandShift) - 1}));
+    if (!score) return std::nullopt;
     const auto row = t.Query(
         "SELECT retries, submitted, run_id FROM best WHERE score = $1 ORDER BY retries, submitted, run_id"
         " LIMIT 1 OFFSET $2",
-        {score[0].Integer(0), left});
+        {*score, left});
     if (row.empty()) return std::nullopt;
-    return BoardKey{score[0].Int32(0), row[0].Int32(0), row[0].Integer(1), row[0].Text(2)};
+    return keyOf(row[0], *score);
   }
 
   // Up to `limit` names from `key` on (`key` itself too when `inclusive`).
