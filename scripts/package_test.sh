@@ -30,6 +30,9 @@ if [ -z "$mode" ]; then
 fi
 fail() { echo "package_test: $*" >&2; exit 1; }
 
+# The title's full-width letters need a font that has them.
+[[ ",$(dpkg-deb -f "$deb" Recommends | tr -d ' ')," == *",fonts-noto-cjk,"* ]] ||
+  fail "the package does not recommend fonts-noto-cjk, the font of the window's title"
 # Every shared library the game names must come from a declared dependency.
 depends=$(dpkg-deb -f "$deb" Depends)
 unpacked=$(mktemp -d)
