@@ -1,14 +1,23 @@
 #include "board/http_server.h"
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <exception>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace board {
@@ -51,82 +60,21 @@ std::optional<asio::ip::address> AddressOf(std::string_view text) {
   return address;
 }
 
-// One client connection: requests read one after another, each within the
-// limits, each answered before the next is read.
-class Session : public std::enable_shared_from_this<Session> {
- public:
-  Session(tcp::socket socket, Api& api, const ServerOptions& options, std::atomic<int>& open)
-      : stream_(std::move(socket)), api_(api), options_(options), open_(open) {
-    beast::error_code error;
-    const auto endpoint = stream_.socket().remote_endpoint(error);
-    client_ = error ? "unknown" : endpoint.address().to_string();
-  }
-  ~Session() { open_.fetch_sub(1); }
-
-  void Start() {
-    asio::dispatch(stream_.get_executor(), beast::bind_front_handler(&Session::Read, shared_from_this()));
-  }
-
- private:
-  void Read() {
-    parser_.emplace();
-    parser_->header_limit(static_cast<std::uint32_t>(options_.headerLimit));
-    parser_->body_limit(options_.bodyLimit);
-    // The whole request must arrive in time: a client trickling bytes is cut off.
-    stream_.expires_after(options_.readTimeout);
-    http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&Session::OnRead, shared_from_this()));
-  }
-
-  void OnRead(beast::error_code error, std::size_t) {
-    if (error == http::error::end_of_stream || error == beast::error::timeout || error == asio::error::eof ||
-        error == asio::error::connection_reset || error == asio::error::operation_aborted) {
-      return Close();
-    }
-    if (error == http::error::body_limit) return Refuse(413, "a replay file is far smaller");
-    if (error == http::error::header_limit) return Refuse(431, "the request's header is too large");
-    if (error) return Refuse(400, "not a request this board understands");
-    const http::request<http::string_body>& request = parser_->get();
-    ApiRequest call;
-    call.method = std::string(request.method_string());
-    call.target = std::string(request.target());
-    call.body = request.body();
-    call.authorization = std::string(request[http::field::authorization]);
-    call.contentEncoding = std::string(request[http::field::content_encoding]);
-    call.ifNoneMatch = std::string(request[http::field::if_none_match]);
-    call.client = ClientOf(client_, std::string(request["X-Forwarded-For"]), options_.trustedProxy);
-    // HEAD is answered as GET is, the header alone.
-    const bool head = request.method() == http::verb::head;
-    if (head) call.method = "GET";
-    auto response = Response(api_.Handle(call), request.version(), request.keep_alive());
-    if (head) response.body().clear();
-    Write(std::move(response));
-  }
-
-  void Refuse(int status, const char* message) { Write(Response(ErrorResponse(status, message), 11, false)); }
-
-  void Write(http::response<http::string_body> response) {
-    auto shared = std::make_shared<http::response<http::string_body>>(std::move(response));
-    stream_.expires_after(options_.writeTimeout);
-    http::async_write(stream_, *shared,
-                      [self = shared_from_this(), shared](beast::error_code error, std::size_t) {
-                        if (error || !shared->keep_alive()) return self->Close();
-                        self->Read();
-                      });
-  }
-
-  void Close() {
-    beast::error_code ignored;
-    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-  }
-
-  beast::tcp_stream stream_;
-  beast::flat_buffer buffer_;
-  std::optional<http::request_parser<http::string_body>> parser_;
-  Api& api_;
-  const ServerOptions& options_;
-  std::atomic<int>& open_;
-  std::string client_;
-};
+// The request line and the header, as the API is handed them. Taken when
+// the header has been read: the fields of a trailer are not the header's.
+ApiRequest CallOf(const http::request_header<>& header, const std::string& peer, const std::string& trustedProxy) {
+  ApiRequest call;
+  call.method = std::string(header.method_string());
+  call.target = std::string(header.target());
+  call.authorization = std::string(header[http::field::authorization]);
+  call.contentEncoding = std::string(header[http::field::content_encoding]);
+  call.ifNoneMatch = std::string(header[http::field::if_none_match]);
+  const beast::string_view forwardedFor = header["X-Forwarded-For"];
+  call.client = ClientOf(peer, std::string_view(forwardedFor.data(), forwardedFor.size()), trustedProxy);
+  // HEAD is answered as GET is, the header alone.
+  if (header.method() == http::verb::head) call.method = "GET";
+  return call;
+}
 
 }  // namespace
 
@@ -144,6 +92,247 @@ std::string ClientOf(const std::string& peer, std::string_view forwardedFor, con
   return client ? client->to_string() : peer;
 }
 
+// ---------------------------------------------------------------------------
+// One connection's requests, apart from the socket.
+
+struct HttpExchange::State {
+  State(Api& theApi, const ServerOptions& theOptions, std::string thePeer)
+      : api(theApi), options(theOptions), peer(std::move(thePeer)), buffer(theOptions.headerLimit) {}
+
+  void StartRequest() {
+    parser.emplace();
+    parser->header_limit(static_cast<std::uint32_t>(std::min<std::size_t>(options.headerLimit, UINT32_MAX)));
+    parser->body_limit(options.bodyLimit);
+    // The header alone first: its fields are taken before the body or a trailer is read.
+    parser->eager(false);
+    headerRead = false;
+  }
+
+  Step Refuse(int status, const char* message) { return Answer(ErrorResponse(status, message), 11, false, false); }
+
+  Step Answer(const ApiResponse& answer, unsigned version, bool keepAlive, bool head) {
+    auto response = Response(answer, version, keepAlive);
+    http::response_serializer<http::string_body> serializer{response};
+    serializer.split(true);
+    answerHead.clear();
+    beast::error_code error;
+    while (!serializer.is_header_done()) {
+      serializer.next(error, [&](beast::error_code&, const auto& buffers) {
+        for (const auto piece : beast::buffers_range_ref(buffers)) {
+          answerHead.append(static_cast<const char*>(piece.data()), piece.size());
+        }
+        serializer.consume(beast::buffer_bytes(buffers));
+      });
+      if (error) throw beast::system_error(error);
+    }
+    answerBody = head ? std::string() : std::move(response.body());
+    closeAfter = !keepAlive;
+    answering = true;
+    return Step::Write;
+  }
+
+  Step Next() {
+    if (answering) return Step::Write;
+    if (closing) return Step::Close;
+    if (!parser) StartRequest();
+    while (buffer.size() > 0) {
+      beast::error_code error;
+      const std::size_t used = parser->put(buffer.data(), error);
+      buffer.consume(used);
+      if (error == http::error::need_more) break;
+      if (error == http::error::body_limit) return Refuse(413, "a replay file is far smaller");
+      if (error == http::error::header_limit) return Refuse(431, "the request's header is too large");
+      if (error) return Refuse(400, "not a request this board understands");
+      if (parser->is_header_done() && !headerRead) {
+        headerRead = true;
+        call = CallOf(parser->get().base(), peer, options.trustedProxy);
+        headOnly = parser->get().method() == http::verb::head;
+        requestVersion = parser->get().version();
+        requestKeepAlive = parser->get().keep_alive();
+        parser->eager(true);
+      }
+      if (parser->is_done()) {
+        call.body = std::move(parser->get().body());
+        return Answer(api.Handle(call), requestVersion, requestKeepAlive, headOnly);
+      }
+      if (used == 0) break;
+    }
+    // What is left is the part of a header, a chunk's line or a trailer not
+    // yet understood, and the buffer holds no more than the header's bound.
+    if (buffer.size() >= buffer.max_size()) return Refuse(431, "the request's header or trailer is too large");
+    if (ended) {
+      if (!parser->got_some()) return Step::Close;
+      return Refuse(400, "the request was cut off");
+    }
+    return Step::Read;
+  }
+
+  Api& api;
+  const ServerOptions& options;
+  const std::string peer;
+  // What has come and is not yet read: never more than the header's bound.
+  beast::flat_buffer buffer;
+  std::optional<http::request_parser<http::string_body>> parser;
+  bool headerRead = false;
+  ApiRequest call;
+  bool headOnly = false;
+  unsigned requestVersion = 11;
+  bool requestKeepAlive = false;
+  std::string answerHead;
+  std::string answerBody;
+  bool answering = false;
+  bool closeAfter = false;
+  bool closing = false;
+  bool ended = false;
+};
+
+HttpExchange::HttpExchange(Api& api, const ServerOptions& options, std::string peer)
+    : state_(std::make_unique<State>(api, options, std::move(peer))) {}
+
+HttpExchange::~HttpExchange() = default;
+
+std::span<char> HttpExchange::Room() {
+  beast::flat_buffer& buffer = state_->buffer;
+  const std::size_t size = beast::read_size(buffer, 65536);
+  if (size == 0) return {};
+  const auto room = buffer.prepare(size);
+  return {static_cast<char*>(room.data()), room.size()};
+}
+
+void HttpExchange::Received(std::size_t count) { state_->buffer.commit(count); }
+
+void HttpExchange::Ended() { state_->ended = true; }
+
+HttpExchange::Step HttpExchange::Next() { return state_->Next(); }
+
+std::array<std::string_view, 2> HttpExchange::Answer() const { return {state_->answerHead, state_->answerBody}; }
+
+void HttpExchange::Written() {
+  State& state = *state_;
+  state.answering = false;
+  state.answerHead.clear();
+  state.answerBody.clear();
+  state.answerBody.shrink_to_fit();
+  state.parser.reset();
+  if (state.closeAfter) state.closing = true;
+}
+
+bool HttpExchange::Idle() const {
+  const State& state = *state_;
+  return !state.answering && state.buffer.size() == 0 && (!state.parser || !state.parser->got_some());
+}
+
+// ---------------------------------------------------------------------------
+// The connections, on sockets.
+
+namespace {
+
+// How long a connection being closed still reads (and drops) what its
+// client sends, so that the client reads the last answer before the close
+// rather than a reset.
+constexpr std::chrono::milliseconds LingerTime{2'000};
+
+// One client connection on its socket, run through an HttpExchange: each
+// request read within the read time-out, each answer written within the
+// write time-out, one after another.
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(tcp::socket socket, std::string peer, Api& api, const ServerOptions& options, std::atomic<int>& open)
+      : stream_(std::move(socket)), exchange_(api, options, peer), peer_(std::move(peer)), options_(options),
+        open_(open) {}
+  ~Session() { open_.fetch_sub(1); }
+
+  void Start() {
+    asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->AwaitRequest(); });
+  }
+
+ private:
+  void AwaitRequest() {
+    // The whole request must arrive in time: a client trickling bytes is cut off.
+    stream_.expires_after(options_.readTimeout);
+    Pump();
+  }
+
+  void Pump() {
+    if (dropped_) return;
+    HttpExchange::Step step = HttpExchange::Step::Close;
+    try {
+      step = exchange_.Next();
+    } catch (const std::exception& failure) {
+      std::fprintf(stderr, "talvera-board: a connection from %s closed: %s\n", peer_.c_str(), failure.what());
+      return Drop();
+    }
+    switch (step) {
+      case HttpExchange::Step::Read: {
+        const std::span<char> room = exchange_.Room();
+        stream_.async_read_some(asio::buffer(room.data(), room.size()),
+                                [self = shared_from_this()](beast::error_code error, std::size_t count) {
+                                  self->OnRead(error, count);
+                                });
+        return;
+      }
+      case HttpExchange::Step::Write: return Write();
+      case HttpExchange::Step::Close: return Linger();
+    }
+  }
+
+  void OnRead(beast::error_code error, std::size_t count) {
+    if (error == asio::error::eof) {
+      ended_ = true;
+      exchange_.Ended();
+      return Pump();
+    }
+    // A time-out, a reset, or a close to make room.
+    if (error) return Drop();
+    exchange_.Received(count);
+    Pump();
+  }
+
+  void Write() {
+    const auto answer = exchange_.Answer();
+    const std::array<asio::const_buffer, 2> buffers{asio::buffer(answer[0]), asio::buffer(answer[1])};
+    stream_.expires_after(options_.writeTimeout);
+    asio::async_write(stream_, buffers, [self = shared_from_this()](beast::error_code error, std::size_t) {
+      if (error) return self->Drop();
+      self->exchange_.Written();
+      self->AwaitRequest();
+    });
+  }
+
+  // The last answer is sent: no more is written, and what the client still
+  // sends is read and dropped for a while, then the connection closes.
+  void Linger() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    if (ended_) return Drop();
+    stream_.expires_after(LingerTime);
+    Drain();
+  }
+
+  void Drain() {
+    stream_.async_read_some(asio::buffer(scratch_), [self = shared_from_this()](beast::error_code error, std::size_t) {
+      if (error) return self->Drop();
+      self->Drain();
+    });
+  }
+
+  void Drop() {
+    dropped_ = true;
+    stream_.close();
+  }
+
+  beast::tcp_stream stream_;
+  HttpExchange exchange_;
+  const std::string peer_;
+  const ServerOptions& options_;
+  std::atomic<int>& open_;
+  bool ended_ = false;
+  bool dropped_ = false;
+  std::array<char, 4096> scratch_{};
+};
+
+}  // namespace
+
 struct HttpServer::State {
   State(Api& theApi, const ServerOptions& theOptions)
       : api(theApi), options(theOptions), io(theOptions.threads), acceptor(asio::make_strand(io)) {}
@@ -155,17 +344,20 @@ struct HttpServer::State {
   void Accept() {
     acceptor.async_accept(asio::make_strand(io), [this](beast::error_code error, tcp::socket socket) {
       if (error == asio::error::operation_aborted) return;
-      if (!error) {
-        if (open.fetch_add(1) >= options.mostConnections) {
-          open.fetch_sub(1);
-          beast::error_code ignored;
-          socket.close(ignored);
-        } else {
-          std::make_shared<Session>(std::move(socket), api, options, open)->Start();
-        }
-      }
+      if (!error) Admit(std::move(socket));
       Accept();
     });
+  }
+
+  void Admit(tcp::socket socket) {
+    beast::error_code error;
+    const auto endpoint = socket.remote_endpoint(error);
+    if (error) return;
+    if (open.fetch_add(1) >= options.mostConnections) {
+      open.fetch_sub(1);
+      return;  // the socket closes as it goes
+    }
+    std::make_shared<Session>(std::move(socket), endpoint.address().to_string(), api, options, open)->Start();
   }
 
   Api& api;
@@ -197,9 +389,21 @@ HttpServer::~HttpServer() { Stop(); }
 unsigned short HttpServer::Port() const { return state_->acceptor.local_endpoint().port(); }
 
 void HttpServer::Run() {
+  // A connection's own failures end that connection (Session::Pump); what
+  // still escapes a handler is logged, and the thread serves on.
+  const auto serve = [this] {
+    for (;;) {
+      try {
+        state_->io.run();
+        return;
+      } catch (const std::exception& failure) {
+        std::fprintf(stderr, "talvera-board: a connection failed: %s\n", failure.what());
+      }
+    }
+  };
   std::vector<std::thread> threads;
-  for (int i = 1; i < state_->options.threads; ++i) threads.emplace_back([this] { state_->io.run(); });
-  state_->io.run();
+  for (int i = 1; i < state_->options.threads; ++i) threads.emplace_back(serve);
+  serve();
   for (std::thread& thread : threads) thread.join();
 }
 

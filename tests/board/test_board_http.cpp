@@ -16,6 +16,7 @@
 #include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -34,9 +35,12 @@ using tcp = asio::ip::tcp;
 
 class BoardHttp : public ::testing::Test {
  protected:
-  void SetUp() override {
+  // A fixture built on this one sets its own options before SetUp.
+  BoardHttp() {
     options.port = 0;
     options.readTimeout = std::chrono::milliseconds(500);
+  }
+  void SetUp() override {
     api = std::make_unique<board::Api>(*store, apiOptions);
     server = std::make_unique<board::HttpServer>(*api, options);
     serving = std::thread([this] { server->Run(); });
@@ -131,6 +135,58 @@ TEST_F(BoardHttp, NoClientGetsPastTheLimits) {
   // A client that sends half a request and waits is cut off when its time is up.
   EXPECT_EQ(Raw("GET /api/board HTTP/1.1\r\nHost: x\r\n"), "");
   // And the board still answers.
+  EXPECT_EQ(Call(http::verb::get, "/api/board").result_int(), 200);
+}
+
+// What comes after the last chunk is held until it ends, so it is bounded
+// as it arrives, as a header is: one field too large for a header, a
+// trailer of small fields that never ends, a chunk's line that never ends.
+TEST_F(BoardHttp, NoTrailerOrChunkLineOutgrowsTheHeaderLimit) {
+  const std::string start = "GET /api/board HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+  std::string smallFields;
+  for (int i = 0; i < 3000; ++i) smallFields += "X-T" + std::to_string(i) + ": v\r\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"one field of 64 KiB", start + "0\r\nX-Big: " + std::string(64 * 1024, 'y') + "\r\n\r\n"},
+      {"small fields without an end", start + "1\r\nz\r\n0\r\n" + smallFields},
+      {"a chunk's line without an end", start + "1;" + std::string(20'000, 'e')},
+  };
+  for (const auto& c : cases) {
+    const std::string answer = Raw(c.bytes);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 431", 0), 0u) << c.what << ": " << answer.substr(0, 200);
+  }
+  // A trailer within the bound is read and the request answered.
+  const std::string small = Raw(start + "0\r\nX-Checksum: 1\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(small.rfind("HTTP/1.1 200", 0), 0u) << small.substr(0, 200);
+  EXPECT_EQ(Call(http::verb::get, "/api/board").result_int(), 200);
+}
+
+// Beast puts a trailer's fields beside the header's; the API is handed the
+// header's alone (RFC 9110 lets no trailer field stand in for a header one).
+TEST_F(BoardHttp, ATrailerIsNotTheHeader) {
+  std::ostringstream size;
+  size << std::hex << replay.size();
+  const std::string answer = Raw("POST /api/runs?name=ann HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n"
+                                 "Connection: close\r\n\r\n" + size.str() + "\r\n" + replay +
+                                 "\r\n0\r\nContent-Encoding: gzip\r\n\r\n");
+  EXPECT_EQ(answer.rfind("HTTP/1.1 202", 0), 0u) << answer.substr(0, 200);
+}
+
+// A server whose header bound is set past what Beast holds of one field
+// (64 KiB): the parser throws on such a field, and only that connection ends.
+class BoardWithLargeHeaders : public BoardHttp {
+ protected:
+  void SetUp() override {
+    options.headerLimit = 1 << 20;
+    BoardHttp::SetUp();
+  }
+};
+
+TEST_F(BoardWithLargeHeaders, WhatAConnectionThrowsEndsOnlyThatConnection) {
+  const std::string header = "GET /api/board HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(70'000, 'y') + "\r\n\r\n";
+  EXPECT_EQ(Raw(header), "");
   EXPECT_EQ(Call(http::verb::get, "/api/board").result_int(), 200);
 }
 
