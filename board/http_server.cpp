@@ -60,6 +60,46 @@ std::optional<asio::ip::address> AddressOf(std::string_view text) {
   return address;
 }
 
+bool SameCoding(std::string_view coding, beast::string_view name) {
+  return coding.size() == name.size() && beast::iequals(beast::string_view(coding.data(), coding.size()), name);
+}
+
+// What is wrong with a request's Transfer-Encoding, as RFC 9112 has it: the
+// body's length is told by chunked as the one final coding, or not at all
+// (400, and the connection closed, since where the request ends is unknown);
+// a body chunked over another coding is one this board cannot read (501).
+std::optional<ApiResponse> FramingFault(const http::request_header<>& header) {
+  const auto [first, end] = header.equal_range(http::field::transfer_encoding);
+  if (first == end) return std::nullopt;
+  if (header.version() < 11) return ErrorResponse(400, "HTTP/1.0 has no Transfer-Encoding");
+  if (header.count(http::field::content_length) != 0) {
+    return ErrorResponse(400, "a request has a Content-Length or a Transfer-Encoding, not both");
+  }
+  std::vector<std::string_view> codings;
+  for (auto field = first; field != end; ++field) {
+    const beast::string_view value = field->value();
+    std::string_view list(value.data(), value.size());
+    for (;;) {
+      const size_t comma = list.find(',');
+      std::string_view coding = list.substr(0, comma);
+      coding = coding.substr(0, coding.find(';'));  // a coding's parameters do not change its name
+      while (!coding.empty() && (coding.front() == ' ' || coding.front() == '\t')) coding.remove_prefix(1);
+      while (!coding.empty() && (coding.back() == ' ' || coding.back() == '\t')) coding.remove_suffix(1);
+      codings.push_back(coding);
+      if (comma == std::string_view::npos) break;
+      list.remove_prefix(comma + 1);
+    }
+  }
+  const auto chunked = std::count_if(codings.begin(), codings.end(), [](std::string_view coding) {
+    return SameCoding(coding, "chunked");
+  });
+  if (chunked != 1 || !SameCoding(codings.back(), "chunked")) {
+    return ErrorResponse(400, "a request's body is framed by Transfer-Encoding: chunked alone");
+  }
+  if (codings.size() > 1) return ErrorResponse(501, "the board reads no transfer coding but chunked");
+  return std::nullopt;
+}
+
 // The request line and the header, as the API is handed them. Taken when
 // the header has been read: the fields of a trailer are not the header's.
 ApiRequest CallOf(const http::request_header<>& header, const std::string& peer, const std::string& trustedProxy) {
@@ -103,7 +143,7 @@ struct HttpExchange::State {
     parser.emplace();
     parser->header_limit(static_cast<std::uint32_t>(std::min<std::size_t>(options.headerLimit, UINT32_MAX)));
     parser->body_limit(options.bodyLimit);
-    // The header alone first: its fields are taken before the body or a trailer is read.
+    // The header alone first: its framing is looked at, and its fields taken, before the body or a trailer is read.
     parser->eager(false);
     headerRead = false;
   }
@@ -145,6 +185,7 @@ struct HttpExchange::State {
       if (error) return Refuse(400, "not a request this board understands");
       if (parser->is_header_done() && !headerRead) {
         headerRead = true;
+        if (auto fault = FramingFault(parser->get().base())) return Answer(*fault, 11, false, false);
         call = CallOf(parser->get().base(), peer, options.trustedProxy);
         headOnly = parser->get().method() == http::verb::head;
         requestVersion = parser->get().version();

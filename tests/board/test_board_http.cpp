@@ -174,6 +174,47 @@ TEST_F(BoardHttp, ATrailerIsNotTheHeader) {
   EXPECT_EQ(answer.rfind("HTTP/1.1 202", 0), 0u) << answer.substr(0, 200);
 }
 
+// A body's framing is Transfer-Encoding: chunked or a Content-Length, and
+// nothing else: any other Transfer-Encoding is refused and the connection
+// closed, so no part of the request is read as another request.
+TEST_F(BoardHttp, OnlyChunkedFramesABody) {
+  // The body is a second request: were it read as one, it would be answered.
+  const std::string inner = "GET /api/board HTTP/1.1\r\nHost: x\r\n\r\n";
+  std::ostringstream size;
+  size << std::hex << inner.size();
+  const std::string chunks = size.str() + "\r\n" + inner + "\r\n0\r\n\r\n";
+  const std::string length = std::to_string(chunks.size());
+  const auto request = [&](const std::string& version, const std::string& fields) {
+    return "POST /api/nothing " + version + "\r\nHost: x\r\n" + fields + "\r\n" + chunks;
+  };
+  const struct {
+    std::string bytes;
+    const char* status;
+  } cases[] = {
+      {request("HTTP/1.1", "Transfer-Encoding: chunked, identity\r\n"), "400"},
+      {request("HTTP/1.1", "Transfer-Encoding: identity\r\n"), "400"},
+      {request("HTTP/1.1", "Transfer-Encoding: xchunked\r\nContent-Length: " + length + "\r\n"), "400"},
+      {request("HTTP/1.1", "Transfer-Encoding: chunked, chunked\r\n"), "400"},
+      {request("HTTP/1.1", "Transfer-Encoding: chunked,\r\n"), "400"},
+      {request("HTTP/1.1", "Transfer-Encoding: gzip, chunked\r\n"), "501"},
+      {request("HTTP/1.1", "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n"), "501"},
+      {request("HTTP/1.1", "Transfer-Encoding: x-custom, chunked\r\n"), "501"},
+      {request("HTTP/1.0", "Transfer-Encoding: chunked\r\n"), "400"},
+      // Refused already by the parser: both lengths, in either order.
+      {request("HTTP/1.1", "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n"), "400"},
+      {request("HTTP/1.1", "Transfer-Encoding: chunked\r\nContent-Length: 3\r\n"), "400"},
+      // Chunked alone, in any case: the one request, its body the chunks' bytes.
+      {request("HTTP/1.1", "Transfer-Encoding: chunked\r\nConnection: close\r\n"), "404"},
+      {request("HTTP/1.1", "Transfer-Encoding: CHUNKED\r\nConnection: close\r\n"), "404"},
+  };
+  for (const auto& c : cases) {
+    const std::string answer = Raw(c.bytes);
+    const std::string head = c.bytes.substr(0, c.bytes.find("\r\n\r\n"));
+    EXPECT_EQ(answer.rfind(std::string("HTTP/1.1 ") + c.status, 0), 0u) << head << "\n=> " << answer.substr(0, 200);
+    EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << head << ": a second answer\n" << answer;
+  }
+}
+
 // A server whose header bound is set past what Beast holds of one field
 // (64 KiB): the parser throws on such a field, and only that connection ends.
 class BoardWithLargeHeaders : public BoardHttp {
