@@ -1,7 +1,6 @@
 #include "board/http_server.h"
 
 #include <algorithm>
-#include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
@@ -130,6 +129,15 @@ std::string ClientOf(const std::string& peer, std::string_view forwardedFor, con
   while (!last.empty() && (last.back() == ' ' || last.back() == '\t')) last.remove_suffix(1);
   const auto client = AddressOf(last);
   return client ? client->to_string() : peer;
+}
+
+std::string AddressGroup(std::string_view address) {
+  const auto parsed = AddressOf(address);
+  if (!parsed) return std::string(address);
+  if (parsed->is_v4()) return parsed->to_string();
+  auto bytes = parsed->to_v6().to_bytes();
+  std::fill(bytes.begin() + 8, bytes.end(), 0);
+  return asio::ip::address_v6(bytes).to_string() + "/64";
 }
 
 // ---------------------------------------------------------------------------
@@ -268,6 +276,103 @@ bool HttpExchange::Idle() const {
 
 namespace {
 
+class Session;
+
+// Every open connection: how many from each address, which wait for a
+// request and since when, so that room is made by closing the one idle the
+// longest. Sessions change their own entries; the acceptor looks for room.
+class ConnectionTable {
+ public:
+  ConnectionTable(int most, int mostPerAddress) : most_(most), mostPerAddress_(mostPerAddress) {}
+
+  // Makes room for a connection from `group` ("": bounded in all only) and
+  // counts it in; false, with nothing changed, when the only way would be to
+  // close a connection in the middle of a request. `closing` receives the
+  // sessions that must go for it.
+  bool Admit(std::uint64_t id, const std::string& group, std::weak_ptr<Session> session,
+             std::vector<std::shared_ptr<Session>>& closing) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    std::vector<Entries::iterator> victims;
+    if (!group.empty()) {
+      const auto count = groups_.find(group);
+      if (count != groups_.end() && count->second >= mostPerAddress_) {
+        const auto victim = LongestIdle(group);
+        if (victim == entries_.end()) return false;
+        victims.push_back(victim);
+      }
+    }
+    if (static_cast<int>(entries_.size() - victims.size()) >= most_) {
+      const auto victim = LongestIdle("", victims.empty() ? 0 : victims.front()->first);
+      if (victim == entries_.end()) return false;
+      victims.push_back(victim);
+    }
+    for (const auto victim : victims) {
+      if (auto alive = victim->second.session.lock()) closing.push_back(std::move(alive));
+      Forget(victim);
+    }
+    entries_.emplace(id, Entry{std::move(session), group, true, ++clock_});
+    if (!group.empty()) ++groups_[group];
+    ++idle_;
+    return true;
+  }
+
+  void SetIdle(std::uint64_t id, bool idle) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    const auto entry = entries_.find(id);
+    if (entry == entries_.end() || entry->second.idle == idle) return;
+    entry->second.idle = idle;
+    entry->second.since = ++clock_;
+    idle_ += idle ? 1 : -1;
+  }
+
+  void Remove(std::uint64_t id) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    const auto entry = entries_.find(id);
+    if (entry != entries_.end()) Forget(entry);
+  }
+
+  HttpServer::Connections Count() {
+    const std::lock_guard<std::mutex> hold(lock_);
+    return {static_cast<int>(entries_.size()), idle_};
+  }
+
+ private:
+  struct Entry {
+    std::weak_ptr<Session> session;
+    std::string group;
+    bool idle;
+    std::uint64_t since;  // when it last became idle or busy
+  };
+  using Entries = std::map<std::uint64_t, Entry>;
+
+  // The connection of `group` (any, for "") idle the longest, other than the one `besides` names.
+  Entries::iterator LongestIdle(const std::string& group, std::uint64_t besides = 0) {
+    auto longest = entries_.end();
+    for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
+      if (!entry->second.idle || entry->first == besides || (!group.empty() && entry->second.group != group)) continue;
+      if (longest == entries_.end() || entry->second.since < longest->second.since) longest = entry;
+    }
+    return longest;
+  }
+
+  void Forget(Entries::iterator entry) {
+    if (entry->second.idle) --idle_;
+    if (!entry->second.group.empty()) {
+      const auto count = groups_.find(entry->second.group);
+      if (--count->second == 0) groups_.erase(count);
+    }
+    entries_.erase(entry);
+  }
+
+  const int most_;
+  const int mostPerAddress_;
+  std::mutex lock_;
+  Entries entries_;
+  std::unordered_map<std::string, int> groups_;
+  int idle_ = 0;
+  std::uint64_t clock_ = 0;
+};
+
 // How long a connection being closed still reads (and drops) what its
 // client sends, so that the client reads the last answer before the close
 // rather than a reset.
@@ -278,13 +383,19 @@ constexpr std::chrono::milliseconds LingerTime{2'000};
 // write time-out, one after another.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, std::string peer, Api& api, const ServerOptions& options, std::atomic<int>& open)
-      : stream_(std::move(socket)), exchange_(api, options, peer), peer_(std::move(peer)), options_(options),
-        open_(open) {}
-  ~Session() { open_.fetch_sub(1); }
+  Session(tcp::socket socket, std::string peer, std::uint64_t id, Api& api, const ServerOptions& options,
+          ConnectionTable& connections)
+      : stream_(std::move(socket)), exchange_(api, options, peer), peer_(std::move(peer)), id_(id),
+        options_(options), connections_(connections) {}
+  ~Session() { connections_.Remove(id_); }
 
   void Start() {
     asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->AwaitRequest(); });
+  }
+
+  // Closed to make room for another: it is counted out already.
+  void Evict() {
+    asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->Drop(); });
   }
 
  private:
@@ -305,6 +416,7 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     switch (step) {
       case HttpExchange::Step::Read: {
+        SetIdle(exchange_.Idle());
         const std::span<char> room = exchange_.Room();
         stream_.async_read_some(asio::buffer(room.data(), room.size()),
                                 [self = shared_from_this()](beast::error_code error, std::size_t count) {
@@ -330,6 +442,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void Write() {
+    SetIdle(false);
     const auto answer = exchange_.Answer();
     const std::array<asio::const_buffer, 2> buffers{asio::buffer(answer[0]), asio::buffer(answer[1])};
     stream_.expires_after(options_.writeTimeout);
@@ -343,6 +456,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // The last answer is sent: no more is written, and what the client still
   // sends is read and dropped for a while, then the connection closes.
   void Linger() {
+    SetIdle(true);
     beast::error_code ignored;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
     if (ended_) return Drop();
@@ -362,11 +476,19 @@ class Session : public std::enable_shared_from_this<Session> {
     stream_.close();
   }
 
+  void SetIdle(bool idle) {
+    if (idle == idle_) return;
+    idle_ = idle;
+    connections_.SetIdle(id_, idle);
+  }
+
   beast::tcp_stream stream_;
   HttpExchange exchange_;
   const std::string peer_;
+  const std::uint64_t id_;
   const ServerOptions& options_;
-  std::atomic<int>& open_;
+  ConnectionTable& connections_;
+  bool idle_ = true;  // as the connections have it: a new one waits for its first request
   bool ended_ = false;
   bool dropped_ = false;
   std::array<char, 4096> scratch_{};
@@ -376,7 +498,10 @@ class Session : public std::enable_shared_from_this<Session> {
 
 struct HttpServer::State {
   State(Api& theApi, const ServerOptions& theOptions)
-      : api(theApi), options(theOptions), io(theOptions.threads), acceptor(asio::make_strand(io)) {}
+      : api(theApi), options(theOptions), connections(theOptions.mostConnections, theOptions.mostConnectionsPerAddress),
+        io(theOptions.threads), acceptor(asio::make_strand(io)) {
+    if (!options.trustedProxy.empty()) proxy = AddressOf(options.trustedProxy);
+  }
   ~State() {
     // The sessions still open go with the context, and count themselves out.
     io.stop();
@@ -394,18 +519,28 @@ struct HttpServer::State {
     beast::error_code error;
     const auto endpoint = socket.remote_endpoint(error);
     if (error) return;
-    if (open.fetch_add(1) >= options.mostConnections) {
-      open.fetch_sub(1);
-      return;  // the socket closes as it goes
+    auto address = endpoint.address();
+    if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+      address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
     }
-    std::make_shared<Session>(std::move(socket), endpoint.address().to_string(), api, options, open)->Start();
+    const std::string peer = address.to_string();
+    // Every connection of a proxy in front comes from its one address.
+    const std::string group = proxy && *proxy == address ? "" : AddressGroup(peer);
+    const std::uint64_t id = ++lastId;
+    auto session = std::make_shared<Session>(std::move(socket), peer, id, api, options, connections);
+    std::vector<std::shared_ptr<Session>> closing;
+    if (!connections.Admit(id, group, session, closing)) return;  // the new one closes as it goes
+    for (const auto& other : closing) other->Evict();
+    session->Start();
   }
 
   Api& api;
   ServerOptions options;
-  std::atomic<int> open{0};  // before the context: its sessions count out as it goes
+  std::optional<asio::ip::address> proxy;
+  ConnectionTable connections;  // before the context: its sessions count out as it goes
   asio::io_context io;
   tcp::acceptor acceptor;
+  std::uint64_t lastId = 0;
 };
 
 HttpServer::HttpServer(Api& api, const ServerOptions& options) : state_(std::make_unique<State>(api, options)) {
@@ -449,5 +584,7 @@ void HttpServer::Run() {
 }
 
 void HttpServer::Stop() { state_->io.stop(); }
+
+HttpServer::Connections HttpServer::Count() const { return state_->connections.Count(); }
 
 }  // namespace board

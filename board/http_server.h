@@ -1,6 +1,7 @@
 // The board's HTTP, on Boost.Beast: every request bounded in its header, its
 // trailer and its body and in the time it may take to arrive, never
-// decompressed, and answered by the API. TLS is for a reverse proxy in front.
+// decompressed, and answered by the API; every connection bounded in number,
+// from one address and in all. TLS is for a reverse proxy in front.
 #pragma once
 
 #include <array>
@@ -27,7 +28,12 @@ struct ServerOptions {
   std::size_t bodyLimit = MostReplayBytes;
   std::chrono::milliseconds readTimeout{10'000};  // a whole request, from its first byte or from the last answer
   std::chrono::milliseconds writeTimeout{10'000};
-  int mostConnections = 1024;              // more are closed at once
+  // Connections in all, and from one address (AddressGroup). Past either
+  // bound the connection idle the longest goes to make room for a new one;
+  // when none is idle the new one is closed at once. The trusted proxy's
+  // connections count in all only.
+  int mostConnections = 1024;
+  int mostConnectionsPerAddress = 32;
   // The address of a reverse proxy in front ("" for none): a request from it
   // is counted against the client its X-Forwarded-For names.
   std::string trustedProxy;
@@ -38,6 +44,12 @@ struct ServerOptions {
 // itself saw) is a well-formed address.
 bool IsAddress(std::string_view text);
 std::string ClientOf(const std::string& peer, std::string_view forwardedFor, const std::string& trustedProxy);
+
+// The addresses one client is taken to hold, as a key: an IPv4 address as it
+// is (one mapped into IPv6 too), an IPv6 address as its /64
+// ("2001:db8:1:2::/64"), since a household or a machine is given a whole /64;
+// text that is no address as it is.
+std::string AddressGroup(std::string_view address);
 
 // One connection's requests and answers, apart from its socket: the bytes
 // the client sends go in, the bytes of the answers come out. The server runs
@@ -86,6 +98,12 @@ class HttpServer {
   // Serves on the options' threads until Stop().
   void Run();
   void Stop();
+
+  struct Connections {
+    int open = 0;
+    int idle = 0;  // of those, waiting for a request
+  };
+  Connections Count() const;
 
  private:
   struct State;

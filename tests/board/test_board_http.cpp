@@ -14,11 +14,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "board/api.h"
 #include "board/http_server.h"
@@ -32,6 +35,81 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
+
+// A client on a plain socket, from a loopback address of its choosing (the
+// server tells clients apart by address); each of its waits is bounded by
+// 30 s, far past anything the server should take.
+class Client {
+ public:
+  explicit Client(unsigned short port, const char* from = "127.0.0.1") : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &local.sin_addr);
+    EXPECT_EQ(::bind(socket_, reinterpret_cast<sockaddr*>(&local), sizeof local), 0) << from;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << from;
+    const timeval wait{30, 0};
+    ::setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  }
+  ~Client() { ::close(socket_); }
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  void Send(const std::string& bytes) { ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+
+  // The status of the next answer, read whole; 0 when the server closes the
+  // connection instead, -1 when the wait runs out.
+  int Answer() {
+    size_t end = std::string::npos;
+    while ((end = pending_.find("\r\n\r\n")) == std::string::npos) {
+      if (const int got = Receive(); got <= 0) return got;
+    }
+    const int status = std::atoi(pending_.substr(9, 3).c_str());
+    const size_t length = pending_.find("Content-Length: ");
+    const size_t body = length < end ? static_cast<size_t>(std::atol(pending_.c_str() + length + 16)) : 0;
+    while (pending_.size() < end + 4 + body) {
+      if (const int got = Receive(); got <= 0) return got;
+    }
+    pending_.erase(0, end + 4 + body);
+    return status;
+  }
+
+  // A whole request for a page the board does not have (no store involved).
+  int Request() {
+    Send("GET /api/nothing HTTP/1.1\r\nHost: x\r\n\r\n");
+    return Answer();
+  }
+
+  // True when the server closes the connection with nothing more sent.
+  bool Closed() { return pending_.empty() && Receive() == 0; }
+
+ private:
+  // 1 when bytes came, 0 when the server closed the connection, -1 when the wait ran out.
+  int Receive() {
+    char chunk[4096];
+    const ssize_t got = ::recv(socket_, chunk, sizeof chunk, 0);
+    if (got > 0) pending_.append(chunk, static_cast<size_t>(got));
+    if (got > 0) return 1;
+    return got == 0 || errno == ECONNRESET ? 0 : -1;
+  }
+
+  int socket_;
+  std::string pending_;
+};
+
+// Waits for what the test can see, as long as 30 s.
+template <typename Condition>
+bool WaitFor(Condition condition) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
 
 class BoardHttp : public ::testing::Test {
  protected:
@@ -231,6 +309,96 @@ TEST_F(BoardWithLargeHeaders, WhatAConnectionThrowsEndsOnlyThatConnection) {
   EXPECT_EQ(Call(http::verb::get, "/api/board").result_int(), 200);
 }
 
+// Connections are bounded from one address and in all. The read time-out is
+// far longer than the test: only the bounds close a connection here.
+class BoardConnectionBounds : public BoardHttp {
+ protected:
+  void SetUp() override {
+    options.readTimeout = std::chrono::minutes(10);
+    options.mostConnectionsPerAddress = 4;
+    options.mostConnections = 6;
+    BoardHttp::SetUp();
+  }
+  // `count` connections from `from`, each counted by the server before the next.
+  std::vector<std::unique_ptr<Client>> Open(int count, const char* from = "127.0.0.1") {
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < count; ++i) {
+      const int before = server->Count().open;
+      clients.push_back(std::make_unique<Client>(server->Port(), from));
+      EXPECT_TRUE(WaitFor([&] { return server->Count().open == before + 1; })) << "connection " << i << " from " << from;
+    }
+    return clients;
+  }
+};
+
+TEST_F(BoardConnectionBounds, OneAddressMakesRoomFromItsOwnIdleConnections) {
+  auto mine = Open(4);
+  // A fifth from the same address: its connection idle the longest goes.
+  Client fifth(server->Port());
+  EXPECT_TRUE(mine[0]->Closed());
+  EXPECT_EQ(fifth.Request(), 404);
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(mine[i]->Request(), 404) << "connection " << i;
+  // Another address is served as ever.
+  Client other(server->Port(), "127.0.0.2");
+  EXPECT_EQ(other.Request(), 404);
+}
+
+TEST_F(BoardConnectionBounds, NoConnectionInTheMiddleOfARequestIsClosedForRoom) {
+  auto mine = Open(4);
+  for (auto& client : mine) client->Send("GET /api/nothing HTTP/1.1\r\nHost: x\r\n");
+  ASSERT_TRUE(WaitFor([&] { return server->Count().idle == 0; }));
+  Client fifth(server->Port());
+  fifth.Send("GET /api/nothing HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(fifth.Answer(), 0) << "a connection past the bound was served";
+  for (auto& client : mine) {
+    client->Send("\r\n");
+    EXPECT_EQ(client->Answer(), 404);
+  }
+}
+
+TEST_F(BoardConnectionBounds, AllAddressesTogetherAreBounded) {
+  // Six addresses, one connection each, all in the middle of a request.
+  const char* addresses[] = {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"};
+  std::vector<std::unique_ptr<Client>> clients;
+  for (const char* address : addresses) {
+    auto opened = Open(1, address);
+    clients.push_back(std::move(opened.front()));
+    clients.back()->Send("GET /api/nothing HTTP/1.1\r\nHost: x\r\n");
+  }
+  ASSERT_TRUE(WaitFor([&] { return server->Count().idle == 0; }));
+  Client seventh(server->Port(), "127.0.0.7");
+  seventh.Send("GET /api/nothing HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(seventh.Answer(), 0) << "a connection past the bound in all was served";
+  // One of them answered and waiting: that one goes for the next.
+  clients[2]->Send("\r\n");
+  EXPECT_EQ(clients[2]->Answer(), 404);
+  ASSERT_TRUE(WaitFor([&] { return server->Count().idle == 1; }));
+  Client eighth(server->Port(), "127.0.0.8");
+  EXPECT_EQ(eighth.Request(), 404);
+  EXPECT_TRUE(clients[2]->Closed());
+  EXPECT_EQ(server->Count().open, 6);
+}
+
+class BoardConnectionsBehindProxy : public BoardConnectionBounds {
+ protected:
+  void SetUp() override {
+    options.trustedProxy = "127.0.0.1";
+    BoardConnectionBounds::SetUp();
+  }
+};
+
+// Every connection of the proxy comes from its one address: they are bounded
+// in all only.
+TEST_F(BoardConnectionsBehindProxy, TheProxyIsBoundedInAllOnly) {
+  auto proxied = Open(6);
+  for (auto& client : proxied) EXPECT_EQ(client->Request(), 404);
+  ASSERT_TRUE(WaitFor([&] { return server->Count().idle == 6; }));
+  // Past the bound in all, the proxy's connection idle the longest goes.
+  Client another(server->Port(), "127.0.0.2");
+  EXPECT_EQ(another.Request(), 404);
+  EXPECT_TRUE(proxied[0]->Closed());
+}
+
 // Behind a reverse proxy every request comes from the proxy: the client the
 // rate limit counts is the one the proxy names, and only the proxy is believed.
 TEST(BoardClient, TheTrustedProxyNamesTheClient) {
@@ -255,6 +423,21 @@ TEST(BoardClient, TheTrustedProxyNamesTheClient) {
   }
   EXPECT_TRUE(board::IsAddress("::1"));
   EXPECT_FALSE(board::IsAddress("localhost"));
+}
+
+// Connections are counted by client: an IPv6 client by its /64.
+TEST(BoardClient, AddressesGroupByClient) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"203.0.113.5", "203.0.113.5"},
+      {"::ffff:203.0.113.5", "203.0.113.5"},
+      {"2001:db8:1:2:3:4:5:6", "2001:db8:1:2::/64"},
+      {"2001:0DB8:0001:0002::9", "2001:db8:1:2::/64"},
+      {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
+      {"::1", "::/64"},
+      {"fe80::1", "fe80::/64"},
+      {"not an address", "not an address"},
+  };
+  for (const auto& [address, group] : cases) EXPECT_EQ(board::AddressGroup(address), group) << address;
 }
 
 class BoardBehindProxy : public BoardHttp {
