@@ -1,7 +1,10 @@
 #include "board/http_server.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
@@ -316,6 +319,19 @@ class ConnectionTable {
     return true;
   }
 
+  // Up to `count` of the connections idle the longest, counted out now.
+  std::vector<std::shared_ptr<Session>> TakeIdle(int count) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    std::vector<std::shared_ptr<Session>> closing;
+    while (static_cast<int>(closing.size()) < count) {
+      const auto victim = LongestIdle("");
+      if (victim == entries_.end()) break;
+      if (auto alive = victim->second.session.lock()) closing.push_back(std::move(alive));
+      Forget(victim);
+    }
+    return closing;
+  }
+
   void SetIdle(std::uint64_t id, bool idle) {
     const std::lock_guard<std::mutex> hold(lock_);
     const auto entry = entries_.find(id);
@@ -494,12 +510,17 @@ class Session : public std::enable_shared_from_this<Session> {
   std::array<char, 4096> scratch_{};
 };
 
+bool OutOfDescriptors(const beast::error_code& error) {
+  if (error.category() != asio::error::get_system_category()) return false;
+  return error.value() == EMFILE || error.value() == ENFILE || error.value() == ENOBUFS || error.value() == ENOMEM;
+}
+
 }  // namespace
 
 struct HttpServer::State {
   State(Api& theApi, const ServerOptions& theOptions)
       : api(theApi), options(theOptions), connections(theOptions.mostConnections, theOptions.mostConnectionsPerAddress),
-        io(theOptions.threads), acceptor(asio::make_strand(io)) {
+        io(theOptions.threads), acceptor(asio::make_strand(io)), retry(acceptor.get_executor()) {
     if (!options.trustedProxy.empty()) proxy = AddressOf(options.trustedProxy);
   }
   ~State() {
@@ -510,8 +531,48 @@ struct HttpServer::State {
   void Accept() {
     acceptor.async_accept(asio::make_strand(io), [this](beast::error_code error, tcp::socket socket) {
       if (error == asio::error::operation_aborted) return;
+      if (OutOfDescriptors(error)) return MakeRoom();
+      if (starved) {
+        starved = false;
+        backOff = std::chrono::milliseconds(0);
+      }
       if (!error) Admit(std::move(socket));
       Accept();
+    });
+  }
+
+  // No descriptor for a new connection. Linux says so before it looks for a
+  // waiting client, and the listening socket stays ready while one waits,
+  // so accepting again at once would only spin. With none waiting, accepting
+  // waits for one; with one waiting, some idle connections are closed and
+  // accepting starts again a little later (when none is idle, later each
+  // time, up to a second).
+  void MakeRoom() {
+    // Said once a minute at most: at the bound, every accepting may meet it.
+    const auto now = std::chrono::steady_clock::now();
+    if (!starved && now - lastStarved > std::chrono::minutes(1)) {
+      lastStarved = now;
+      std::fprintf(stderr, "talvera-board: out of file descriptors (%d connections); idle ones close for new clients\n",
+                   connections.Count().open);
+    }
+    starved = true;
+    pollfd listening{acceptor.native_handle(), POLLIN, 0};
+    if (::poll(&listening, 1, 0) == 0) {
+      acceptor.async_wait(tcp::acceptor::wait_read, [this](beast::error_code error) {
+        if (error != asio::error::operation_aborted) Accept();
+      });
+      return;
+    }
+    const auto closing = connections.TakeIdle(8);
+    for (const auto& session : closing) session->Evict();
+    if (!closing.empty()) {
+      backOff = std::chrono::milliseconds(10);
+    } else {
+      backOff = std::clamp(backOff * 2, std::chrono::milliseconds(50), std::chrono::milliseconds(1000));
+    }
+    retry.expires_after(backOff);
+    retry.async_wait([this](beast::error_code error) {
+      if (!error) Accept();
     });
   }
 
@@ -540,6 +601,10 @@ struct HttpServer::State {
   ConnectionTable connections;  // before the context: its sessions count out as it goes
   asio::io_context io;
   tcp::acceptor acceptor;
+  asio::steady_timer retry;
+  bool starved = false;
+  std::chrono::steady_clock::time_point lastStarved{};
+  std::chrono::milliseconds backOff{0};
   std::uint64_t lastId = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/resource.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -397,6 +398,54 @@ TEST_F(BoardConnectionsBehindProxy, TheProxyIsBoundedInAllOnly) {
   Client another(server->Port(), "127.0.0.2");
   EXPECT_EQ(another.Request(), 404);
   EXPECT_TRUE(proxied[0]->Closed());
+}
+
+// The soft bound on open files lowered for a while (and put back on every way out).
+class DescriptorLimit {
+ public:
+  explicit DescriptorLimit(rlim_t most) {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = most;
+    EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  }
+  ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+  DescriptorLimit(const DescriptorLimit&) = delete;
+  DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+};
+
+// The descriptor the next one opened gets: the lowest free.
+int NextDescriptor() {
+  const int probe = ::dup(0);
+  ::close(probe);
+  return probe;
+}
+
+class BoardOutOfDescriptors : public BoardHttp {
+ protected:
+  void SetUp() override {
+    options.readTimeout = std::chrono::minutes(10);
+    BoardHttp::SetUp();
+  }
+};
+
+// With no descriptor left for a new client, the server closes idle
+// connections to take it (and does not spin on the listening socket).
+TEST_F(BoardOutOfDescriptors, IdleConnectionsMakeRoomForANewClient) {
+  std::vector<std::unique_ptr<Client>> idle;
+  for (int i = 0; i < 4; ++i) {
+    idle.push_back(std::make_unique<Client>(server->Port()));
+    EXPECT_EQ(idle.back()->Request(), 404);
+  }
+  ASSERT_TRUE(WaitFor([&] { return server->Count().idle == 4; }));
+  // The new client's own socket takes the last descriptor: the server has none to accept it with.
+  const DescriptorLimit limit(static_cast<rlim_t>(NextDescriptor() + 1));
+  Client late(server->Port());
+  EXPECT_EQ(late.Request(), 404);
+  EXPECT_TRUE(idle[0]->Closed());
 }
 
 // Behind a reverse proxy every request comes from the proxy: the client the
