@@ -326,7 +326,7 @@ class BoardConnectionBounds : public BoardHttp {
     for (int i = 0; i < count; ++i) {
       const int before = server->Count().open;
       clients.push_back(std::make_unique<Client>(server->Port(), from));
-      EXPECT_TRUE(WaitFor([&] { return server->Count().open == before + 1; })) << "connection " << i << " from " << from;
+      EXPECT_TRUE(WaitFor([&] { return server->Count().open == before + 1; })) << "connection " << i << ", " << from;
     }
     return clients;
   }
@@ -392,8 +392,12 @@ class BoardConnectionsBehindProxy : public BoardConnectionBounds {
 // in all only.
 TEST_F(BoardConnectionsBehindProxy, TheProxyIsBoundedInAllOnly) {
   auto proxied = Open(6);
-  for (auto& client : proxied) EXPECT_EQ(client->Request(), 404);
-  ASSERT_TRUE(WaitFor([&] { return server->Count().idle == 6; }));
+  // Each answered, so none was closed for the bound of one address; each
+  // idle again before the next, so that they have been idle in this order.
+  for (auto& client : proxied) {
+    EXPECT_EQ(client->Request(), 404);
+    ASSERT_TRUE(WaitFor([&] { return server->Count().idle == 6; }));
+  }
   // Past the bound in all, the proxy's connection idle the longest goes.
   Client another(server->Port(), "127.0.0.2");
   EXPECT_EQ(another.Request(), 404);
