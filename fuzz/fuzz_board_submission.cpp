@@ -8,17 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
-#include <utility>
 
 #include "board/api.h"
 #include "board/page_files.h"
 #include "board/store.h"
+#include "fuzz/board_fuzz.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -29,17 +26,7 @@ std::shared_ptr<const board::PageFiles> page;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   EnterScratchFolder();
-  if (::mkdir("page", 0700) != 0 || ::mkdir("page/music", 0700) != 0) std::abort();
-  const std::pair<const char*, const char*> files[] = {
-      {"page/index.html", "<!doctype html><title>the game</title>"},
-      {"page/page.js", "\"use strict\";"},
-      {"page/files.json", R"({"eager": [], "late": [["music/one.ogg", 3]]})"},
-      {"page/music/one.ogg", "ogg"},
-  };
-  for (const auto& [path, text] : files) {
-    WriteWhole(path, reinterpret_cast<const std::uint8_t*>(text), std::strlen(text));
-  }
-  page = board::PageFiles::Load("page");
+  page = WriteBoardPage();
   return 0;
 }
 
@@ -61,29 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   board::Api api(*store, options);
   const board::ApiResponse response =
       api.Handle(board::ApiRequest{method, target, body, "Bearer fuzzing admin token", "", "192.0.2.7"});
-  switch (response.status) {
-    case 200: case 202: case 301: case 400: case 401: case 403: case 404: case 405: case 413: case 415: case 429: case 503:
-      break;
-    default:
-      std::abort();
-  }
-  if (response.contentType.starts_with("text/html")) {
-    // One of the board's own pages, its page for a path it does not have, or the game's page.
-    if ((response.status != 200 && response.status != 404) || !response.body.starts_with("<!doctype html>")) {
-      std::abort();
-    }
-    return 0;
-  }
-  if (response.contentType != "application/json") {
-    // A replay file as it was stored, the pages' style or script, no icon, or a file of the game's page.
-    if (response.status != 200 && response.status != 204) std::abort();
-    return 0;
-  }
-  const nlohmann::json json = nlohmann::json::parse(response.body, nullptr, false);
-  if (json.is_discarded()) std::abort();
-  if (response.status >= 400) {
-    if (!json.contains("error") || !json["error"].is_string()) std::abort();
-    if (json["error"].get<std::string>().find('\n') != std::string::npos) std::abort();
-  }
+  CheckBoardAnswer(response.status, response.contentType, response.body);
   return 0;
 }

@@ -11,7 +11,7 @@ game=$1 runner=$2 soundSeeds=$3 out=$4
 # The run folder's file of that name (a path below its asset folder), if any.
 asset() { find "$game"/ -path "*/$1" -print -quit; }
 rm -rf "$out"
-mkdir -p "$out"/{settings_file,rank_file,picture,sound,key_script,replay_file,board_submission}
+mkdir -p "$out"/{settings_file,rank_file,picture,sound,key_script,replay_file,board_submission,board_http}
 
 # Pictures: the small ones whole, each behind the four bytes that choose the
 # strip cutting (columns, rows, cell width, cell height).
@@ -63,11 +63,32 @@ rm -rf "$work/replays"
 printf '252 +enter\n253 -enter\n1700 +space\n1701 -space\n2300 +q\n2400 -q\n' > "$work/short.keys"
 "$runner" --dir "$work" --rules-only --frames 2450 --keys "$work/short.keys" > /dev/null
 { printf '/api/runs?name=a%%22b\n'; cat "$work/replays/last.replay"; } > "$out/board_submission/result"
+# The same game through HTTP, as a connection's bytes behind the byte that
+# sets how many come at a time (0: all there is room for): chunked, a chunk
+# extension and a trailer, 7 bytes at a time; and with its length, in HTTP/1.0.
+short="$work/replays/last.replay"
+{ printf '\x07POST /api/runs?name=r.v.k HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n'
+  printf '%x;part=1\r\n' "$(stat -c %s "$short")"; cat "$short"
+  printf '\r\n0\r\nX-Checksum: 1\r\n\r\n'; } > "$out/board_http/chunked"
+{ printf '\0POST /api/runs?name=a HTTP/1.0\r\nContent-Length: %d\r\n\r\n' "$(stat -c %s "$short")"
+  cat "$short"; } > "$out/board_http/length"
 printf '1/api/board?offset=0&limit=100\n' > "$out/board_submission/board"
 printf '1/\n' > "$out/board_submission/page"
 printf '1/api/names/r.v.k\n' > "$out/board_submission/name"
 printf '1/play/music/one.ogg\n' > "$out/board_submission/play"
 printf '/api/runs/%s/hide\n' "$(printf '%064d' 0)" > "$out/board_submission/hide"
+# Reads, one after another on one connection, one of them a byte at a time;
+# a hide with the admin token; a framing refused; chunk extensions and a trailer.
+printf '\0GET /api/board?offset=0&limit=100 HTTP/1.1\r\nHost: x\r\n\r\nHEAD /play/ HTTP/1.1\r\nHost: x\r\n\r\nGET /api/names/r.v.k HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n' \
+  > "$out/board_http/reads"
+printf '\x01GET /play/music/one.ogg HTTP/1.1\r\nHost: x\r\nIf-None-Match: "x"\r\n\r\nGET / HTTP/1.1\r\nHost: x\r\n\r\n' \
+  > "$out/board_http/bytes"
+printf '\0POST /api/runs/%s/hide HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer fuzzing admin token\r\nContent-Length: 0\r\n\r\n' \
+  "$(printf '%064d' 0)" > "$out/board_http/hide"
+printf '\0POST /api/runs HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n\r\n1\r\nz\r\n0\r\n\r\n' \
+  > "$out/board_http/framing"
+printf '\x10GET /api/board HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n3;a=b;c="d e"\r\nabc\r\n0;last\r\nX-A: 1\r\nX-B: 2\r\n\r\n' \
+  > "$out/board_http/trailer"
 
 # Key scripts in the forms the tests and the README use.
 printf '252 +enter\n253 -enter\n1700 +space\n1701 -space\n' > "$out/key_script/start"

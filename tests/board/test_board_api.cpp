@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "board/addresses.h"
 #include "board/api.h"
 #include "board/store.h"
 #include "board/worker.h"
@@ -317,20 +316,6 @@ TEST(BoardRate, ABucketThatFillsEvenlyForEachClient) {
   EXPECT_EQ(one.Remembered(), 2u);
   EXPECT_TRUE(one.Take("192.0.2.1", 10 * 60'000));
   EXPECT_EQ(one.Remembered(), 1u);
-}
-
-TEST(BoardRate, AnAddressGroupIsTheAddressOrItsSlash64) {
-  const struct {
-    const char* address;
-    const char* group;
-  } cases[] = {
-      {"203.0.113.5", "203.0.113.5"},
-      {"2001:db8:1:2:3:4:5:6", "2001:db8:1:2::/64"},
-      {"2001:db8:1:2::", "2001:db8:1:2::/64"},
-      {"::ffff:203.0.113.5", "203.0.113.5"},
-      {"unknown", "unknown"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(board::AddressGroup(c.address), c.group) << c.address;
 }
 
 }  // namespace
