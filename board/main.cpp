@@ -278,7 +278,14 @@ class Workers {
     for (std::string& variable : environment_) environment.push_back(variable.data());
     environment.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, arguments.data(), environment.data()) != 0) {
+    // A worker plays strangers' replays: it takes none of the board's
+    // descriptors (its listening socket, its clients, its database) along.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, arguments.data(), environment.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
       std::fprintf(stderr, "talvera-board: cannot start a worker\n");
       return;
     }

@@ -41,9 +41,16 @@ page=$(curl -sS "${url}api/board")
 
 workers=$(pgrep -P $pid || true)
 [ "$(echo "$workers" | wc -w)" -eq 2 ] || { echo "board_smoke: workers: $workers"; exit 1; }
+# The board's listening socket, as the kernel names it.
+port=${url##*:}; port=${port%/}
+inode=$(awk -v port="$(printf '%04X' "$port")" '$2 ~ ":" port "$" && $4 == "0A" { print $10 }' /proc/net/tcp /proc/net/tcp6)
+[ -n "$inode" ] || { echo "board_smoke: no listening socket on port $port"; exit 1; }
 for worker in $workers; do
   if tr '\0' ' ' </proc/$worker/cmdline | grep -q postgres; then
     echo "board_smoke: a worker has the database's URL on its command line"; exit 1
+  fi
+  if ls -l /proc/$worker/fd | grep -q "socket:\[$inode\]"; then
+    echo "board_smoke: a worker holds the board's listening socket"; exit 1
   fi
 done
 kill -TERM $pid
