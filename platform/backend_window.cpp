@@ -265,34 +265,49 @@ class WindowBackend final : public Backend, private SdlEvents::Owner {
     windowArea_ = area;
   }
 
+  Area DisplayBounds() const {
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    return DisplayAt(display >= 0 ? display : 0).bounds;
+  }
+
+  // The window the player had; never an ordinary window yet (opened
+  // fullscreen at the default size), the default, centred on the display.
+  Area WindowArea(const Area& display) const {
+    return windowArea_.value_or(Area{display.x + (display.width - ScreenWidth) / 2,
+                                     display.y + (display.height - ScreenHeight) / 2, ScreenWidth, ScreenHeight});
+  }
+
   void RememberWindow() {
     NoteWindowArea();
     WindowPlace place;
     const int display = SDL_GetWindowDisplayIndex(window_);
     place.display = DisplayAt(display >= 0 ? display : 0);
     place.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-    // Never an ordinary window yet (opened fullscreen at the default size):
-    // the default, centred on its display.
-    const Area& bounds = place.display.bounds;
-    place.window = windowArea_.value_or(Area{bounds.x + (bounds.width - ScreenWidth) / 2,
-                                             bounds.y + (bounds.height - ScreenHeight) / 2, ScreenWidth,
-                                             ScreenHeight});
+    place.window = WindowArea(place.display.bounds);
     if (stored_ != place) SaveWindowPlace(WindowFile().c_str(), place);
   }
 
   void ToggleFullscreen() {
     NoteWindowArea();
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
-    if (full && windowArea_) {
-      // Back to the window the player had, also when the game opened in
-      // fullscreen and the window manager never saw that window.
-      const Area area = *windowArea_;
-      SDL_SetWindowSize(window_, area.width, area.height);
-      SDL_SetWindowPosition(window_, area.x, area.y);
-      PlaceInsideFrame(area);
-    }
+    if (full) return LeaveFullscreen();
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_ShowCursor(SDL_DISABLE);
+    // Where the window system gives no fullscreen, a window it is.
+    if (!CoverDisplay(window_, DisplayBounds())) LeaveFullscreen();
+  }
+
+  void LeaveFullscreen() {
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_ShowCursor(SDL_ENABLE);
+    // Back to the window the player had, also when the game opened in
+    // fullscreen and the window manager never saw that window. Set in any
+    // case: with no window manager the window keeps the size it was given
+    // last, which may be the display's.
+    const Area area = WindowArea(DisplayBounds());
+    SDL_SetWindowSize(window_, area.width, area.height);
+    SDL_SetWindowPosition(window_, area.x, area.y);
+    PlaceInsideFrame(area);
   }
 
   bool TakeAltEnter() override {

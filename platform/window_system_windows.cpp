@@ -17,4 +17,7 @@ bool HasGraphicsDevice() { return true; }
 
 void QuietenSoundSystem() {}
 
+// SDL places a fullscreen window over its display itself.
+bool CoverDisplay(SDL_Window*, const Area&) { return true; }
+
 }  // namespace platform

@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib.sh"
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-image-dev libpixman-1-dev libvorbis-dev libogg-dev
+  libsdl2-dev libsdl2-image-dev libpixman-1-dev libvorbis-dev libogg-dev libx11-dev
   libcairo2-dev libfreetype-dev libjpeg-dev fonts-dejavu-core fonts-dejavu-extra
   googletest libgtest-dev libbenchmark-dev
   # The world board (board/): the SHA-256 that names a run, its stores (SQLite,
@@ -17,6 +17,8 @@ packages=(
   # system-call filter each check of a run is played under.
   libssl-dev libsqlite3-dev libpqxx-dev postgresql nlohmann-json3-dev libboost-dev curl nginx openssl libseccomp-dev
   xvfb xauth x11-utils imagemagick debootstrap xdotool python3 appstream
+  # A window manager for the window tests' runs under one (window_fullscreen).
+  openbox
   clang libclang-rt-14-dev
   # The Windows build (scripts/windows.sh) and its tests under Wine (scripts/windows_test.sh).
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64

@@ -1,6 +1,7 @@
 // The bitmap fonts the game cuts into cells: two large faces (27 x 29 cells,
 // drawn 30 pixels apart), the small panel and story face (10 x 12 cells) and
 // the mini digits of the Earth's population (7 x 9).
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string_view>
@@ -154,13 +155,16 @@ constexpr int SmallCellHeight = 12;
 constexpr Colour SmallInk = {0.90, 0.96, 1.00};
 constexpr Colour SmallInkLow = {0.66, 0.86, 1.00};
 
-void DrawSmallGlyph(cairo_t* cr, char glyph) {
+// The glyph drawn a cell's width in from the left of a canvas three cells
+// wide, so that no bearing cuts it off.
+constexpr int SmallDraftWidth = 3 * SmallCellWidth;
+constexpr int SmallDraftPen = SmallCellWidth;
+
+void DrawSmallGlyph(const Canvas& draft, char glyph) {
+  cairo_t* cr = draft.cr();
   SetFont(cr, DejaVuSansMonoBold, 11.0, true);
   const char text[2] = {glyph, 0};
-  cairo_text_extents_t extents;
-  cairo_text_extents(cr, text, &extents);
-  const double x = std::floor((SmallCellWidth - extents.x_advance) / 2 + 0.5);
-  cairo_move_to(cr, x, 9.0);
+  cairo_move_to(cr, SmallDraftPen, 9.0);
   cairo_pattern_t* ink = cairo_pattern_create_linear(0, 1, 0, 11);
   AddStop(ink, 0.0, SmallInk);
   AddStop(ink, 1.0, SmallInkLow);
@@ -169,18 +173,45 @@ void DrawSmallGlyph(cairo_t* cr, char glyph) {
   cairo_pattern_destroy(ink);
 }
 
+// The first and last columns of the draft that hold ink.
+struct InkColumns {
+  int first = SmallDraftWidth;
+  int last = -1;
+};
+
+InkColumns InkOf(const Canvas& draft) {
+  InkColumns ink;
+  for (int x = 0; x < SmallDraftWidth; ++x) {
+    for (int y = 0; y < SmallCellHeight; ++y) {
+      if (PixelAlpha(draft, x, y) <= 0.0) continue;
+      ink.first = std::min(ink.first, x);
+      ink.last = std::max(ink.last, x);
+    }
+  }
+  return ink;
+}
+
 void WriteSmallFont(const std::filesystem::path& root) {
   Canvas strip(5 * SmallCellWidth, 10 * SmallCellHeight);
   for (size_t i = 0; i < SmallGlyphs.size(); ++i) {
     if (SmallGlyphs[i] == 0) continue;
+    Canvas draft(SmallDraftWidth, SmallCellHeight);
+    DrawSmallGlyph(draft, SmallGlyphs[i]);
+    // Centred on its inked columns, the odd pixel to the left. The cells
+    // stand 10 pixels apart with nothing between them, so a letter reaching
+    // the cell's last column would touch its neighbour, or the screen's edge
+    // where a line ends there (the title's credit line ends at x 639).
+    const InkColumns ink = InkOf(draft);
+    const int inkLeft = ink.last < ink.first ? 0 : ink.first;
+    const int cellLeft = ink.last < ink.first ? 0 : (SmallCellWidth - (ink.last - ink.first + 1)) / 2;
     cairo_t* cr = strip.cr();
     cairo_save(cr);
     const int x = SmallCellWidth * static_cast<int>(i % 5);
     const int y = SmallCellHeight * static_cast<int>(i / 5);
     cairo_rectangle(cr, x, y, SmallCellWidth, SmallCellHeight);
     cairo_clip(cr);
-    cairo_translate(cr, x, y);
-    DrawSmallGlyph(cr, SmallGlyphs[i]);
+    cairo_set_source_surface(cr, draft.surface(), x + cellLeft - inkLeft, y);
+    cairo_paint(cr);
     cairo_restore(cr);
   }
   SavePng(strip, root, assets::SmallFontStrip.path);

@@ -1,5 +1,6 @@
 // The small moving parts of the screens: the ball, the highlight bar of the
 // menus and tables, the settings sliders with their knob, and the name cursor.
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -53,19 +54,28 @@ void WriteBall(const std::filesystem::path& root) {
 constexpr int LineWidth = 960;
 constexpr int LineHeight = 29;
 
-// The band with bright edges, and a horizontal swell a little brighter
-// towards the leading end.
+// The band across its height: a bright rim on its first and last rows, and
+// between them a body that swells smoothly to its middle. The texts on a bar
+// start at its top and their letters fill its rows 3 to 27, so nothing but
+// the body's slow swell may change across those rows; the rims keep to the
+// rows outside them.
+Colour BandRow(int row) {
+  constexpr Colour Rim = {0.45, 0.75, 1.00};
+  constexpr Colour Edge = {0.12, 0.28, 0.58};
+  constexpr Colour Middle = {0.20, 0.42, 0.78};
+  if (row == 0 || row == LineHeight - 1) return Rim;
+  if (row == 1) return Mix(Rim, Edge, 0.6);
+  const double fromMiddle = std::min(1.0, std::abs(row - (LineHeight - 1) / 2.0) / ((LineHeight - 1) / 2.0 - 2.0));
+  return Mix(Middle, Edge, fromMiddle * fromMiddle);
+}
+
+// The band, and a horizontal swell a little brighter towards the leading end.
 void LineBand(cairo_t* cr) {
-  cairo_pattern_t* band = cairo_pattern_create_linear(0, 0, 0, LineHeight);
-  AddStop(band, 0.00, {0.10, 0.20, 0.45});
-  AddStop(band, 0.06, {0.45, 0.75, 1.00});
-  AddStop(band, 0.14, {0.12, 0.28, 0.58});
-  AddStop(band, 0.50, {0.20, 0.42, 0.78});
-  AddStop(band, 0.86, {0.12, 0.28, 0.58});
-  AddStop(band, 0.94, {0.45, 0.75, 1.00});
-  AddStop(band, 1.00, {0.10, 0.20, 0.45});
-  cairo_rectangle(cr, 0, 0, LineWidth, LineHeight);
-  FillWith(cr, band);
+  for (int row = 0; row < LineHeight; ++row) {
+    cairo_rectangle(cr, 0, row, LineWidth, 1);
+    SetSource(cr, BandRow(row));
+    cairo_fill(cr);
+  }
   cairo_pattern_t* swell = cairo_pattern_create_linear(0, 0, LineWidth, 0);
   AddStop(swell, 0.0, Black, 0.35);
   AddStop(swell, 0.45, Black, 0.10);

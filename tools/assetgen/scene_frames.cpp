@@ -35,9 +35,19 @@ struct Rect {
   double x, y, w, h;
 };
 
+// The rails framing the field: narrow, so that the column's boxes reach past
+// the last cells the game writes there (their right edge at x 153) with room
+// to spare before the field.
+constexpr double kRailWidth = 3.0;
+
 // Windows whose contents the game writes over: kept nearly opaque in the overlay.
-Rect NumberWindow(int row) { return {4.0, kNumberTops[row] - 6.0, 152.0, 41.0}; }
-Rect LabelPlate(int row) { return {4.0, kLabelTops[row] - 5.0, 152.0, 39.0}; }
+// The left column's texts fill x 6..152; the boxes' glass runs from x 4 to 154,
+// inside their rims at x 3 and 155, so every cell keeps two pixels of glass
+// around it.
+constexpr double kBoxLeft = 3.0;
+constexpr double kBoxWidth = kFieldLeft - kRailWidth - 1.0 - kBoxLeft;
+Rect NumberWindow(int row) { return {kBoxLeft, kNumberTops[row] - 6.0, kBoxWidth, 41.0}; }
+Rect LabelPlate(int row) { return {kBoxLeft, kLabelTops[row] - 5.0, kBoxWidth, 39.0}; }
 Rect FactsPlate() { return {kPlateX, kPlateY, kPlateW, kPlateH}; }
 
 void ClipColumns(cairo_t* cr) {
@@ -129,37 +139,26 @@ void RaisedPlate(cairo_t* cr, const Rect& r, double radius) {
   StrokeWith(cr, edge);
 }
 
-// The vertical rail along the field's edge, with its thin accent light.
+// The rail along the field's edge: a dark groove with the accent light in
+// its middle, dimmer towards the ends.
 void FieldRail(cairo_t* cr, double innerX, int direction) {
   // direction +1: the rail lies left of innerX (left column); -1: right of it.
-  const double outer = innerX - direction * 11.0;
+  const double outer = innerX - direction * kRailWidth;
+  const double left = std::min(outer, innerX);
   cairo_pattern_t* rail = cairo_pattern_create_linear(outer, 0, innerX, 0);
-  AddStop(rail, 0.0, Rgb(10, 13, 22));
-  AddStop(rail, 0.35, Rgb(40, 50, 72));
-  AddStop(rail, 0.55, Rgb(26, 33, 50));
+  AddStop(rail, 0.0, Rgb(8, 11, 19));
+  AddStop(rail, 0.5, Rgb(40, 50, 72));
   AddStop(rail, 1.0, Rgb(8, 11, 19));
-  cairo_rectangle(cr, std::min(outer, innerX), 0, 11.0, kHeight);
+  cairo_rectangle(cr, left, 0, kRailWidth, kHeight);
   FillWith(cr, rail);
-  // Accent light: bright core one pixel from the field, dimmer towards the ends.
   cairo_pattern_t* light = cairo_pattern_create_linear(0, 0, 0, kHeight);
   AddStop(light, 0.0, WithAlpha(kAccent, 0.15));
   AddStop(light, 0.5, WithAlpha(kAccent, 0.75));
   AddStop(light, 1.0, WithAlpha(kAccent, 0.15));
-  const double core = innerX - direction * 2.5;
   cairo_set_line_width(cr, 1.0);
-  cairo_move_to(cr, core, 0);
-  cairo_line_to(cr, core, kHeight);
+  cairo_move_to(cr, left + kRailWidth / 2, 0);
+  cairo_line_to(cr, left + kRailWidth / 2, kHeight);
   StrokeWith(cr, light);
-  // Rivets along the rail.
-  for (double y = 24.0; y < kHeight; y += 48.0) {
-    const double x = innerX - direction * 7.5;
-    cairo_arc(cr, x, y, 1.6, 0, 2 * kPi);
-    cairo_set_source_rgba(cr, 0.0, 0.0, 0.0, 0.6);
-    cairo_fill(cr);
-    cairo_arc(cr, x - 0.4, y - 0.4, 1.0, 0, 2 * kPi);
-    cairo_set_source_rgba(cr, 0.7, 0.8, 0.95, 0.35);
-    cairo_fill(cr);
-  }
 }
 
 void Screw(cairo_t* cr, double x, double y) {
@@ -427,8 +426,8 @@ void Overlay(const std::filesystem::path& root, const Canvas& columns) {
   cairo_restore(cr);
   // The rails stay fully solid: they are the frame of the field.
   cairo_save(cr);
-  cairo_rectangle(cr, kFieldLeft - 11, 0, 11, kHeight);
-  cairo_rectangle(cr, kFieldRight, 0, 11, kHeight);
+  cairo_rectangle(cr, kFieldLeft - kRailWidth, 0, kRailWidth, kHeight);
+  cairo_rectangle(cr, kFieldRight, 0, kRailWidth, kHeight);
   cairo_clip(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(cr, columns.surface(), 0, 0);
