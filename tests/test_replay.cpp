@@ -322,6 +322,18 @@ TEST(ReplayFile, WritesAndReadsBackTheSameGame) {
   EXPECT_EQ(*fromCrlf.replay, replay);
 }
 
+// A day of play at 60 turns a second is the most a replay may hold, and a
+// game of exactly that length reads, its last key changing in its last turn
+// (a turn more is refused with the damaged files below).
+TEST(ReplayFile, AReplayOfExactlyADayOfPlayReads) {
+  Replay replay = SmallReplay();
+  replay.frames = 24 * 60 * 60 * 60;
+  replay.keys.push_back({replay.frames, KeySpace, false});
+  const ReplayReading reading = ParseReplay(ReplayText(replay), CurrentGameVersion());
+  ASSERT_TRUE(reading.replay) << reading.error;
+  EXPECT_EQ(*reading.replay, replay);
+}
+
 TEST(ReplayRecording, AKeyHeldForHoursBeforeTheStartIsKeptAsAReplayCanCountIt) {
   HeadlessMedia media;
   auto game = std::make_unique<GameState>();
