@@ -409,6 +409,10 @@ TEST(ReplayFile, RefusesDamagedAndForeignReplaysNamingTheLine) {
       // hold: the replay would never leave the opening story.
       {"a story page fading from 1", carryWith("StoryAlpha", "1"), 6, "StoryAlpha"},
       {"a story page held past its length", carryWith("StoryHold", "1048576"), 6, "StoryHold"},
+      // The story is left only where its end sets all three to 0: a page
+      // begun, or held for a turn, is no state a game leaves on the title.
+      {"a story page held for a turn", carryWith("StoryHold", "1"), 6, "expected StoryHold 0,"},
+      {"a story left on its second page", carryWith("StoryPage", "1"), 6, "expected StoryPage 0,"},
       {"a held key twice", replaceLine(7, "held right 40 right 2"), 7, "twice"},
       {"a megabyte of one-letter words", replaceLine(7, "held" + manyWords), 7, "bytes"},
       {"no frames", replaceLine(8, "frames 0 result"), 8, "frames N"},
