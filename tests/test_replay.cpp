@@ -370,6 +370,10 @@ TEST(ReplayFile, RefusesDamagedAndForeignReplaysNamingTheLine) {
   };
   std::string manyWords;
   for (int i = 0; i < (1 << 19); ++i) manyWords += " a";
+  // A held line of `bytes` bytes, one key's name too long to be a key. The
+  // longest line a replay may have is 16 KiB, over twice the longest we write.
+  constexpr size_t LongestLine = 16 << 10;
+  const auto heldLineOf = [](size_t bytes) { return "held " + std::string(bytes - 7, 'k') + " 1"; };
   // The carry line with one field's value replaced.
   const auto carryWith = [&](const std::string& field, const std::string& value) {
     std::string line = good.substr(lineStart(6), good.find('\n', lineStart(6)) - lineStart(6));
@@ -415,6 +419,10 @@ TEST(ReplayFile, RefusesDamagedAndForeignReplaysNamingTheLine) {
       {"a story left on its second page", carryWith("StoryPage", "1"), 6, "expected StoryPage 0,"},
       {"a held key twice", replaceLine(7, "held right 40 right 2"), 7, "twice"},
       {"a megabyte of one-letter words", replaceLine(7, "held" + manyWords), 7, "bytes"},
+      // The bound itself is read (and the key found unknown); a byte more is not.
+      {"a line as long as the bound", replaceLine(7, heldLineOf(LongestLine)), 7, "unknown key 'kkk"},
+      {"a line a byte longer than the bound", replaceLine(7, heldLineOf(LongestLine + 1)), 7,
+       "a line of 16385 bytes; no line of a replay is longer than 16384"},
       {"no frames", replaceLine(8, "frames 0 result"), 8, "frames N"},
       {"a day of play and a frame", replaceLine(8, "frames " + std::to_string(MostReplayFrames + 1) + " result"), 8,
        std::to_string(MostReplayFrames)},
