@@ -4,7 +4,12 @@ below, and no two parts of the code need each other.
 
 Reads what the compiler recorded of each object of the game's libraries and
 programs (the .d files beside the objects: every header a source reached), so
-the includes are the compiler's, not a reading of the source.
+the includes are the compiler's, not a reading of the source. Those records
+show a header only through the sources that reach it, though: a header of the
+ground that includes one of the rules, reached only by sources of the rules
+and above, is in no record below the rules. So every file of the game's
+folders is also read for its own includes, the files another system builds
+among them.
 
   tests/layers.py BUILD_DIR SOURCE_DIR
 """
@@ -53,6 +58,26 @@ def reached(depfile, source_dir, generated_dir):
     return found
 
 
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', re.MULTILINE)
+CODE_ENDINGS = {".h", ".hpp", ".inc", ".c", ".cc", ".cpp"}
+
+
+def own_includes(source_dir):
+    """Each file of the game's folders, with the project's files it names in
+    its own #include lines (every one, whichever system's branch it is in)."""
+    top_folders = {p.name for p in source_dir.iterdir() if p.is_dir()}
+    for folder in sorted(FLOOR_OF):
+        for path in sorted((source_dir / folder).rglob("*")):
+            if path.suffix not in CODE_ENDINGS or not path.is_file():
+                continue
+            included = []
+            for name in INCLUDE.findall(path.read_text(errors="replace")):
+                relative = pathlib.PurePosixPath(name)
+                if len(relative.parts) > 1 and relative.parts[0] in top_folders:
+                    included.append(pathlib.Path(relative))
+            yield path.relative_to(source_dir), included
+
+
 def current_depfiles(build_dir):
     """The dependency files of the objects the build has now; a build folder
     used for a while also keeps those of targets and sources long gone."""
@@ -97,6 +122,16 @@ def main():
     if seen == 0:
         print(f"layers: no objects of the game under {build_dir}: build first", file=sys.stderr)
         return 2
+    read = 0
+    for path, included in own_includes(source_dir):
+        read += 1
+        floor = FLOOR_OF[folder_of(path)]
+        for header in included:
+            header_floor = FLOOR_OF.get(folder_of(header))
+            if header_floor is None or header_floor > floor:
+                problems.append(f"{path} ({FLOORS[floor][0]}) includes {header}")
+            if part_of(header) != part_of(path):
+                needs[part_of(path)].add(part_of(header))
     # Parts that need each other, directly or round a longer loop.
     index, low, stack, on_stack, loops = {}, {}, [], set(), []
 
@@ -130,7 +165,7 @@ def main():
     for problem in problems:
         print("layers: " + problem, file=sys.stderr)
     if not problems:
-        print(f"layers: {seen} sources, each on its floor, no loops")
+        print(f"layers: {seen} sources and the own includes of {read} files, each on its floor, no loops")
     return 1 if problems else 0
 
 

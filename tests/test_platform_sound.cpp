@@ -350,6 +350,29 @@ TEST(SoundFormat, ImplausibleRatesAndChannelCountsAreRefused) {
   }
 }
 
+// A chained track takes a format from each of its links in turn, so each
+// link's is checked as an effect's is: one link no sound has refuses the
+// whole track, wherever it lies in the chain.
+TEST(SoundFormat, ImplausibleRatesAndChannelCountsInAnyLinkOfATrackAreRefused) {
+  ScratchFolder folder;
+  Mixer mixer;
+  const struct {
+    size_t link;
+    int channels;
+    std::uint32_t rate;
+    bool loads;
+  } cases[] = {{1, 1, 4000, true}, {2, 2, 384000, true}, {0, 1, 1, false}, {1, 1, 1, false}, {2, 1, 3999, false},
+               {1, 1, 384001, false}, {1, 9, 8000, false}};
+  for (const auto& c : cases) {
+    Chain chain = ToneChain(3);
+    SetVorbisFormat(chain[c.link].front(), c.channels, c.rate);
+    WriteBytes("chain.ogg", JoinLinks(chain));
+    EXPECT_EQ(mixer.Load("chain.ogg", 3) > 0, c.loads)
+        << "link " << c.link + 1 << " of 3: " << c.channels << " channels at " << c.rate << " Hz";
+    mixer.Clear();
+  }
+}
+
 // An effect at a rate other than the mix's is converted whole: it plays as
 // long as it lasts at its own rate.
 TEST(SoundFormat, EffectsAtOtherRatesPlayTheirWholeLength) {

@@ -322,6 +322,18 @@ TEST(ReplayFile, WritesAndReadsBackTheSameGame) {
   EXPECT_EQ(*fromCrlf.replay, replay);
 }
 
+// A day of play at 60 turns a second is the most a replay may hold, and a
+// game of exactly that length reads, its last key changing in its last turn
+// (a turn more is refused with the damaged files below).
+TEST(ReplayFile, AReplayOfExactlyADayOfPlayReads) {
+  Replay replay = SmallReplay();
+  replay.frames = 24 * 60 * 60 * 60;
+  replay.keys.push_back({replay.frames, KeySpace, false});
+  const ReplayReading reading = ParseReplay(ReplayText(replay), CurrentGameVersion());
+  ASSERT_TRUE(reading.replay) << reading.error;
+  EXPECT_EQ(*reading.replay, replay);
+}
+
 TEST(ReplayRecording, AKeyHeldForHoursBeforeTheStartIsKeptAsAReplayCanCountIt) {
   HeadlessMedia media;
   auto game = std::make_unique<GameState>();
@@ -358,6 +370,10 @@ TEST(ReplayFile, RefusesDamagedAndForeignReplaysNamingTheLine) {
   };
   std::string manyWords;
   for (int i = 0; i < (1 << 19); ++i) manyWords += " a";
+  // A held line of `bytes` bytes, one key's name too long to be a key. The
+  // longest line a replay may have is 16 KiB, over twice the longest we write.
+  constexpr size_t LongestLine = 16 << 10;
+  const auto heldLineOf = [](size_t bytes) { return "held " + std::string(bytes - 7, 'k') + " 1"; };
   // The carry line with one field's value replaced.
   const auto carryWith = [&](const std::string& field, const std::string& value) {
     std::string line = good.substr(lineStart(6), good.find('\n', lineStart(6)) - lineStart(6));
@@ -397,8 +413,16 @@ TEST(ReplayFile, RefusesDamagedAndForeignReplaysNamingTheLine) {
       // hold: the replay would never leave the opening story.
       {"a story page fading from 1", carryWith("StoryAlpha", "1"), 6, "StoryAlpha"},
       {"a story page held past its length", carryWith("StoryHold", "1048576"), 6, "StoryHold"},
+      // The story is left only where its end sets all three to 0: a page
+      // begun, or held for a turn, is no state a game leaves on the title.
+      {"a story page held for a turn", carryWith("StoryHold", "1"), 6, "expected StoryHold 0,"},
+      {"a story left on its second page", carryWith("StoryPage", "1"), 6, "expected StoryPage 0,"},
       {"a held key twice", replaceLine(7, "held right 40 right 2"), 7, "twice"},
       {"a megabyte of one-letter words", replaceLine(7, "held" + manyWords), 7, "bytes"},
+      // The bound itself is read (and the key found unknown); a byte more is not.
+      {"a line as long as the bound", replaceLine(7, heldLineOf(LongestLine)), 7, "unknown key 'kkk"},
+      {"a line a byte longer than the bound", replaceLine(7, heldLineOf(LongestLine + 1)), 7,
+       "a line of 16385 bytes; no line of a replay is longer than 16384"},
       {"no frames", replaceLine(8, "frames 0 result"), 8, "frames N"},
       {"a day of play and a frame", replaceLine(8, "frames " + std::to_string(MostReplayFrames + 1) + " result"), 8,
        std::to_string(MostReplayFrames)},

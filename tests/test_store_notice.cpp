@@ -31,11 +31,30 @@ namespace fs = std::filesystem;
 // any system and with any rights.
 void RefuseStoresOf(const std::string& path) { fs::create_directories(Utf8Path(path + ".new")); }
 
+// A store the game makes, and the file it stores.
+struct GameStore {
+  std::string file;
+  std::function<void(GameState&)> store;
+};
+
+const GameStore RankingStore{assets::RankingFile, [](GameState& game) {
+                               OpenRankFileForWriting(game);
+                               EXPECT_FALSE(WriteRankFile(game));
+                             }};
+const GameStore SettingsStore{assets::SettingsFile, [](GameState& game) {
+                                OpenSettingsFileForWriting(game);
+                                EXPECT_FALSE(WriteSettingsFile(game));
+                              }};
+const GameStore ReplayStore{LastReplayFile, [](GameState& game) {
+                              game.Replay.recording = true;
+                              game.Replay.current.keys = {ReplayKeyChange{1, KeyEnter, true}};
+                              ReplayProgramEnds(game);
+                            }};
+
 struct FailedStoreCase {
   const char* name;
-  std::string refused;                      // the file whose store is refused
-  std::function<void(GameState&)> store;    // the game's own store of it
-  std::string_view named;                   // what the notice calls it
+  std::vector<GameStore> refused;  // refused, and made in this order in one turn
+  std::string_view named;          // what the notice calls them
 };
 
 void PrintTo(const FailedStoreCase& c, std::ostream* out) { *out << c.name; }
@@ -54,36 +73,24 @@ TEST_P(FailedStore, TheNoticeNamesWhatWasNotSaved) {
   StoreNoticeTurn(*game);
   EXPECT_EQ(game->StoreNotice.turnsLeft, 0) << "a notice with nothing failed";
 
-  RefuseStoresOf(c.refused);
-  c.store(*game);
+  for (const GameStore& store : c.refused) RefuseStoresOf(store.file);
+  for (const GameStore& store : c.refused) store.store(*game);
   StoreNoticeTurn(*game);
   ASSERT_NE(game->StoreNotice.text, nullptr);
   EXPECT_NE(std::string_view(game->StoreNotice.text).find(c.named), std::string_view::npos) << game->StoreNotice.text;
   EXPECT_EQ(game->StoreNotice.turnsLeft, StoreNoticeTurns - 1);
 }
 
+// Where stores fail together, the one the player would miss most is named,
+// whichever failed first: the ranking before the settings before a replay.
 INSTANTIATE_TEST_SUITE_P(
     Stores, FailedStore,
-    ::testing::Values(
-        FailedStoreCase{"Ranking", assets::RankingFile,
-                        [](GameState& game) {
-                          OpenRankFileForWriting(game);
-                          EXPECT_FALSE(WriteRankFile(game));
-                        },
-                        "ranking"},
-        FailedStoreCase{"Settings", assets::SettingsFile,
-                        [](GameState& game) {
-                          OpenSettingsFileForWriting(game);
-                          EXPECT_FALSE(WriteSettingsFile(game));
-                        },
-                        "settings"},
-        FailedStoreCase{"Replay", LastReplayFile,
-                        [](GameState& game) {
-                          game.Replay.recording = true;
-                          game.Replay.current.keys = {ReplayKeyChange{1, KeyEnter, true}};
-                          ReplayProgramEnds(game);
-                        },
-                        "replay"}),
+    ::testing::Values(FailedStoreCase{"Ranking", {RankingStore}, "ranking"},
+                      FailedStoreCase{"Settings", {SettingsStore}, "settings"},
+                      FailedStoreCase{"Replay", {ReplayStore}, "replay"},
+                      FailedStoreCase{"ReplayThenRanking", {ReplayStore, RankingStore}, "ranking"},
+                      FailedStoreCase{"SettingsThenRanking", {SettingsStore, RankingStore}, "ranking"},
+                      FailedStoreCase{"ReplayThenSettings", {ReplayStore, SettingsStore}, "settings"}),
     [](const ::testing::TestParamInfo<FailedStoreCase>& param) { return std::string(param.param.name); });
 
 constexpr int BandTop = ScreenHeight - 20;

@@ -86,6 +86,15 @@ void ScramblePageBody(std::vector<std::uint8_t>& page) {
   SetChecksum(page);
 }
 
+void SetVorbisFormat(std::vector<std::uint8_t>& page, int channels, std::uint32_t rate) {
+  // The header's packet type and "vorbis", its version, then the channel
+  // count in a byte and the rate in four, least significant first.
+  const size_t body = 27u + page[26];
+  page[body + 11] = static_cast<std::uint8_t>(channels);
+  for (size_t b = 0; b < 4; ++b) page[body + 12 + b] = static_cast<std::uint8_t>(rate >> (8 * b));
+  SetChecksum(page);
+}
+
 std::vector<std::uint8_t> OtherStreamStart(int serial) {
   ogg_stream_state stream;
   ogg_stream_init(&stream, serial);

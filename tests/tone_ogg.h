@@ -16,6 +16,9 @@ std::vector<std::vector<std::uint8_t>> EncodeTonePages(int frames, int channels,
 // to nonsense (a header page then no longer reads as one).
 void SetPageSerial(std::vector<std::uint8_t>& page, int serial);
 void ScramblePageBody(std::vector<std::uint8_t>& page);
+// The channel count and rate that a stream's first page (its Vorbis
+// identification header) declares, whatever its sound was encoded at.
+void SetVorbisFormat(std::vector<std::uint8_t>& page, int channels, std::uint32_t rate);
 // The first page of a stream that is not Vorbis, as a file may carry beside it.
 std::vector<std::uint8_t> OtherStreamStart(int serial);
 
