@@ -212,6 +212,7 @@ sent = time.time() - started
 # Every taken run is checked in the end: the checks are waited for while
 # they go on, however slowly the machine makes them.
 outcomes = {}
+reasons = {}
 waiting = list(ids)
 checking = time.time()
 last_progress = time.time()
@@ -227,6 +228,7 @@ while waiting:
             still.append(taken)
         else:
             outcomes[taken] = run["status"]
+            reasons[taken] = run["reason"]
     if len(still) < len(waiting):
         last_progress = time.time()
     elif time.time() - last_progress > STILL:
@@ -249,9 +251,22 @@ if len(listed) != len(set(listed)):
     fail("a run is on the board twice")
 if sorted(listed) != verified:
     fail(f"the board lists {len(listed)} runs, and {len(verified)} were verified")
-if len(outcomes) != count or len(verified) < kinds:
-    fail(f"{len(outcomes)} runs checked, {len(verified)} verified")
-
+if len(outcomes) != count:
+    fail(f"{len(outcomes)} runs checked of {count}")
+# Every verdict is the game's own: each real game verified, each forged claim
+# rejected, unless its check was given up, which takes three claims ended by
+# a dead worker (a killed board takes its three workers with it on SQLite).
+GIVEN_UP = "the replay could not be played again"
+given_up = sum(1 for reason in reasons.values() if reason == GIVEN_UP)
+for i, taken in enumerate(ids):
+    real = i < kinds
+    if reasons[taken] == GIVEN_UP:
+        continue
+    if (outcomes[taken] == "verified") != real:
+        fail(f"run {i} ({'a real game' if real else 'a forged claim'}) was {outcomes[taken]}: {reasons[taken]}")
+deaths = kills["worker"] + (0 if postgres else 3 * kills["board"])
+if given_up * 3 > deaths:
+    fail(f"{given_up} checks were given up, and only {deaths} workers died under a check")
 state["server"].send_signal(signal.SIGTERM)
 state["server"].wait()
 for worker in state["workers"]:
@@ -260,5 +275,5 @@ for worker in state["workers"]:
 print(f"board_faults ({'PostgreSQL, 3 worker processes beside' if postgres else 'SQLite, 3 workers'}): "
       f"{count} submissions taken in {sent:.1f} s ({count / sent:.0f} a second) while the board was killed "
       f"{kills['board']} times and a worker {kills['worker']} times; all {count} checked ({len(verified)} verified, "
-      f"{count - len(verified)} rejected; the last of them {checked:.1f} s after the sending ended), none lost, "
+      f"{count - len(verified)} rejected, {given_up} of them given up as failed; the last of them {checked:.1f} s after the sending ended), none lost, "
       f"each verified run on the board once")
