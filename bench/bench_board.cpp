@@ -31,6 +31,7 @@
 #include "board/worker.h"
 #include "board/http_server.h"
 #include "board/store.h"
+#include "tests/board/board_fixture.h"
 #include "platform/inspect.h"
 #include "shell/frame_loop.h"
 #include "shell/replay_file.h"
@@ -320,32 +321,6 @@ void BM_BoardTopBesideDeepPages(benchmark::State& state) {
 }
 BENCHMARK(BM_BoardTopBesideDeepPages)->ArgName("postgres")->Arg(0)->Arg(1)->Iterations(1)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// A real game: started, the ball held for `idle` frames, then launched and
-// lost, and the game quit at the prompt; as the game writes its replay.
-std::string PlayedGame(int idle) {
-  char folder[] = "/tmp/talvera-board-bench-game-XXXXXX";
-  if (::mkdtemp(folder) == nullptr) return "";
-  const auto previous = std::filesystem::current_path();
-  std::filesystem::current_path(folder);
-  auto game = std::make_unique<GameState>();
-  board::StartRulesOnly(*game);
-  const int launch = 1700 + idle;
-  for (int frame = 1; frame <= launch + 20'000 && !game->Replay.finished; ++frame) {
-    HeadlessSetKey(KeyEnter, frame == 252);
-    HeadlessSetKey(KeySpace, frame == launch);
-    // Quit is asked for again and again once the ball is away: it is taken
-    // when the ball is lost.
-    HeadlessSetKey(KeyQ, frame > launch && frame % 100 < 50);
-    if (!RunTurn(*game)) break;
-  }
-  const std::optional<Replay> replay = game->Replay.finished;
-  EndMedia();
-  TakeSoundCalls();
-  std::filesystem::current_path(previous);
-  std::filesystem::remove_all(folder);
-  return replay ? ReplayText(*replay) : "";
-}
 
 // One player's short game sent while another address has sent 20 games of
 // two hours each (430,000 frames, about 0.8 s of a core each to play and

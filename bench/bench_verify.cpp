@@ -16,58 +16,11 @@
 #include "platform/inspect.h"
 #include "shell/frame_loop.h"
 #include "state/keys.h"
+#include "tests/board/board_fixture.h"
 
 namespace {
 
-// A player that starts a game, launches the ball, keeps the paddle under it
-// and retries a lost ball, so that one game runs on for a long time.
-void PressKeysFor(const GameState& game, long frame) {
-  for (int key : {KeyEnter, KeySpace, KeyLeft, KeyRight, KeyR}) HeadlessSetKey(key, false);
-  const bool press = frame % 2 == 0;  // a key taken anew needs a frame up between
-  if (game.Scene != Play) {
-    HeadlessSetKey(KeyEnter, press);
-    return;
-  }
-  if (game.EndCounter >= 1) {
-    HeadlessSetKey(KeyR, press);
-    return;
-  }
-  if (game.BallState == BallHeld) HeadlessSetKey(KeySpace, true);
-  const int centre = game.PaddleX + game.PaddleWidth / 2;
-  if (game.BallX < centre - 6) HeadlessSetKey(KeyLeft, true);
-  if (game.BallX > centre + 6) HeadlessSetKey(KeyRight, true);
-}
-
-// Plays one whole game with the player above, in `folder`, and returns the
-// replay the game kept of it; none if it has not ended by MostFrames.
-std::optional<Replay> RecordLongGame(const std::string& folder) {
-  constexpr long MostFrames = 200'000;
-  std::filesystem::current_path(folder);
-  auto game = std::make_unique<GameState>();
-  board::StartRulesOnly(*game);
-  for (long frame = 1; frame <= MostFrames && !game->Replay.finished; ++frame) {
-    PressKeysFor(*game, frame);
-    if (!RunTurn(*game)) break;
-  }
-  std::optional<Replay> replay = game->Replay.finished;
-  EndMedia();
-  return replay;
-}
-
-// The long game, recorded once for every benchmark that plays it again.
-const std::optional<Replay>& LongGame() {
-  static const std::optional<Replay> replay = [] {
-    char folder[] = "/tmp/talvera-bench-verify-XXXXXX";
-    if (mkdtemp(folder) == nullptr) return std::optional<Replay>{};
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::optional<Replay> recorded = RecordLongGame(folder);
-    std::filesystem::current_path(before);
-    std::filesystem::remove_all(folder);
-    if (!recorded || recorded->end != ReplayEnd::Result) return std::optional<Replay>{};
-    return recorded;
-  }();
-  return replay;
-}
+const std::optional<Replay>& LongGame() { return WholeGame(); }
 
 void CountFrames(benchmark::State& state, const Replay& replay) {
   state.counters["frames"] = static_cast<double>(replay.frames);

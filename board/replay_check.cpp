@@ -35,11 +35,60 @@ void StartRulesOnly(GameState& game) {
   PresentFrame();
 }
 
+namespace {
+
+// Follows a game turn by turn and keeps what it made of each stage: a stage
+// is the game's while its number stands, and is cleared when the number
+// moves on to the next.
+class SplitKeeper {
+ public:
+  void After(const GameState& game) {
+    if (game.StageNumber != open_.stage) {
+      if (open_.stage >= 1 && game.StageNumber == open_.stage + 1) Close(game, true);
+      if (game.StageNumber >= 1 && game.StageNumber <= StageCount) {
+        open_ = StageSplit{game.StageNumber, 0, 0, 0, false};
+        score_ = game.Score;
+        retries_ = game.RetryCount;
+        launched_ = false;
+      } else {
+        open_.stage = game.StageNumber;
+      }
+    }
+    if (!InStage()) return;
+    launched_ = launched_ || (game.Scene == Play && game.BallState != BallHeld);
+    if (launched_) ++open_.frames;
+  }
+  // The stage the game ended in, not cleared.
+  std::vector<StageSplit> Take(const GameState& game) {
+    if (InStage()) Close(game, false);
+    return std::move(splits_);
+  }
+
+ private:
+  bool InStage() const { return open_.stage >= 1 && open_.stage <= StageCount; }
+  void Close(const GameState& game, bool cleared) {
+    open_.points = game.Score - score_;
+    open_.retries = game.RetryCount - retries_;
+    open_.cleared = cleared;
+    if (!cleared) open_.frames = 0;
+    splits_.push_back(open_);
+    open_ = StageSplit{};
+  }
+  StageSplit open_;
+  std::int32_t score_ = 0, retries_ = 0;
+  bool launched_ = false;
+  std::vector<StageSplit> splits_;
+};
+
+}  // namespace
+
 Verdict PlayAgain(const Replay& replay) {
   auto game = std::make_unique<GameState>();
   StartRulesOnly(*game);
   StartReplay(*game, replay, ReplayView::Headless);
+  SplitKeeper splits;
   for (std::int32_t frame = 0; frame < replay.frames && RunTurn(*game); ++frame) {
+    splits.After(*game);
     // The sound calls are kept for a trace, which no check writes.
     if (frame % 1024 == 0) TakeSoundCalls();
   }
@@ -47,7 +96,7 @@ Verdict PlayAgain(const Replay& replay) {
   if (!game->Quit) EndMedia();
   TakeSoundCalls();
   const ReplayCheck check = CheckReplay(*game);
-  return Verdict{check.matches ? Rejection::None : Rejection::ClaimNotReached, check.reached};
+  return Verdict{check.matches ? Rejection::None : Rejection::ClaimNotReached, check.reached, splits.Take(*game)};
 }
 
 namespace {
@@ -139,10 +188,16 @@ bool LoadFilter(int out) {
   platform::KeepNoFiles();
   if (!LoadFilter(out)) ::_exit(3);
   const Verdict verdict = work();
-  char line[96];
-  const int length = std::snprintf(line, sizeof line, "%d %d %d %d\n", static_cast<int>(verdict.rejection),
-                                   verdict.reached.score, verdict.reached.stage, verdict.reached.retries);
-  const bool written = length > 0 && ::write(out, line, static_cast<size_t>(length)) == length;
+  // One line for the verdict, then one for each stage played.
+  char text[96 * (StageCount + 1)];
+  int length = std::snprintf(text, sizeof text, "%d %d %d %d\n", static_cast<int>(verdict.rejection),
+                             verdict.reached.score, verdict.reached.stage, verdict.reached.retries);
+  for (size_t i = 0; i < verdict.splits.size() && i < StageCount && length > 0; ++i) {
+    const StageSplit& split = verdict.splits[i];
+    length += std::snprintf(text + length, sizeof text - static_cast<size_t>(length), "%d %d %d %d %d\n", split.stage,
+                            split.points, split.frames, split.retries, split.cleared ? 1 : 0);
+  }
+  const bool written = length > 0 && ::write(out, text, static_cast<size_t>(length)) == length;
   ::_exit(written ? 0 : 3);
 }
 
@@ -164,7 +219,7 @@ std::string ReadAll(int in, const std::function<void()>& whileWaiting, std::chro
     const ssize_t got = ::read(in, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
-    if (text.size() < 1024) text.append(buffer.data(), static_cast<size_t>(got));
+    if (text.size() < 4096) text.append(buffer.data(), static_cast<size_t>(got));
   }
   return text;
 }
@@ -185,6 +240,23 @@ Verdict FromChild(const std::string& text, int status) {
     return Verdict{Rejection::CheckFailed, {}};
   }
   verdict.rejection = static_cast<Rejection>(rejection);
+  // The stages, each a whole line in order; anything else is no check's.
+  for (size_t at = text.find('\n') + 1; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    if (end == std::string::npos) return Verdict{Rejection::CheckFailed, {}};
+    StageSplit split;
+    int cleared = 0;
+    char rest = 0;
+    if (std::sscanf(text.substr(at, end - at).c_str(), "%d %d %d %d %d%c", &split.stage, &split.points, &split.frames,
+                    &split.retries, &cleared, &rest) != 5 ||
+        split.stage < 1 || split.stage > StageCount || (cleared != 0 && cleared != 1) ||
+        verdict.splits.size() >= static_cast<size_t>(StageCount)) {
+      return Verdict{Rejection::CheckFailed, {}};
+    }
+    split.cleared = cleared == 1;
+    verdict.splits.push_back(split);
+    at = end + 1;
+  }
   return verdict;
 }
 

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "board/run_check.h"
 #include "state/game_state.h"
@@ -13,9 +15,23 @@
 
 namespace board {
 
+// What a game made of one stage it played: the points it scored there (the
+// clear's bonus with them), the turns from the stage's first launch to its
+// clear, and the retries it took.
+struct StageSplit {
+  std::int32_t stage = 0;  // 1 (Pluto) to 11 (the Sun)
+  std::int32_t points = 0;
+  std::int32_t frames = 0;  // 0 when the stage was not cleared
+  std::int32_t retries = 0;
+  bool cleared = false;
+  bool operator==(const StageSplit&) const = default;
+};
+inline constexpr int StageCount = 11;
+
 struct Verdict {
   Rejection rejection = Rejection::None;  // None: the game reaches the claim
   ReplayClaim reached;                    // what the game reached when it was played to the end
+  std::vector<StageSplit> splits = {};    // each stage the game played, in order (played to the end only)
 };
 
 // The media for the rules only, and the game started as a run of it starts:

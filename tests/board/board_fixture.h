@@ -1,9 +1,20 @@
-// What the board's tests share.
+// Real games for the board's tests and benchmarks, each played with the
+// rules only in a scratch folder of its own and kept as the game writes its
+// replay.
 #pragma once
 
+#include <optional>
 #include <string>
 
-// The replay file of one short real game, played with the rules only: started
-// from the title, the ball launched and lost, and the game quit at the
-// prompt, so that it ends in its result (a few hundred points).
-std::string ShortGameReplay();
+#include "state/replay_record.h"
+
+// A short game: started from the title, the ball held for `idle` more turns,
+// then launched and lost, and the game quit at the prompt, so that it ends in
+// its result (a few hundred points, no stage cleared).
+std::string PlayedGame(int idle);
+inline std::string ShortGameReplay() { return PlayedGame(0); }
+
+// A whole game of all eleven stages (about 100,000 turns), played by a player
+// that keeps the paddle under the ball and retries a lost one; recorded once
+// for the process. None if it did not end.
+const std::optional<Replay>& WholeGame();

@@ -224,4 +224,40 @@ TEST_F(BoardCheck, AWorkerKeepsItsLeaseWhileItsCheckRuns) {
   EXPECT_EQ(store->Run(job->runId)->status, board::RunStatus::Verified);
 }
 
+// The check keeps what the game made of each stage it played: the stages in
+// order from Pluto, each cleared but the one the game ended in, the points
+// and retries adding up to the game's, a clear's turns counted from the
+// stage's first launch; and the splits come back whole from the child.
+TEST(BoardSplits, AWholeGamesStagesAddUpToTheGame) {
+  ScratchFolder folder;
+  const std::optional<Replay>& game = WholeGame();
+  ASSERT_TRUE(game);
+  const board::Verdict here = board::PlayAgain(*game);
+  ASSERT_EQ(here.rejection, board::Rejection::None);
+  ASSERT_EQ(here.splits.size(), static_cast<size_t>(std::min(game->claim.stage + 1, board::StageCount)));
+  std::int32_t points = 0, retries = 0;
+  for (size_t i = 0; i < here.splits.size(); ++i) {
+    const board::StageSplit& split = here.splits[i];
+    EXPECT_EQ(split.stage, static_cast<int>(i) + 1);
+    EXPECT_EQ(split.cleared, split.stage <= game->claim.stage) << split.stage;
+    EXPECT_EQ(split.frames > 0, split.cleared) << split.stage;
+    EXPECT_GT(split.points, 0) << split.stage;
+    points += split.points;
+    retries += split.retries;
+  }
+  EXPECT_EQ(points, game->claim.score);
+  EXPECT_EQ(retries, game->claim.retries);
+  EXPECT_LT(here.splits[0].frames, game->frames / 4);
+  const board::Verdict child = board::CheckInChild(*game, board::CheckLimits{});
+  EXPECT_EQ(child.rejection, board::Rejection::None);
+  EXPECT_EQ(child.splits, here.splits);
+
+  // A short game: its one stage, not cleared, all its points.
+  const board::Admission shortGame = board::Admit(ShortGameReplay());
+  ASSERT_TRUE(shortGame.replay);
+  const board::Verdict short_ = board::PlayAgain(*shortGame.replay);
+  ASSERT_EQ(short_.splits.size(), 1u);
+  EXPECT_EQ(short_.splits[0], (board::StageSplit{1, shortGame.replay->claim.score, 0, 0, false}));
+}
+
 }  // namespace
