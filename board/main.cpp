@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -277,35 +278,66 @@ class Workers {
   std::map<pid_t, bool> running_;
 };
 
-// The game's web page: the folder given, or by default the web build beside
-// this program's build (build/bin/talvera-board and build-web/) or the page
-// installed beside it (share/talvera/page), when one is there.
-std::shared_ptr<const board::PageFiles> LoadPage(const Options& options) {
+// The folders the game's web page is looked for in: the folder given, or by
+// default the web build beside this program's build (build/bin/talvera-board
+// and build-web/) and the page installed beside it (share/talvera/page).
+std::vector<std::filesystem::path> PageFolders(const Options& options) {
   if (!options.page.empty()) {
-    try {
-      return board::PageFiles::Load(options.page);
-    } catch (const std::exception& failure) {
-      Fail(failure.what());
-    }
+    std::error_code error;
+    if (!std::filesystem::is_directory(options.page, error)) Fail("--page: no folder " + options.page);
+    return {options.page};
   }
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return nullptr;
+  if (error) return {};
   const std::filesystem::path build = self.parent_path().parent_path();
   std::vector<std::filesystem::path> folders;
   // The web build sits beside a build tree only: an installed board has none.
-  if (std::filesystem::is_regular_file(build / "CMakeCache.txt", error)) folders.push_back(build / "../build-web");
-  folders.push_back(self.parent_path() / "../share/talvera/page");
+  if (std::filesystem::is_regular_file(build / "CMakeCache.txt", error)) {
+    folders.push_back((build / "../build-web").lexically_normal());
+  }
+  folders.push_back((self.parent_path() / "../share/talvera/page").lexically_normal());
+  return folders;
+}
+
+// The page in the first of `folders` that holds one (the folder given, or a
+// default one with its list of files); nothing, with `why` saying so, when none does.
+std::shared_ptr<const board::PageFiles> FindPage(const std::vector<std::filesystem::path>& folders, bool given,
+                                                 std::string& why) {
   for (const auto& folder : folders) {
-    if (!std::filesystem::is_regular_file(folder / "files.json", error)) continue;
+    std::error_code error;
+    if (!given && !std::filesystem::is_regular_file(folder / "files.json", error)) continue;
     try {
-      return board::PageFiles::Load(folder.lexically_normal().string());
+      auto page = board::PageFiles::Load(folder.string());
+      std::fprintf(stderr, "talvera-board: the game's page at /play/, from %s\n", folder.c_str());
+      return page;
     } catch (const std::exception& failure) {
-      std::fprintf(stderr, "talvera-board: no game page: %s\n", failure.what());
+      why = failure.what();
       return nullptr;
     }
   }
+  why = "looked in";
+  for (size_t i = 0; i < folders.size(); ++i) why += (i == 0 ? " " : " and ") + folders[i].string();
   return nullptr;
+}
+
+// The game's page now, and how to look for it again while there is none: a
+// page built after the board started (bash scripts/web.sh) is served from
+// then on.
+void SetUpPage(const Options& options, board::ApiOptions& apiOptions) {
+  const std::vector<std::filesystem::path> folders = PageFolders(options);
+  const bool given = !options.page.empty();
+  std::string why;
+  apiOptions.page = FindPage(folders, given, why);
+  if (apiOptions.page) return;
+  const bool webBuild =
+      std::any_of(folders.begin(), folders.end(), [](const auto& folder) { return folder.filename() == "build-web"; });
+  std::fprintf(stderr, "talvera-board: no game page yet (%s); /play/ serves it once it is there%s\n", why.c_str(),
+               webBuild ? " (bash scripts/web.sh builds it into build-web/)" : "");
+  apiOptions.findPage = [folders, given] {
+    std::string ignored;
+    return FindPage(folders, given, ignored);
+  };
 }
 
 // Forgets old rejected runs now and every hour while the board serves.
@@ -336,7 +368,7 @@ int Serve(const Options& options) {
   apiOptions.mostWaitingPerClient = options.queueShare;
   apiOptions.submissionsPerMinute = static_cast<int>(options.rate);
   apiOptions.adminTokenHash = AdminTokenHash(options.adminTokenFile);
-  apiOptions.page = LoadPage(options);
+  SetUpPage(options, apiOptions);
   board::Api api(*store, apiOptions);
   board::ServerOptions serverOptions;
   serverOptions.address = options.address;
