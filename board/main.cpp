@@ -105,7 +105,8 @@ void AddStoreOptions(CLI::App& app, Options& options) {
           ->check(CLI::Validator(
               [](const std::string& value) -> std::string {
                 if (value.starts_with("postgresql://") || value.starts_with("postgres://")) return "";
-                return "'" + value + "' is not a postgresql:// URL";
+                // Not echoed: the URL may hold a password.
+                return "not a postgresql:// URL";
               },
               ""));
   data->excludes(database);
