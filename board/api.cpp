@@ -100,6 +100,17 @@ Json RunJson(const RunRecord& run) {
 
 ApiResponse ErrorResponse(int status, std::string_view message) { return Answer(status, Json{{"error", message}}); }
 
+std::shared_ptr<const PageFiles> Api::Page() {
+  constexpr auto LookEvery = std::chrono::seconds(3);
+  const std::lock_guard<std::mutex> hold(pageLock_);
+  if (options_.page || !options_.findPage) return options_.page;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < nextPageLook_) return nullptr;
+  nextPageLook_ = now + LookEvery;
+  options_.page = options_.findPage();
+  return options_.page;
+}
+
 ApiResponse Api::Handle(const ApiRequest& request) {
   try {
     const size_t question = request.target.find('?');
@@ -133,12 +144,13 @@ ApiResponse Api::Handle(const ApiRequest& request) {
       return moved;
     }
     if (path.starts_with(Play)) {
-      if (!options_.page) return ErrorResponse(404, "this board serves no game page");
+      const std::shared_ptr<const PageFiles> page = Page();
+      if (!page) return ErrorResponse(404, "this board serves no game page");
       if (!get) return ErrorResponse(405, "read the game's page with GET");
       const auto file = PercentDecoded(std::string_view(path).substr(Play.size()), false);
-      return file ? ServePage(*options_.page, request, *file) : ErrorResponse(404, "the page has no such file");
+      return file ? ServePage(*page, request, *file) : ErrorResponse(404, "the page has no such file");
     }
-    if (!path.starts_with("/api/")) return HandlePage(store_, request, options_.page != nullptr);
+    if (!path.starts_with("/api/")) return HandlePage(store_, request, Page() != nullptr);
     return ErrorResponse(404, "no such page");
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "talvera-board: %s %s: %s\n", request.method.c_str(), request.target.c_str(), failure.what());

@@ -3,7 +3,9 @@
 // is a status and a one-line "error"; nothing of an exception reaches it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,6 +43,10 @@ struct ApiOptions {
   int submissionsPerMinute = 60;       // per client (429 past it)
   std::string adminTokenHash;          // SHA-256 of the admin token; empty: no one may hide runs
   std::shared_ptr<const PageFiles> page;  // the game's web page, served at /play/; none: no page
+  // Looks for the page again while there is none, at most every few seconds
+  // as pages are asked for: a page built after the board started is served
+  // from then on. Empty: the board serves the page it started with, or none.
+  std::function<std::shared_ptr<const PageFiles>()> findPage = {};
 };
 
 // Each client's submissions as a bucket that holds a minute's worth and
@@ -81,9 +87,13 @@ class Api {
   ApiResponse BoardOf(const std::string& query);
   ApiResponse NameOf(const std::string& name);
   ApiResponse Hide(const ApiRequest& request, const std::string& id);
+  // The game's page, looked for again (findPage) when there is none.
+  std::shared_ptr<const PageFiles> Page();
   Store& store_;
   ApiOptions options_;
   RateLimiter rate_;
+  std::mutex pageLock_;
+  std::chrono::steady_clock::time_point nextPageLook_{};
 };
 
 // The deepest offset a page may ask for; past the board's end a page is

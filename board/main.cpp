@@ -16,13 +16,15 @@
 //   talvera-board check FILE [--name NAME]
 //       what the board would make of one replay: exit status 0 when it would
 //       rank it, 1 when it would reject it (the reason on the last line)
-// A wrong call exits with status 2 and one line.
+// The command line is read with CLI11 (tools/command_line.h): --help and
+// --version answer at once; a wrong call exits with status 2 and one line.
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -45,18 +47,11 @@
 #include "board/store.h"
 #include "board/worker.h"
 #include "platform/file_bytes.h"
+#include "tools/command_line.h"
 
 extern char** environ;
 
 namespace {
-
-constexpr const char* Usage =
-    "usage: talvera-board [--listen ADDRESS:PORT] [--data DIR | --database postgresql://...] [--workers N]\n"
-    "                     [--rate N] [--queue N] [--queue-share N] [--lease-seconds N]\n"
-    "                     [--admin-token-file FILE]\n"
-    "                     [--keep-rejected-days N] [--trusted-proxy ADDRESS] [--page DIR]\n"
-    "       talvera-board verify [--data DIR | --database postgresql://...] [--lease-seconds N]\n"
-    "       talvera-board check FILE [--name NAME]\n";
 
 // Where a worker started by the board finds a PostgreSQL URL (see StoreArguments).
 constexpr const char* DatabaseVariable = "TALVERA_BOARD_DATABASE";
@@ -67,17 +62,6 @@ constexpr const char* BoardVariable = "TALVERA_BOARD_PARENT";
 [[noreturn]] void Fail(const std::string& message) {
   std::fprintf(stderr, "talvera-board: %s\n", message.c_str());
   std::exit(2);
-}
-
-long Whole(const std::string& text, const char* what, long lowest, long highest) {
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || errno != 0 || value < lowest || value > highest) {
-    Fail(std::string(what) + " must be a whole number from " + std::to_string(lowest) + " to " +
-         std::to_string(highest) + ", not '" + text + "'");
-  }
-  return value;
 }
 
 struct Options {
@@ -107,59 +91,56 @@ std::string DefaultData() {
   Fail("no data folder: give --data DIR (neither XDG_DATA_HOME nor HOME is set)");
 }
 
-Options Parse(int argc, char** argv, int first) {
-  Options options;
-  for (int i = first; i < argc; ++i) {
-    const std::string option = argv[i];
-    if (i + 1 >= argc) Fail("option " + option + " needs a value (see --help)");
-    const std::string value = argv[++i];
-    if (option == "--listen") {
-      const size_t colon = value.rfind(':');
-      if (colon == std::string::npos || colon == 0) Fail("--listen takes ADDRESS:PORT, not '" + value + "'");
-      options.address = value.substr(0, colon);
-      if (options.address.size() > 2 && options.address.front() == '[' && options.address.back() == ']') {
-        options.address = options.address.substr(1, options.address.size() - 2);
-      }
-      options.port = Whole(value.substr(colon + 1), "the port", 0, 65535);
-    } else if (option == "--data") {
-      options.data = value;
-    } else if (option == "--database") {
-      if (!value.starts_with("postgresql://") && !value.starts_with("postgres://")) {
-        Fail("--database takes a postgresql:// URL");
-      }
-      options.database = value;
-    } else if (option == "--workers") {
-      options.workers = Whole(value, "--workers", 0, 256);
-    } else if (option == "--rate") {
-      options.rate = Whole(value, "--rate", 1, 1'000'000);
-    } else if (option == "--queue") {
-      options.queue = Whole(value, "--queue", 1, 100'000'000);
-    } else if (option == "--queue-share") {
-      options.queueShare = Whole(value, "--queue-share", 1, 100'000'000);
-    } else if (option == "--lease-seconds") {
-      options.leaseSeconds = Whole(value, "--lease-seconds", 2, 3600);
-    } else if (option == "--admin-token-file") {
-      options.adminTokenFile = value;
-    } else if (option == "--keep-rejected-days") {
-      options.keepRejectedDays = Whole(value, "--keep-rejected-days", 1, 3650);
-    } else if (option == "--page") {
-      if (value.empty()) Fail("--page takes the folder of the game's web page");
-      options.page = value;
-    } else if (option == "--trusted-proxy") {
-      if (!board::IsAddress(value)) {
-        Fail("--trusted-proxy takes an IP address, not '" + value + "'");
-      }
-      options.trustedProxy = value;
-    } else {
-      Fail("unknown option '" + option + "'");
-    }
-  }
+// The store's options, the board's and a lone worker's: --data or --database.
+void AddStoreOptions(CLI::App& app, Options& options) {
+  auto* data = app.add_option("--data", options.data,
+                              "the folder of the SQLite store board.sqlite (default: "
+                              "$XDG_DATA_HOME/talvera-board, or ~/.local/share/talvera-board)");
+  data->type_name("DIR");
+  auto* database =
+      app.add_option("--database", options.database,
+                     "the same board on PostgreSQL (a password is better kept in ~/.pgpass; the URL may also "
+                     "come from " + std::string(DatabaseVariable) + ")")
+          ->type_name("postgresql://...")
+          ->check(CLI::Validator(
+              [](const std::string& value) -> std::string {
+                if (value.starts_with("postgresql://") || value.starts_with("postgres://")) return "";
+                // Not echoed: the URL may hold a password.
+                return "not a postgresql:// URL";
+              },
+              ""));
+  data->excludes(database);
+  app.add_option("--lease-seconds", options.leaseSeconds,
+                 "how long a worker holds a check before another may take it (60)")
+      ->check(CLI::Range(2, 3600));
+}
+
+// The store named by the options, or by the environment, or the default folder.
+void ChooseStore(Options& options) {
   if (options.database.empty() && options.data.empty()) {
     if (const char* url = std::getenv(DatabaseVariable); url != nullptr && url[0] != '\0') options.database = url;
   }
-  if (!options.database.empty() && !options.data.empty()) Fail("give --data or --database, not both");
   if (options.data.empty() && options.database.empty()) options.data = DefaultData();
-  return options;
+}
+
+// --listen's ADDRESS:PORT ([ADDRESS]:PORT for IPv6) into the options.
+std::string TakeListen(const std::string& value, Options& options) {
+  const size_t colon = value.rfind(':');
+  if (colon == std::string::npos || colon == 0) return "'" + value + "' is not ADDRESS:PORT";
+  std::string address = value.substr(0, colon);
+  if (address.size() > 2 && address.front() == '[' && address.back() == ']') {
+    address = address.substr(1, address.size() - 2);
+  }
+  const std::string port = value.substr(colon + 1);
+  char* end = nullptr;
+  errno = 0;
+  const long number = std::strtol(port.c_str(), &end, 10);
+  if (port.empty() || *end != '\0' || errno != 0 || number < 0 || number > 65535) {
+    return "the port must be a whole number from 0 to 65535, not '" + port + "'";
+  }
+  options.address = address;
+  options.port = number;
+  return "";
 }
 
 std::string OpenDataFolder(const std::string& folder) {
@@ -298,35 +279,66 @@ class Workers {
   std::map<pid_t, bool> running_;
 };
 
-// The game's web page: the folder given, or by default the web build beside
-// this program's build (build/bin/talvera-board and build-web/) or the page
-// installed beside it (share/talvera/page), when one is there.
-std::shared_ptr<const board::PageFiles> LoadPage(const Options& options) {
+// The folders the game's web page is looked for in: the folder given, or by
+// default the web build beside this program's build (build/bin/talvera-board
+// and build-web/) and the page installed beside it (share/talvera/page).
+std::vector<std::filesystem::path> PageFolders(const Options& options) {
   if (!options.page.empty()) {
-    try {
-      return board::PageFiles::Load(options.page);
-    } catch (const std::exception& failure) {
-      Fail(failure.what());
-    }
+    std::error_code error;
+    if (!std::filesystem::is_directory(options.page, error)) Fail("--page: no folder " + options.page);
+    return {options.page};
   }
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return nullptr;
+  if (error) return {};
   const std::filesystem::path build = self.parent_path().parent_path();
   std::vector<std::filesystem::path> folders;
   // The web build sits beside a build tree only: an installed board has none.
-  if (std::filesystem::is_regular_file(build / "CMakeCache.txt", error)) folders.push_back(build / "../build-web");
-  folders.push_back(self.parent_path() / "../share/talvera/page");
+  if (std::filesystem::is_regular_file(build / "CMakeCache.txt", error)) {
+    folders.push_back((build / "../build-web").lexically_normal());
+  }
+  folders.push_back((self.parent_path() / "../share/talvera/page").lexically_normal());
+  return folders;
+}
+
+// The page in the first of `folders` that holds one (the folder given, or a
+// default one with its list of files); nothing, with `why` saying so, when none does.
+std::shared_ptr<const board::PageFiles> FindPage(const std::vector<std::filesystem::path>& folders, bool given,
+                                                 std::string& why) {
   for (const auto& folder : folders) {
-    if (!std::filesystem::is_regular_file(folder / "files.json", error)) continue;
+    std::error_code error;
+    if (!given && !std::filesystem::is_regular_file(folder / "files.json", error)) continue;
     try {
-      return board::PageFiles::Load(folder.lexically_normal().string());
+      auto page = board::PageFiles::Load(folder.string());
+      std::fprintf(stderr, "talvera-board: the game's page at /play/, from %s\n", folder.c_str());
+      return page;
     } catch (const std::exception& failure) {
-      std::fprintf(stderr, "talvera-board: no game page: %s\n", failure.what());
+      why = failure.what();
       return nullptr;
     }
   }
+  why = "looked in";
+  for (size_t i = 0; i < folders.size(); ++i) why += (i == 0 ? " " : " and ") + folders[i].string();
   return nullptr;
+}
+
+// The game's page now, and how to look for it again while there is none: a
+// page built after the board started (bash scripts/web.sh) is served from
+// then on.
+void SetUpPage(const Options& options, board::ApiOptions& apiOptions) {
+  const std::vector<std::filesystem::path> folders = PageFolders(options);
+  const bool given = !options.page.empty();
+  std::string why;
+  apiOptions.page = FindPage(folders, given, why);
+  if (apiOptions.page) return;
+  const bool webBuild =
+      std::any_of(folders.begin(), folders.end(), [](const auto& folder) { return folder.filename() == "build-web"; });
+  std::fprintf(stderr, "talvera-board: no game page yet (%s); /play/ serves it once it is there%s\n", why.c_str(),
+               webBuild ? " (bash scripts/web.sh builds it into build-web/)" : "");
+  apiOptions.findPage = [folders, given] {
+    std::string ignored;
+    return FindPage(folders, given, ignored);
+  };
 }
 
 // Forgets old rejected runs now and every hour while the board serves.
@@ -357,7 +369,7 @@ int Serve(const Options& options) {
   apiOptions.mostWaitingPerClient = options.queueShare;
   apiOptions.submissionsPerMinute = static_cast<int>(options.rate);
   apiOptions.adminTokenHash = AdminTokenHash(options.adminTokenFile);
-  apiOptions.page = LoadPage(options);
+  SetUpPage(options, apiOptions);
   board::Api api(*store, apiOptions);
   board::ServerOptions serverOptions;
   serverOptions.address = options.address;
@@ -427,20 +439,70 @@ int Check(const std::string& path, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string command = argc > 1 ? argv[1] : "";
-  if (command == "--help" || command == "-h") {
-    std::fputs(Usage, stdout);
-    return 0;
-  }
-  if (command == "check") {
-    if (argc == 3) return Check(argv[2], nullptr);
-    if (argc == 5 && std::strcmp(argv[3], "--name") == 0) return Check(argv[2], argv[4]);
-    std::fputs(Usage, stderr);
-    return 2;
-  }
+  CLI::App app{"The world board: ranks only what it has seen played. A submitted replay is played again by a "
+               "worker of its own and enters the board when the game reaches the score the file claims; the "
+               "game's web page is served at /play/.",
+               "talvera-board"};
+  command_line::Prepare(app);
+  app.require_subcommand(0, 1);
+  Options options;
+  app.add_option("--listen", "where to serve, ADDRESS:PORT (127.0.0.1:8080)")
+      ->type_name("ADDRESS:PORT")
+      ->each([&options](const std::string& value) {
+        if (const std::string wrong = TakeListen(value, options); !wrong.empty()) throw CLI::ValidationError(wrong);
+      });
+  AddStoreOptions(app, options);
+  app.add_option("--workers", options.workers, "verifying worker processes (one a core; 0: a server that only answers)")
+      ->check(CLI::Range(0, 256));
+  app.add_option("--rate", options.rate, "submissions a minute from one client (60; an IPv6 client by its /64)")
+      ->check(CLI::Range(1, 1'000'000));
+  app.add_option("--queue", options.queue, "checks that may wait (10,000)")->check(CLI::Range(1, 100'000'000));
+  app.add_option("--queue-share", options.queueShare, "of them, from one client or under one name (100)")
+      ->check(CLI::Range(1, 100'000'000));
+  app.add_option("--admin-token-file", options.adminTokenFile, "the token that hides a run (POST /api/runs/ID/hide)")
+      ->type_name("FILE");
+  app.add_option("--keep-rejected-days", options.keepRejectedDays,
+                 "how long a rejected run and its reason are kept (30)")
+      ->check(CLI::Range(1, 3650));
+  app.add_option("--trusted-proxy", options.trustedProxy,
+                 "a reverse proxy whose X-Forwarded-For names the client the rate counts")
+      ->type_name("ADDRESS")
+      ->check(CLI::Validator(
+          [](const std::string& value) -> std::string {
+            return board::IsAddress(value) ? "" : "'" + value + "' is not an IP address";
+          },
+          ""));
+  app.add_option("--page", options.page,
+                 "the folder of the game's web page (default: build-web/ beside this program's build, or the "
+                 "installed page)")
+      ->type_name("DIR")
+      ->check(CLI::Validator(
+          [](const std::string& value) -> std::string {
+            return value.empty() ? "an empty folder name" : "";
+          },
+          ""));
+
+  CLI::App* verify = app.add_subcommand("verify", "one verifying worker alone, beside boards serving the same data");
+  Options verifyOptions;
+  AddStoreOptions(*verify, verifyOptions);
+
+  CLI::App* check = app.add_subcommand(
+      "check", "what the board would make of one replay: status 0 when it would rank it, 1 when it would reject "
+               "it (the reason on the last line)");
+  std::string checkFile;
+  std::string checkName;
+  check->add_option("FILE", checkFile, "the replay")->required();
+  auto* name = check->add_option("--name", checkName, "the name it would be sent under");
+
+  if (const auto status = command_line::Parse(app, argc, argv)) return *status;
   try {
-    if (command == "verify") return Verify(Parse(argc, argv, 2));
-    return Serve(Parse(argc, argv, 1));
+    if (check->parsed()) return Check(checkFile, name->count() > 0 ? checkName.c_str() : nullptr);
+    if (verify->parsed()) {
+      ChooseStore(verifyOptions);
+      return Verify(verifyOptions);
+    }
+    ChooseStore(options);
+    return Serve(options);
   } catch (const board::StoreError& failure) {
     Fail(failure.what());
   }

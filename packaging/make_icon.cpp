@@ -4,23 +4,28 @@
 #include <SDL_image.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 
 #include "platform/internal/window_icon.h"
+#include "tools/command_line.h"
 
 int main(int argc, char** argv) {
-  const int size = argc == 3 ? std::atoi(argv[1]) : 0;
-  if (size < 16 || size > 1024) {
-    std::fputs("usage: talvera-icon SIZE OUTPUT.png (SIZE 16 to 1024)\n", stderr);
-    return 2;
-  }
+  CLI::App app{"Writes the game's icon, the picture its window shows, as a PNG of SIZE x SIZE pixels.",
+               "talvera-icon"};
+  command_line::Prepare(app);
+  int size = 0;
+  std::string output;
+  app.add_option("SIZE", size, "the icon's width and height in pixels")->required()->check(CLI::Range(16, 1024));
+  app.add_option("OUTPUT", output, "the PNG file to write")->required();
+  if (const auto status = command_line::Parse(app, argc, argv)) return *status;
+
   auto pixels = platform::DrawWindowIcon(size);
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), size, size, 32, size * 4,
                                                             SDL_PIXELFORMAT_ARGB8888);
-  const bool saved = surface != nullptr && IMG_SavePNG(surface, argv[2]) == 0;
+  const bool saved = surface != nullptr && IMG_SavePNG(surface, output.c_str()) == 0;
   SDL_FreeSurface(surface);
   if (!saved) {
-    std::fprintf(stderr, "talvera-icon: cannot write %s: %s\n", argv[2], SDL_GetError());
+    std::fprintf(stderr, "talvera-icon: cannot write %s: %s\n", output.c_str(), SDL_GetError());
     return 1;
   }
   return 0;

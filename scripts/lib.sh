@@ -37,10 +37,13 @@ link_assets() { # RUN_FOLDER TO
 # Installs those of the named Debian packages that are missing, with sudo
 # when not root; does nothing when all are present.
 install_packages() { # NAME...
-  local package status missing=() sudo=()
+  local package missing=() sudo=()
+  # One question to dpkg for them all: a start with nothing missing stays quick and quiet.
+  local -A installed=()
+  while read -r package; do installed[$package]=1; done < <(
+    dpkg-query -W -f='${Package} ${Status}\n' "$@" 2>/dev/null | awk '$2 == "install" && $4 == "installed" { print $1 }')
   for package in "$@"; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [ "$status" = "install ok installed" ] || missing+=("$package")
+    [ -n "${installed[$package]:-}" ] || missing+=("$package")
   done
   [ ${#missing[@]} -gt 0 ] || return 0
   echo "$(basename "$0" .sh): installing ${missing[*]}" >&2

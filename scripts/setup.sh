@@ -10,6 +10,8 @@ packages=(
   libsdl2-dev libsdl2-image-dev libpixman-1-dev libvorbis-dev libogg-dev libx11-dev
   libcairo2-dev libfreetype-dev libjpeg-dev fonts-dejavu-core fonts-dejavu-extra
   googletest libgtest-dev libbenchmark-dev
+  # The command line of the Linux-only programs (tools/command_line.h).
+  libcli11-dev
   # The world board (board/): the SHA-256 that names a run, its stores (SQLite,
   # and PostgreSQL through libpqxx, with a server for the tests), its JSON and
   # HTTP (docs/board.md says why these); curl for its tests, and nginx in front

@@ -1,10 +1,12 @@
-// Talvera: the game in a window, run from the folder that holds its assets.
+// Talvera: the game in a window, run from the folder that holds its assets
+// (the working folder, or the one beside the program: platform/machine.h).
 // `talvera --replay FILE` plays a kept game again instead.
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/devices.h"
 #include "platform/machine.h"
@@ -21,7 +23,11 @@ namespace {
 
 constexpr const char* Usage =
     "usage: talvera                 play\n"
-    "       talvera --replay FILE   watch a kept game (Escape ends it, Tab runs it four times as fast)\n";
+    "       talvera --replay FILE   watch a kept game (Escape ends it, Tab runs it four times as fast)\n"
+    "       talvera --help | --version\n"
+    "The game's files are looked for in the working folder, then beside the program\n"
+    "(a build's game/ folder, or the installed game's); a watched replay ends with\n"
+    "its outcome on the standard output, as talvera-headless --verify prints it.\n";
 
 // The last frame of a replay stays a moment before the window closes.
 constexpr int HoldFrames = 120;
@@ -49,17 +55,64 @@ void HoldLastFrame() {
   }
 }
 
+// What the watched replay came to, on the standard output: the claim its
+// file makes, then the game's own score, stage and retries and whether they
+// match it, as `talvera-headless --verify` says it; a replay the viewer ended
+// early (Escape, or the window closed) says where it stopped instead.
+void TellReplayOutcome(const GameState& game) {
+  const ReplaySession& session = game.Replay;
+  const ReplayClaim& claim = session.playback.claim;
+  std::printf("claim score %d stage %d retries %d\n", claim.score, claim.stage, claim.retries);
+  const ReplayCheck check = CheckReplay(game);
+  // A game that went its own way stops too, but at its first turn or in its
+  // result: those are told as not matching.
+  const bool cutShort = game.Quit || (session.stopped && session.started && session.frame < session.playback.frames &&
+                                      game.Scene != RankingFadeIn);
+  if (cutShort) {
+    std::printf("score %d stage %d retries %d, stopped at frame %d of %d (%s)\n", check.reached.score,
+                check.reached.stage, check.reached.retries, session.frame, session.playback.frames,
+                game.Quit ? "the window was closed" : "Escape");
+  } else {
+    std::printf("%s\n", ReplayCheckLine(check).c_str());
+  }
+  std::fflush(stdout);
+}
+
+// A wrong call: one line, status 2.
+int WrongCall(const std::string& what) {
+  std::fprintf(stderr, "talvera: %s (see --help)\n", what.c_str());
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const platform::Utf8CommandLine utf8(argc, argv);
-  std::optional<Replay> replay;
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(Usage, stdout);
-    return 0;
+  std::optional<std::string> replayFile;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--help" || word == "-h") {
+      std::fputs(Usage, stdout);
+      return 0;
+    }
+    if (word == "--version") {
+      std::printf("talvera %s\n", GameVersion);
+      return 0;
+    }
+    if (word == "--replay" && !replayFile) {
+      if (i + 1 >= argc) return WrongCall("--replay needs a FILE");
+      replayFile = argv[++i];
+    } else if (word == "--replay") {
+      return WrongCall("one --replay at a time");
+    } else if (word.starts_with("-")) {
+      return WrongCall("unknown option '" + word + "'");
+    } else {
+      return WrongCall("unexpected argument '" + word + "'");
+    }
   }
-  if (argc == 3 && std::strcmp(argv[1], "--replay") == 0) {
-    ReplayFileReading reading = ReadReplayFile(argv[2]);
+  std::optional<Replay> replay;
+  if (replayFile) {
+    ReplayFileReading reading = ReadReplayFile(*replayFile);
     if (reading.replay) {
       replay = std::move(reading.replay);
     } else if (!platform::ReportReplayRefused(reading.error.c_str())) {
@@ -67,16 +120,17 @@ int main(int argc, char** argv) {
       return 2;
     }
     // In a page, a replay that cannot be read leaves the game at its title.
-  } else if (argc != 1) {
-    std::fputs(Usage, stderr);
-    return 2;
   }
 
   // Started from a shortcut or another folder, the game still finds its
   // assets, and its data files, replays and window file go where the system
   // keeps them (platform/machine.h). A replay named on the command line was
-  // read above, from the folder it was named in.
-  platform::EnterRunFolder();
+  // read above, from the folder it was named in. Without its assets the game
+  // says where it looked and writes nothing anywhere.
+  if (const std::string problem = platform::EnterRunFolder(assets::Folders); !problem.empty()) {
+    platform::SayCannotStart("talvera: " + problem);
+    return 2;
+  }
   constexpr const char* DataFiles[] = {assets::RankingFile, assets::SettingsFile};
   SetDataFolder(platform::SaveFolder(DataFiles));
   MediaOptions options;
@@ -98,6 +152,7 @@ int main(int argc, char** argv) {
     platform::ReportReplayTurn({game->Scene, game->StageNumber, game->Score, game->RetryCount, game->PaddleX,
                                 game->BallX, game->BallY});
   }
+  TellReplayOutcome(*game);
   if (!game->Replay.stopped && !game->Quit) HoldLastFrame();
   platform::ReportReplayEnded();
   if (!game->Quit) EndMedia();

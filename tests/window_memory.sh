@@ -5,13 +5,15 @@
 # well; a window left partly off the screen, or on a display that is gone,
 # opens wholly on the screen at its size; one larger than the screen or a
 # broken file falls back to 640 x 480, centred. The headless runner never
-# touches the file.
-#   tests/window_memory.sh GAME HEADLESS WORK_DIR
+# touches the file. The game plays in WORK_DIR, with the assets of RUN_FOLDER
+# linked in.
+#   tests/window_memory.sh GAME HEADLESS RUN_FOLDER WORK_DIR
 set -euo pipefail
-game=$1 headless=$2 work=$3
+game=$1 headless=$2 rundir=$3 work=$4
 source "$(dirname "$0")/virtual_display.sh"
+source "$(dirname "$0")/../scripts/lib.sh"
 rm -rf "$work"
-mkdir -p "$work"
+link_assets "$rundir" "$work"
 start_virtual_display 1024x768
 cd "$work"
 unset SDL_VIDEODRIVER

@@ -1,6 +1,8 @@
 // talvera-headless: runs the real game without a window, frame-exact and
 // repeatable for a seed and a key script, and records what happened.
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include <optional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_bytes.h"
@@ -66,6 +69,10 @@ std::string Absolute(const std::string& path) {
   return path.empty() ? path : platform::Utf8FromPath(std::filesystem::absolute(platform::PathFromUtf8(path)));
 }
 
+// The options that take a value; the others are flags.
+constexpr std::string_view ValueOptions[] = {"--dir",    "--seed",       "--frames", "--monkey", "--replay",
+                                             "--max-frames", "--keys", "--trace",  "--state",  "--shot"};
+
 Arguments Parse(int argc, char** argv) {
   Arguments args;
   for (int i = 1; i < argc; ++i) {
@@ -81,6 +88,9 @@ Arguments Parse(int argc, char** argv) {
     if (option == "--rules-only") {
       args.rulesOnly = true;
       continue;
+    }
+    if (std::find(std::begin(ValueOptions), std::end(ValueOptions), option) == std::end(ValueOptions)) {
+      Fail((option.starts_with("-") ? "unknown option '" : "unexpected argument '") + option + "' (see --help)");
     }
     if (i + 1 >= argc) Fail("option " + option + " needs a value (see --help)");
     const std::string value = argv[++i];
@@ -109,8 +119,6 @@ Arguments Parse(int argc, char** argv) {
       if (colon == std::string::npos || colon + 1 == value.size()) Fail("--shot takes FRAME:PNG, not '" + value + "'");
       args.shots.emplace(WholeNumber(value.substr(0, colon), "--shot frame", 1, 100'000'000L),
                          Absolute(value.substr(colon + 1)));
-    } else {
-      Fail("unknown option '" + option + "'");
     }
   }
   return args;
@@ -122,6 +130,7 @@ constexpr const char* Usage =
     "       talvera-headless [--dir DIR] [--seed N] [--frames N] --monkey SEED [--state FILE]\n"
     "       talvera-headless [--dir DIR] --replay FILE [--verify] [--max-frames N] [--frames N]\n"
     "                        [--trace FILE] [--shot FRAME:PNG]... [--state FILE]\n"
+    "       talvera-headless --help | --version\n"
     "Any of them also with --rules-only, which plays the rules without their\n"
     "pictures and sounds: nothing is drawn or mixed, and no asset file is read;\n"
     "the traces, states, data files and replays are the same. No --shot then.\n"
@@ -226,9 +235,16 @@ int Finish(GameState& game, const Arguments& args) {
 
 int main(int argc, char** argv) {
   const platform::Utf8CommandLine utf8(argc, argv);
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::printf(Usage, static_cast<int>(MostReplayFrames));
-    return 0;
+  // --help and --version answer at once, wherever they stand.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::printf(Usage, static_cast<int>(MostReplayFrames));
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("talvera-headless %s\n", GameVersion);
+      return 0;
+    }
   }
   const Arguments args = Parse(argc, argv);
   CheckCombinations(args);
