@@ -1,15 +1,16 @@
 // The world board's own page in Debian's Chromium, headless:
-//   node board_page_test.js URL REPLAY OUT_DIR
+//   node board_page_test.js URL REPLAY OTHER_REPLAY OUT_DIR
 // An empty board says so; the page's form sends REPLAY under a name holding
 // characters HTML gives meaning to and leads to the run's page, which looks
 // again until the run is verified; the board then lists it with the name as
-// it was written. No console errors all along. Writes OUT_DIR/board.png and
+// it was written, and OTHER_REPLAY (another game) is refused that name from a
+// browser without its key. No console errors all along. Writes OUT_DIR/board.png and
 // OUT_DIR/run.png.
 "use strict";
 const path = require("path");
 const { openPage, sleep } = require("./page_driver");
 
-const [url, replay, outDir] = process.argv.slice(2);
+const [url, replay, otherReplay, outDir] = process.argv.slice(2);
 const failures = [];
 function check(ok, what) {
   console.log((ok ? "ok   " : "FAIL ") + what);
@@ -54,11 +55,12 @@ function check(ok, what) {
 
     check(errors.length === 0, "no console errors: " + JSON.stringify(errors));
 
-    // A name taken needs its key: sent again from a browser without it, the
-    // board says so (and the browser logs the refused request, as it does).
+    // A name taken needs its key: another game sent under it from a browser
+    // without the key, the board says so (and the browser logs the refused
+    // request, as it does).
     await page.evaluate(() => localStorage.clear());
     await page.type("input[name=name]", name);
-    await (await page.$("input[name=replay]")).uploadFile(__filename);
+    await (await page.$("input[name=replay]")).uploadFile(otherReplay);
     await page.click("button[type=submit]");
     await sleep(1000);
     const said = await page.$eval("#message", (p) => p.textContent);

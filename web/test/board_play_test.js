@@ -1,14 +1,16 @@
 // The game's page as the world board serves it (/play/), in Debian's
 // Chromium, headless:
-//   node board_play_test.js BOARD_URL RUN_ID NATIVE_TRACE DAMAGED_ID OUT_DIR
+//   node board_play_test.js BOARD_URL RUN_ID NATIVE_TRACE OUT_DIR
 // RUN_ID is a verified run on the board; NATIVE_TRACE the native runner's
-// --trace of its replay; DAMAGED_ID a run whose file is no replay.
+// --trace of its replay.
 // Checks:
 // - watching: /play/?replay=<the run's replay> plays it to its end, four
 //   times as fast after Tab, with the very turns of the native runner (the
 //   page's trace hook against the runner's trace); a replay of another site,
-//   a missing one and a damaged one are never played: the page says why in
-//   one line and the title menu comes up; the board's run page links to it;
+//   a missing one and a damaged one (a file picked with the page's own
+//   button: the board keeps no file that is no replay) are never played: the
+//   page says why in one line and the title menu comes up; the board's run
+//   page links to it;
 // - sending: a game played in the page to its result is offered to the
 //   board; sent while the network is cut off, it waits in the browser and is
 //   sent once when the network is back (one POST, none again after a reload),
@@ -16,10 +18,11 @@
 // Writes OUT_DIR/watch.png and OUT_DIR/board-after-page.png.
 "use strict";
 const fs = require("fs");
+const os = require("os");
 const path = require("path");
 const { openPage, framesShown, waitForFrame, sleep } = require("./page_driver");
 
-const [boardUrl, runId, nativeTrace, damagedId, outDir] = process.argv.slice(2);
+const [boardUrl, runId, nativeTrace, outDir] = process.argv.slice(2);
 const failures = [];
 function check(ok, what) {
   console.log((ok ? "ok   " : "FAIL ") + what);
@@ -90,7 +93,6 @@ async function watching(page) {
   const refusals = [
     ["https://example.com/a.replay", /own site/],
     ["/api/runs/" + "0".repeat(64) + "/replay", /404/],
-    ["/api/runs/" + damagedId + "/replay", /^\/watched\/replay: line 1: /],
   ];
   for (const [source, said] of refusals) {
     await page.goto(boardUrl + "play/?replay=" + encodeURIComponent(source), { waitUntil: "load" });
@@ -98,6 +100,20 @@ async function watching(page) {
     const message = await page.$eval("#message", (element) => element.textContent);
     check(title && said.test(message) && !message.includes("\n"),
           "a replay from " + source.slice(0, 40) + " is not played, the title comes up, one line says why: " + message);
+  }
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "talvera-damaged-"));
+  try {
+    const damaged = path.join(folder, "damaged.replay");
+    fs.writeFileSync(damaged, "talvera replay, damaged\n");
+    await page.goto(boardUrl + "play/", { waitUntil: "load" });
+    await Promise.all([page.waitForNavigation({ waitUntil: "load" }),
+                       page.$("#bar input[type=file]").then((chooser) => chooser.uploadFile(damaged))]);
+    const title = await waitForFrame(page, 300, 60);
+    const message = await page.$eval("#message", (element) => element.textContent);
+    check(title && /^\/watched\/damaged\.replay: line 1: /.test(message) && !message.includes("\n"),
+          "a damaged replay picked in the page is not played, the title comes up, one line says why: " + message);
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
   }
 
   await page.goto(boardUrl + "runs/" + runId, { waitUntil: "load" });
