@@ -14,8 +14,10 @@
 // - sending: a game played in the page to its result is offered to the
 //   board; sent while the network is cut off, it waits in the browser and is
 //   sent once when the network is back (one POST, none again after a reload),
-//   and the board's page lists it verified under the name typed.
-// Writes OUT_DIR/watch.png and OUT_DIR/board-after-page.png.
+//   and the board's page lists it verified under the name typed;
+// - on a phone (390 x 844, by touch): a watched replay's end offers to play,
+//   which opens the page afresh, no replay in it, at its title menu.
+// Writes OUT_DIR/watch.png, OUT_DIR/board-after-page.png and OUT_DIR/phone-watch-ended.png.
 "use strict";
 const fs = require("fs");
 const os = require("os");
@@ -30,6 +32,9 @@ function check(ok, what) {
 }
 
 const TraceFields = ["Scene", "StageNumber", "Score", "RetryCount", "PaddleX", "BallX", "BallY"];
+const Portrait = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
+// A finger's reach, in CSS pixels.
+const SmallestControl = 44;
 
 function nativeTurns() {
   return fs.readFileSync(nativeTrace, "utf8").split("\n").filter((line) => line.trim()).map((line) => {
@@ -189,8 +194,47 @@ async function sending(page, browser) {
   check(errors.length === 0, "no console errors while playing and sending: " + JSON.stringify(errors));
 }
 
+async function box(page, selector) {
+  return page.$eval(selector, (element) => {
+    const r = element.getBoundingClientRect();
+    return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+  });
+}
+
+// A watched replay's end on a phone: "Play" where the picture was,
+// which opens the game's page afresh, no replay in it, at its title menu.
+async function watchedOnPhone(page) {
+  const errors = watchErrors(page);
+  await page.setViewport(Portrait);
+  const replay = "/api/runs/" + runId + "/replay";
+  await page.goto(boardUrl + "play/?replay=" + encodeURIComponent(replay), { waitUntil: "load" });
+  check(await waitForFrame(page, 30, 60), "on a phone the watched replay starts");
+  await page.keyboard.down("Tab");
+  await sleep(80);
+  await page.keyboard.up("Tab");
+  const ended = await waitFor(page, () => window.talveraWatch.ended, 120);
+  check(ended, "on a phone the replay plays to its end");
+  const offered = ended && await waitFor(page, () => {
+    const button = document.getElementById("again-play");
+    return button !== null && button.getClientRects().length > 0;
+  }, 30);
+  check(offered, "a watched replay's end offers to play");
+  if (!offered) return;
+  const again = await box(page, "#again-play");
+  check(again.height >= SmallestControl && again.left >= 0 && again.right <= Portrait.width &&
+        again.bottom <= Portrait.height, "\"Play\" is a button of a finger's size on the page: " + JSON.stringify(again));
+  await page.screenshot({ path: path.join(outDir, "phone-watch-ended.png") });
+  await Promise.all([page.waitForNavigation({ waitUntil: "load", timeout: 60000 }), page.tap("#again-play")]);
+  check(new URL(page.url()).pathname === "/play/" && !new URL(page.url()).searchParams.has("replay"),
+        "\"Play\" opens the game's page without the replay: " + page.url());
+  check(await waitForFrame(page, 400, 60) && await page.evaluate(() => window.talveraWatch.replay === null &&
+                                                                   !document.documentElement.classList.contains("watching")),
+        "after \"Play\" a game of the player's own runs to its title menu");
+  check(errors.length === 0, "no console errors on the phone: " + JSON.stringify(errors));
+}
+
 (async () => {
-  for (const part of [watching, sending]) {
+  for (const part of [watching, sending, watchedOnPhone]) {
     const { browser, page, close } = await openPage();
     try {
       await part(page, browser);

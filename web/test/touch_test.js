@@ -16,6 +16,8 @@
 //   nothing, Right and Launch held together both act, Retry and Quit answer
 //   the prompt after a lost ball, and the replay the game kept plays the same
 //   score with the same retry in the native runner (a touch is the key);
+// - on a phone, the title menu's "quit": a "Play again" button where the
+//   picture was, which starts the page afresh at its title menu;
 // - touch screens from 320 x 568 to 2560 x 1440, either way up: the
 //   controls all on the page and the picture whole;
 // - a keyboard and a mouse: no touch controls; the picture wholly inside the
@@ -23,7 +25,7 @@
 //   figures (shown only with ?stats) have come, at sizes from 320 x 240 to
 //   3840 x 2160 and in and out of fullscreen; the first touch brings the
 //   controls, and the picture makes room for them.
-// Writes OUT_DIR/phone-portrait.png and OUT_DIR/phone-landscape.png.
+// Writes OUT_DIR/phone-portrait.png, OUT_DIR/phone-landscape.png and OUT_DIR/phone-again.png.
 "use strict";
 const childProcess = require("child_process");
 const fs = require("fs");
@@ -429,6 +431,47 @@ async function phone(page) {
   }
 }
 
+// The title menu's "quit" on a phone: where the picture was, a button plays
+// again, and it starts the game anew as a fresh page does: a new page whose
+// title menu shows.
+async function quitAndPlayAgain(page) {
+  const client = await page.target().createCDPSession();
+  const fingers = new Fingers(page, client);
+  await page.setViewport(Portrait);
+  await page.goto(url, { waitUntil: "load" });
+  check(await waitForFrame(page, 400, 60), "upright: the page reaches the title menu");
+  // Up from "start" wraps round to "quit".
+  await fingers.tap("Up");
+  await frames(page, 30);
+  await fingers.tap("Enter");
+  const offered = await waitFor(() => page.evaluate(() => {
+    const button = document.getElementById("again-play");
+    return button !== null && button.getClientRects().length > 0;
+  }), 60);
+  check(offered, "after \"quit\" the page offers to play again");
+  if (!offered) return;
+  const seen = await layout(page);
+  const again = seen.buttons.find((button) => button.name === "Play again");
+  check(again !== undefined && again.height >= SmallestControl && again.width >= SmallestControl &&
+        again.left >= 0 && again.top >= 0 && again.right <= seen.viewport.width && again.bottom <= seen.viewport.height,
+        "\"Play again\" is a button of at least " + SmallestControl + " px on the page: " + JSON.stringify(again));
+  const touching = seen.buttons.filter((button) => button !== again && overlap(button, again)).map((button) => button.name);
+  check(touching.length === 0, "\"Play again\" lies over no other control" + (touching.length ? ": " + touching.join(", ") : ""));
+  check(!/[Rr]eload/.test(await page.$eval("#message", (element) => element.textContent)),
+        "nothing asks the player to reload the page");
+  await page.screenshot({ path: path.join(outDir, "phone-again.png") });
+
+  const first = await page.evaluate(() => performance.timeOrigin);
+  await Promise.all([page.waitForNavigation({ waitUntil: "load", timeout: 60000 }), page.tap("#again-play")]);
+  check(await page.evaluate((first) => performance.timeOrigin !== first, first),
+        "\"Play again\" starts the page afresh");
+  check(await waitForFrame(page, 400, 60), "after \"Play again\" the game runs to its title menu");
+  const title = await compareCanvas(page, path.join(referenceDir, "title.png"));
+  check(closeEnough(title), "after \"Play again\" the title menu shows as at a first start: " + JSON.stringify(title));
+  check(await page.evaluate(() => document.getElementById("again-play").getClientRects().length === 0),
+        "the offer to play again is gone once the game runs");
+}
+
 // Touch screens from a small phone to a large tablet, either way up: the
 // controls all on the page, none over another, the picture whole.
 async function touchScreens(page) {
@@ -498,7 +541,8 @@ async function screens(page) {
 
 (async () => {
   fs.mkdirSync(outDir, { recursive: true });
-  for (const [what, scenario] of [["a phone, by touch", phone], ["touch screens of every size", touchScreens],
+  for (const [what, scenario] of [["a phone, by touch", phone], ["a phone: quit, then play again", quitAndPlayAgain],
+                                  ["touch screens of every size", touchScreens],
                                   ["screens of every size", screens]]) {
     console.log("-- " + what);
     await withBrowser(scenario);
