@@ -3,13 +3,17 @@
 # puppeteer-core over the DevTools protocol, as the web build's page is): the
 # empty board, a replay sent with the page's form, the run's page until the
 # run is verified, and the board with it; no console errors (a content
-# security policy violation is one) (web/test/board_page_test.js). Then the
-# game's page as the board serves it at /play/: a run watched with ?replay=
-# turn for turn as the native runner plays it, replays it must not play, and
-# a game played in the page sent to the board while offline and once the
-# network is back (web/test/board_play_test.js). Builds the web page first
-# (scripts/web.sh). Leaves build/board-test/board.png, run.png, watch.png and
-# board-after-page.png.
+# security policy violation is one); the pages on a phone
+# (web/test/board_page_test.js). Then the game's page as the board serves it
+# at /play/: a run watched with ?replay= turn for turn as the native runner
+# plays it, replays it must not play, a game played in the page sent to the
+# board while offline and once the network is back, and on a phone the end
+# of a watched replay and a game's offer to the board
+# (web/test/board_play_test.js). Builds the web page first (scripts/web.sh).
+# Leaves in build/board-test/ board.png, run.png, watch.png,
+# board-after-page.png, and the phone's board-phone.png, name-phone.png,
+# run-phone.png, phone-watch-ended.png, phone-offer.png and
+# phone-offer-verified.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh

@@ -74,6 +74,17 @@
   }
   fitCanvas();
 
+  // The offer to the world board (board_client.js) lies, upright on a touch
+  // screen, in the room between the pads' rows; the picture leaves it that
+  // room by its height (index.html), kept here as it changes with its lines.
+  var boardPanel = document.getElementById("board");
+  function keepBoardRoom() {
+    var height = boardPanel.hidden ? 0 : boardPanel.getBoundingClientRect().height;
+    play.style.setProperty("--board-room", height > 0 ? Math.ceil(height) + 12 + "px" : "0px");
+    fitCanvas();  // at once, not a frame later
+  }
+  if (window.ResizeObserver) new ResizeObserver(keepBoardRoom).observe(boardPanel);
+
   // The picture goes fullscreen with the touch controls around it; the
   // pads' button also brings it back. (A phone's browser may have no
   // fullscreen for a page: then there is no button.)

@@ -16,8 +16,12 @@
 //   sent once when the network is back (one POST, none again after a reload),
 //   and the board's page lists it verified under the name typed;
 // - on a phone (390 x 844, by touch): a watched replay's end offers to play,
-//   which opens the page afresh, no replay in it, at its title menu.
-// Writes OUT_DIR/watch.png, OUT_DIR/board-after-page.png and OUT_DIR/phone-watch-ended.png.
+//   which opens the page afresh, no replay in it, at its title menu; a
+//   game's offer to the board comes, is sent and followed while every touch
+//   control stays where it was, and the offer's name field and Send button
+//   are of a finger's size.
+// Writes OUT_DIR/watch.png, OUT_DIR/board-after-page.png, OUT_DIR/phone-watch-ended.png,
+// OUT_DIR/phone-offer.png and OUT_DIR/phone-offer-verified.png.
 "use strict";
 const fs = require("fs");
 const os = require("os");
@@ -194,6 +198,30 @@ async function sending(page, browser) {
   check(errors.length === 0, "no console errors while playing and sending: " + JSON.stringify(errors));
 }
 
+// Where each shown control of the game's page is, in CSS pixels, by its name.
+async function controls(page) {
+  return page.evaluate(() => Array.from(document.querySelectorAll("button")).filter((button) =>
+    button.getClientRects().length > 0).map((button) => {
+    const r = button.getBoundingClientRect();
+    return { name: button.getAttribute("aria-label") || button.textContent.trim(), left: r.left, top: r.top,
+             width: r.width, height: r.height };
+  }));
+}
+
+const TouchControls = ["Up", "Down", "Left", "Right", "Retry", "Quit", "Enter", "Launch"];
+
+// The touch controls' places in `now` against `before`: the names of those that moved.
+function moved(before, now) {
+  return TouchControls.filter((name) => {
+    const a = before.find((control) => control.name === name);
+    const b = now.find((control) => control.name === name);
+    return !a || !b || ["left", "top", "width", "height"].some((side) => Math.abs(a[side] - b[side]) > 0.5);
+  }).map((name) => {
+    const b = now.find((control) => control.name === name);
+    return name + (b ? " (now at " + Math.round(b.left) + ", " + Math.round(b.top) + ")" : " (gone)");
+  });
+}
+
 async function box(page, selector) {
   return page.$eval(selector, (element) => {
     const r = element.getBoundingClientRect();
@@ -233,8 +261,55 @@ async function watchedOnPhone(page) {
   check(errors.length === 0, "no console errors on the phone: " + JSON.stringify(errors));
 }
 
+// A game's offer to the board on a phone: the touch controls stay where they
+// were when the offer comes, and while its status lines come.
+async function offerOnPhone(page) {
+  const errors = watchErrors(page);
+  await page.setViewport(Portrait);
+  await page.goto(boardUrl + "play/", { waitUntil: "load" });
+  await waitForFrame(page, 60, 60);
+  const before = await controls(page);
+  check(TouchControls.every((name) => before.some((control) => control.name === name)),
+        "the phone shows the touch controls: " + before.map((control) => control.name).join(", "));
+  const offered = await playShortGame(page);
+  check(offered, "on a phone a game that reached its result is offered to the board");
+  if (!offered) return;
+  let now = await controls(page);
+  let away = moved(before, now);
+  check(away.length === 0, "the offer leaves every touch control where it was" + (away.length ? ": " + away.join(", ") : ""));
+  const field = await box(page, "#board-name");
+  const send = await box(page, "#board-send");
+  check(field.height >= SmallestControl && send.height >= SmallestControl,
+        "the offer's name field and Send button are at least " + SmallestControl + " px tall: " +
+        field.height + " and " + send.height);
+  const row = await box(page, "#board");
+  const covered = now.filter((control) => control.name !== "Send" &&
+    Math.min(control.left + control.width, row.right) - Math.max(control.left, row.left) > 0.5 &&
+    Math.min(control.top + control.height, row.bottom) - Math.max(control.top, row.top) > 0.5);
+  check(row.left >= 0 && row.right <= Portrait.width + 0.5 && row.bottom <= Portrait.height + 0.5 &&
+        covered.length === 0, "the offer lies on the page, over no control: " + JSON.stringify(row) +
+        (covered.length ? ", over " + covered.map((control) => control.name).join(", ") : ""));
+  await page.screenshot({ path: path.join(outDir, "phone-offer.png") });
+
+  await page.evaluate(() => {
+    const input = document.getElementById("board-name");
+    input.value = "phone";
+    input.dispatchEvent(new Event("input"));
+  });
+  await page.tap("#board-send");
+  const verified = await waitFor(page, () => /Verified/.test(document.getElementById("board-status").textContent), 90);
+  const status = await page.$eval("#board-status", (element) => element.textContent);
+  check(verified, "on a phone the run is sent and followed until verified: " + status);
+  now = await controls(page);
+  away = moved(before, now);
+  check(away.length === 0, "with the offer's status lines come, every touch control is where it was" +
+        (away.length ? ": " + away.join(", ") : ""));
+  await page.screenshot({ path: path.join(outDir, "phone-offer-verified.png") });
+  check(errors.length === 0, "no console errors on the phone: " + JSON.stringify(errors));
+}
+
 (async () => {
-  for (const part of [watching, sending, watchedOnPhone]) {
+  for (const part of [watching, sending, watchedOnPhone, offerOnPhone]) {
     const { browser, page, close } = await openPage();
     try {
       await part(page, browser);

@@ -19,7 +19,9 @@
 // - on a phone, the title menu's "quit": a "Play again" button where the
 //   picture was, which starts the page afresh at its title menu;
 // - touch screens from 320 x 568 to 2560 x 1440, either way up: the
-//   controls all on the page and the picture whole;
+//   controls all on the page and the picture whole, also with the offer to
+//   the world board shown, which lies on the page over none of them, its
+//   field and button of a finger's size;
 // - a keyboard and a mouse: no touch controls; the picture wholly inside the
 //   page and clear of the line under it at 1024 x 768, also after the turn
 //   figures (shown only with ?stats) have come, at sizes from 320 x 240 to
@@ -82,13 +84,17 @@ async function layout(page) {
              (!full || full.contains(element));
     };
     const bar = document.getElementById("bar");
+    const offer = document.getElementById("board");
     return {
       viewport: { width: innerWidth, height: innerHeight },
       canvas: box(document.getElementById("canvas")),
       bar: shown(bar) ? box(bar) : null,
+      offer: shown(offer) ? box(offer) : null,
       buttons: Array.from(document.querySelectorAll("button")).filter(shown).map((button) =>
         Object.assign({ name: button.getAttribute("aria-label") || button.textContent.trim(),
                         element: button.tagName }, box(button))),
+      fields: Array.from(document.querySelectorAll("input")).filter(shown).map((input) =>
+        Object.assign({ name: input.getAttribute("aria-label") }, box(input))),
     };
   });
 }
@@ -134,6 +140,37 @@ function checkControls(seen, where) {
     if (overlap(a, b)) touching.push(a.name + "/" + b.name);
   }));
   check(touching.length === 0, where + ": no control lies over another" + (touching.length ? ": " + touching.join(", ") : ""));
+}
+
+// The offer to put a run on the world board, as a board's page shows it
+// after a game (web/test/board_play_test.js follows a real one), with the
+// longest of its status lines, or taken away again; once the page has laid
+// it out (it makes room for it as it comes: two frames on, that is done).
+async function showOffer(page, shown) {
+  await page.evaluate((shown) => {
+    document.getElementById("board").hidden = !shown;
+    document.getElementById("board-status").textContent =
+      shown ? "Verified: 123456 points. abcdefghi is number 1234 on the board. the run on the board" : "";
+  }, shown);
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
+// The offer on the page, over no control and clear of the picture, its
+// field and button of a finger's size.
+function checkOffer(seen, where) {
+  const o = seen.offer;
+  check(o !== null && o.left >= -0.5 && o.top >= -0.5 && o.right <= seen.viewport.width + 0.5 &&
+        o.bottom <= seen.viewport.height + 0.5, where + ": the offer lies on the page: " + JSON.stringify(o));
+  if (o === null) return;
+  const send = seen.buttons.find((button) => button.name === "Send");
+  const field = seen.fields.find((input) => input.name === "Board name");
+  check(send !== undefined && field !== undefined && send.height >= SmallestControl && field.height >= SmallestControl,
+        where + ": the offer's field and button are at least " + SmallestControl + " px tall: " +
+        JSON.stringify([field && field.height, send && send.height]));
+  const covered = seen.buttons.filter((button) => button.name !== "Send" && overlap(button, o)).map((button) => button.name);
+  if (overlap(seen.canvas, o)) covered.push("the picture");
+  check(covered.length === 0, where + ": the offer lies over no control and clear of the picture" +
+        (covered.length ? ", but not of " + covered.join(", ") : ""));
 }
 
 // ---- Touches, as the browser gets them from a touch screen: each finger
@@ -473,18 +510,26 @@ async function quitAndPlayAgain(page) {
 }
 
 // Touch screens from a small phone to a large tablet, either way up: the
-// controls all on the page, none over another, the picture whole.
+// controls all on the page, none over another, the picture whole; and so
+// with the offer to the world board shown, which lies over none of them.
 async function touchScreens(page) {
   await page.setViewport(Portrait);
   await page.goto(url, { waitUntil: "load" });
   check(await waitForFrame(page, 60, 60), "on a touch screen the page runs");
-  for (const [width, height] of [[320, 568], [390, 500], [768, 1024], [1024, 1366], [568, 320], [640, 360],
-                                 [1024, 768], [1366, 1024], [2560, 1440]]) {
+  for (const [width, height] of [[320, 568], [360, 640], [390, 500], [390, 844], [768, 1024], [1024, 1366], [568, 320],
+                                 [640, 360], [844, 390], [1024, 768], [1366, 1024], [2560, 1440]]) {
     await page.setViewport(Object.assign({}, Portrait, { width, height }));
     await sleep(300);
-    const seen = await layout(page);
-    checkControls(seen, width + " x " + height + " by touch");
-    checkPictureWhole(seen, width + " x " + height + " by touch");
+    let seen = await layout(page);
+    const where = width + " x " + height + " by touch";
+    checkControls(seen, where);
+    checkPictureWhole(seen, where);
+    await showOffer(page, true);
+    seen = await layout(page);
+    checkOffer(seen, where);
+    checkControls(seen, where + " with the offer");
+    checkPictureWhole(seen, where + " with the offer");
+    await showOffer(page, false);
   }
 }
 
