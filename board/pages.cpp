@@ -39,6 +39,23 @@ button { cursor: pointer; }
 dl { display: grid; grid-template-columns: max-content auto; gap: 0.2rem 1.2rem; }
 dt { color: #9fd0ff; }
 dd { margin: 0; white-space: pre-wrap; }
+/* A phone: the page in the screen's width, never wider. The tables keep
+   the columns a player looks for (place, name, score, retries, watch) and
+   leave the rest to a run's own page; the form's fields go one under the
+   other, as wide as the form and tall enough for a finger. */
+@media (max-width: 40rem) {
+  body { padding: 1rem 0.75rem; font-size: 14px; }
+  h1 { font-size: 1.3rem; letter-spacing: 0.2em; }
+  th, td { padding: 0.3rem 0.35rem; }
+  .stages, .date { display: none; }
+  form { padding: 0.75rem; }
+  label { display: block; margin: 0 0 0.75rem; }
+  label input { display: block; box-sizing: border-box; width: 100%; margin-top: 0.25rem; }
+  input, button { min-height: 2.75rem; }
+}
+@media (max-width: 23rem) {
+  .retries { display: none; }
+}
 )css";
 
 // Sends the chosen replay file to the API with the name, and the name's key
@@ -80,8 +97,10 @@ form.addEventListener("submit", async (event) => {
 });
 )js";
 
-std::string Cell(const std::string& text, bool name = false) {
-  return std::string(name ? "<td class=\"name\">" : "<td>") + HtmlEscaped(text) + "</td>";
+// A table's cell; `column` names its column for the style, which leaves some
+// out on a narrow screen.
+std::string Cell(const std::string& text, const char* column) {
+  return std::string("<td class=\"") + column + "\">" + HtmlEscaped(text) + "</td>";
 }
 
 std::string NameLink(const std::string& name) {
@@ -92,8 +111,8 @@ std::string NameLink(const std::string& name) {
 // does; an empty cell for a file the game cannot read.
 std::string WatchCell(const RunRecord& run, bool watchable) {
   if (!watchable) return "";
-  if (run.frames == 0) return "<td></td>";
-  return "<td><a class=\"watch\" href=\"/play/?replay=%2Fapi%2Fruns%2F" + run.id + "%2Freplay\">watch</a></td>";
+  if (run.frames == 0) return "<td class=\"watch\"></td>";
+  return "<td class=\"watch\"><a class=\"watch\" href=\"/play/?replay=%2Fapi%2Fruns%2F" + run.id + "%2Freplay\">watch</a></td>";
 }
 
 ApiResponse Html(int status, const std::string& title, const std::string& body, bool script = false,
@@ -130,7 +149,11 @@ ApiResponse TablePage(Store& store, const std::string& query, bool watchable) {
   const auto after = afterText ? BoardKeyOf(*afterText) : std::nullopt;
   const BoardPage page = after ? store.BoardAfter(*after, Rows)
                                : store.Board(Number(query, "offset", 0, 0, MostBoardOffset).value_or(0), Rows);
-  std::string body =
+  // The game's page, where a game played to its result can be sent from.
+  std::string body = watchable ? "<p class=\"play\"><a href=\"/play/\">Play Talvera</a> in this browser: a game "
+                                 "played to its result can be put on the board from there.</p>\n"
+                               : "";
+  body +=
       "<form id=\"send\"><h2>Put a run on the board</h2>"
       "<p>Choose a replay from the game's <code>replays</code> folder. The board plays it again and ranks it "
       "only if the game reaches the score the file claims.</p>"
@@ -140,14 +163,15 @@ ApiResponse TablePage(Store& store, const std::string& query, bool watchable) {
   if (page.runs.empty()) {
     body += "<p>No run is on the board yet.</p>";
   } else {
-    body += "<table><thead><tr><th>place</th><th class=\"name\">name</th><th>score</th><th>stages</th>"
-            "<th>retries</th><th>date</th>" + std::string(watchable ? "<th></th>" : "") + "</tr></thead><tbody>\n";
+    body += "<table><thead><tr><th class=\"place\">place</th><th class=\"name\">name</th><th class=\"score\">score</th>"
+            "<th class=\"stages\">stages</th><th class=\"retries\">retries</th><th class=\"date\">date</th>" +
+            std::string(watchable ? "<th class=\"watch\"></th>" : "") + "</tr></thead><tbody>\n";
     std::int64_t place = page.firstPlace;
     for (const RunRecord& run : page.runs) {
-      body += "<tr>" + Cell(std::to_string(place++)) + "<td class=\"name\">" + NameLink(run.name) + "</td>" +
-              "<td><a href=\"/runs/" + run.id + "\">" + std::to_string(run.score) + "</a></td>" +
-              Cell(std::to_string(run.stage)) + Cell(std::to_string(run.retries)) +
-              Cell(Date(run.submitted).substr(0, 10)) + WatchCell(run, watchable) + "</tr>\n";
+      body += "<tr>" + Cell(std::to_string(place++), "place") + "<td class=\"name\">" + NameLink(run.name) + "</td>" +
+              "<td class=\"score\"><a href=\"/runs/" + run.id + "\">" + std::to_string(run.score) + "</a></td>" +
+              Cell(std::to_string(run.stage), "stages") + Cell(std::to_string(run.retries), "retries") +
+              Cell(Date(run.submitted).substr(0, 10), "date") + WatchCell(run, watchable) + "</tr>\n";
     }
     body += "</tbody></table>";
     if (page.firstPlace > 1) {
@@ -211,16 +235,18 @@ ApiResponse NamePage(Store& store, const std::string& name, bool watchable) {
   const auto place = store.PlaceOf(name);
   std::string body = "<h2>The runs of <span class=\"name\">" + HtmlEscaped(name) + "</span></h2><p class=\"place\">" +
                      (place ? "Place " + std::to_string(*place) + " on the board." : "Not on the board yet.") +
-                     "</p><table><thead><tr><th>score</th><th>stages</th><th>retries</th><th>status</th>"
-                     "<th>date</th>" + (watchable ? "<th></th>" : "") + "</tr></thead><tbody>\n";
+                     "</p><table><thead><tr><th class=\"score\">score</th><th class=\"stages\">stages</th>"
+                     "<th class=\"retries\">retries</th><th class=\"status\">status</th><th class=\"date\">date</th>" +
+                     (watchable ? "<th class=\"watch\"></th>" : "") + "</tr></thead><tbody>\n";
   for (const RunRecord& run : runs) {
     const std::string status(StatusText(run.status));
     // A score only where the game was played to it; a claim is no score.
     const bool reached = run.status == RunStatus::Verified || run.played;
     const auto shown = [reached](std::int32_t value) { return reached ? std::to_string(value) : std::string("–"); };
-    body += "<tr><td><a href=\"/runs/" + run.id + "\">" + shown(run.score) + "</a></td>" + Cell(shown(run.stage)) +
-            Cell(shown(run.retries)) + "<td class=\"status-" + status + "\">" + status + "</td>" +
-            Cell(Date(run.submitted).substr(0, 10)) + WatchCell(run, watchable) + "</tr>\n";
+    body += "<tr><td class=\"score\"><a href=\"/runs/" + run.id + "\">" + shown(run.score) + "</a></td>" +
+            Cell(shown(run.stage), "stages") + Cell(shown(run.retries), "retries") + "<td class=\"status status-" +
+            status + "\">" + status + "</td>" + Cell(Date(run.submitted).substr(0, 10), "date") +
+            WatchCell(run, watchable) + "</tr>\n";
   }
   body += "</tbody></table>";
   return Html(200, "The runs of " + name, body);

@@ -10,14 +10,16 @@
 # a reload, brings the saves of earlier versions over, says when a store
 # fails and follows a game controller (web/test/browser_test.js); on a phone,
 # a whole game is played by its touch controls and the picture keeps clear of
-# them, upright and sideways, and on every screen size the picture stays
-# whole (web/test/touch_test.js); after one visit the page plays offline from
-# a folder of the site, and a newer version replaces the old one whole
-# (web/test/offline_test.js).
+# them, upright and sideways, the title menu's "quit" offers to play again,
+# and on every screen size the picture stays whole and the offer to the
+# world board lies clear of the controls (web/test/touch_test.js); after one
+# visit the page plays offline from a folder of the site, and a newer
+# version replaces the old one whole (web/test/offline_test.js).
 # Builds what it needs first (scripts/web.sh).
 # Leaves in build-web/test/ page.png, a picture of the page at the title menu
 # (with --readme, also copied to docs/web-page.png for the README),
-# phone-portrait.png and phone-landscape.png, the page on a phone.
+# phone-portrait.png, phone-landscape.png and phone-again.png, the page on a
+# phone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 readme=false

@@ -2,8 +2,9 @@
 // (what the title needs before the start, the rest while the title shows),
 // keeps the two data files in IndexedDB, fits the canvas to the room it has,
 // offers touch controls on a touch screen, starts the sound at the first key,
-// click or touch, keeps the game for offline play (service_worker.js) and
-// reports the turn cost.
+// click or touch, keeps the game for offline play (service_worker.js),
+// offers to play again where the game's window would close, and reports the
+// turn cost.
 "use strict";
 
 (function () {
@@ -72,6 +73,17 @@
     document.addEventListener("fullscreenchange", fitCanvas);
   }
   fitCanvas();
+
+  // The offer to the world board (board_client.js) lies, upright on a touch
+  // screen, in the room between the pads' rows; the picture leaves it that
+  // room by its height (index.html), kept here as it changes with its lines.
+  var boardPanel = document.getElementById("board");
+  function keepBoardRoom() {
+    var height = boardPanel.hidden ? 0 : boardPanel.getBoundingClientRect().height;
+    play.style.setProperty("--board-room", height > 0 ? Math.ceil(height) + 12 + "px" : "0px");
+    fitCanvas();  // at once, not a frame later
+  }
+  if (window.ResizeObserver) new ResizeObserver(keepBoardRoom).observe(boardPanel);
 
   // The picture goes fullscreen with the touch controls around it; the
   // pads' button also brings it back. (A phone's browser may have no
@@ -448,6 +460,11 @@
   // Stores run one at a time; one asked for while another runs follows it,
   // with the files as they are then. Every store ends, in time at the latest.
   var storing = false, storeAgain = false;
+  var storesDone = [];  // what waits for the stores under way to end
+  function storesEnded() {
+    if (!storing) return Promise.resolve();
+    return new Promise(function (resolve) { storesDone.push(resolve); });
+  }
   function storeDataFiles() {
     if (storing) {
       storeAgain = true;
@@ -467,7 +484,9 @@
       if (storeAgain) {
         storeAgain = false;
         storeDataFiles();
+        return;
       }
+      storesDone.splice(0).forEach(function (resolve) { resolve(); });
     });
   }
 
@@ -636,6 +655,32 @@
   });
   var laterFiles = null;
 
+  // ---- Where the game's window would close: the page offers to play
+  // again. Playing again is opening the page afresh, without a replay to
+  // watch: the game starts as from a first load (its saves read back from
+  // the browser, once the stores under way have ended), and nothing of the
+  // game before, no timer, sound or listener, is left to run beside it.
+  var ended = document.getElementById("ended");
+  var endedText = document.getElementById("ended-text");
+  var againPlay = document.getElementById("again-play");
+  var againWatch = document.getElementById("again-watch");
+  function offerToPlayAgain(text, playLabel, watchAgain) {
+    endedText.textContent = text;
+    againPlay.textContent = playLabel;
+    againWatch.hidden = !watchAgain;
+    if (watchAgain) againWatch.href = watchAgain;
+    ended.hidden = false;
+    againPlay.focus();
+  }
+  againPlay.addEventListener("click", function () {
+    againPlay.disabled = true;
+    storesEnded().then(function () { location.assign(watch.playUrl()); });
+  });
+  // The key held when the game ended (Enter on "quit") does not play again by repeating.
+  againPlay.addEventListener("keydown", function (event) {
+    if (event.repeat) event.preventDefault();
+  });
+
   // ---- A replay to watch (watch.js): the game is started with --replay and
   // plays it as `talvera --replay` does; one it cannot read it reports, and
   // goes on to its title.
@@ -733,6 +778,7 @@
     onReplayEnded: function () {
       root.classList.remove("watching");
       watch.end();
+      offerToPlayAgain("The replay has ended.", "Play", location.href);
     },
     onReplayRefused: function (text) {
       root.classList.remove("watching");
@@ -742,9 +788,9 @@
       if (window.talveraBoard) window.talveraBoard.rankingName(name);
     },
     onGameEnded: function () {
-      // A watched replay that ends says so itself (watch.js).
+      // A watched replay that ends has said so already.
       if (watch.ended) return;
-      setNotice("end", "The game has ended. Reload the page to play again.");
+      offerToPlayAgain("The game has ended.", "Play again", null);
     },
     setStatus: function (text) {
       if (text) statusText.textContent = text;

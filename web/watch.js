@@ -3,7 +3,8 @@
 // and the "Watch a replay" button plays a file the player picks (kept for
 // this tab, then the page opens again with ?replay-file). The game reads the
 // file itself: one it cannot read is shown with the game's own one-line
-// message, and the title menu comes up as usual. With ?trace the page lists
+// message, and the title menu comes up as usual. After the replay, the page
+// offers to play, or to watch it again (page.js). With ?trace the page lists
 // the watched turns in talveraWatch.turns (for the tests).
 "use strict";
 
@@ -75,13 +76,13 @@
   };
 
   // The page as it is without a replay: the title menu.
-  function playUrl() {
+  watch.playUrl = function () {
     var rest = new URLSearchParams(location.search);
     rest.delete("replay");
     rest.delete("replay-file");
     var query = rest.toString();
     return location.pathname + (query ? "?" + query : "");
-  }
+  };
 
   // ---- The button that picks a file, in the line under the picture.
   var bar = document.getElementById("bar");
@@ -124,19 +125,5 @@
   };
   watch.end = function () {
     watch.ended = true;
-    var line = document.createElement("div");
-    line.id = "watch-end";
-    line.appendChild(document.createTextNode("The replay has ended. "));
-    var again = document.createElement("a");
-    again.href = location.href;
-    again.textContent = "Watch it again";
-    var play = document.createElement("a");
-    play.href = playUrl();
-    play.textContent = "Play";
-    line.appendChild(again);
-    line.appendChild(document.createTextNode(" · "));
-    line.appendChild(play);
-    var message = document.getElementById("message");
-    message.parentNode.insertBefore(line, message);
   };
 })();

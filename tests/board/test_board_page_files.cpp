@@ -1,9 +1,11 @@
 // The game's web page as the board serves it at /play/: only the page's own
 // files and the assets its files.json lists, whatever a request names; each
 // with its kind and a hash to ask again with; and a "watch" link on the
-// board's pages only when there is a page to watch in.
+// board's pages, and a link to the game on its front page, only when there
+// is a page to watch and play in.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "board/api.h"
 #include "board/page_files.h"
 #include "board/store.h"
+#include "board/worker.h"
 #include "tests/board/board_fixture.h"
 #include "tests/test_support.h"
 
@@ -118,6 +121,7 @@ TEST_F(BoardPage, EveryRunCanBeWatchedWhenThereIsAPage) {
   const std::string watch = "/play/?replay=%2Fapi%2Fruns%2F" + id + "%2Freplay";
 
   EXPECT_EQ(Get(bare, "/play/").status, 404);
+  EXPECT_EQ(Get(bare, "/").body.find("/play/"), std::string::npos);
   EXPECT_EQ(Get(bare, "/runs/" + id).body.find("/play/"), std::string::npos);
   EXPECT_EQ(Get(bare, "/names/ann").body.find("/play/"), std::string::npos);
 
@@ -126,6 +130,24 @@ TEST_F(BoardPage, EveryRunCanBeWatchedWhenThereIsAPage) {
   board::Api api(*store, options);
   EXPECT_NE(Get(api, "/runs/" + id).body.find("href=\"" + watch + "\""), std::string::npos);
   EXPECT_NE(Get(api, "/names/ann").body.find("href=\"" + watch + "\""), std::string::npos);
+}
+
+// The front page links the game itself when the board serves it, on an
+// empty board too: a newcomer finds the game there.
+TEST_F(BoardPage, TheFrontPageLinksTheGameWhenThereIsAPage) {
+  board::Api bare(*store, board::ApiOptions{});
+  EXPECT_EQ(Get(bare, "/").body.find("href=\"/play/\""), std::string::npos);
+  board::ApiOptions options;
+  options.page = board::PageFiles::Load("page");
+  board::Api api(*store, options);
+  EXPECT_NE(Get(api, "/").body.find("href=\"/play/\""), std::string::npos);
+  const auto sent = api.Handle(board::ApiRequest{"POST", "/api/runs?name=ann", ShortGameReplay(), "", "", "192.0.2.1"});
+  ASSERT_EQ(sent.status, 202);
+  const std::atomic<bool> stop{false};
+  board::RunWorker(*store, board::WorkerOptions{}, stop, true);
+  const auto listed = Get(api, "/");
+  ASSERT_NE(listed.body.find("<tbody>"), std::string::npos) << listed.body;
+  EXPECT_NE(listed.body.find("href=\"/play/\""), std::string::npos);
 }
 
 }  // namespace

@@ -1,25 +1,34 @@
 // The game's page as the world board serves it (/play/), in Debian's
 // Chromium, headless:
-//   node board_play_test.js BOARD_URL RUN_ID NATIVE_TRACE DAMAGED_ID OUT_DIR
+//   node board_play_test.js BOARD_URL RUN_ID NATIVE_TRACE OUT_DIR
 // RUN_ID is a verified run on the board; NATIVE_TRACE the native runner's
-// --trace of its replay; DAMAGED_ID a run whose file is no replay.
+// --trace of its replay.
 // Checks:
 // - watching: /play/?replay=<the run's replay> plays it to its end, four
 //   times as fast after Tab, with the very turns of the native runner (the
 //   page's trace hook against the runner's trace); a replay of another site,
-//   a missing one and a damaged one are never played: the page says why in
-//   one line and the title menu comes up; the board's run page links to it;
+//   a missing one and a damaged one (a file picked with the page's own
+//   button: the board keeps no file that is no replay) are never played: the
+//   page says why in one line and the title menu comes up; the board's run
+//   page links to it;
 // - sending: a game played in the page to its result is offered to the
 //   board; sent while the network is cut off, it waits in the browser and is
 //   sent once when the network is back (one POST, none again after a reload),
-//   and the board's page lists it verified under the name typed.
-// Writes OUT_DIR/watch.png and OUT_DIR/board-after-page.png.
+//   and the board's page lists it verified under the name typed;
+// - on a phone (390 x 844, by touch): a watched replay's end offers to play,
+//   which opens the page afresh, no replay in it, at its title menu; a
+//   game's offer to the board comes, is sent and followed while every touch
+//   control stays where it was, and the offer's name field and Send button
+//   are of a finger's size.
+// Writes OUT_DIR/watch.png, OUT_DIR/board-after-page.png, OUT_DIR/phone-watch-ended.png,
+// OUT_DIR/phone-offer.png and OUT_DIR/phone-offer-verified.png.
 "use strict";
 const fs = require("fs");
+const os = require("os");
 const path = require("path");
 const { openPage, framesShown, waitForFrame, sleep } = require("./page_driver");
 
-const [boardUrl, runId, nativeTrace, damagedId, outDir] = process.argv.slice(2);
+const [boardUrl, runId, nativeTrace, outDir] = process.argv.slice(2);
 const failures = [];
 function check(ok, what) {
   console.log((ok ? "ok   " : "FAIL ") + what);
@@ -27,6 +36,9 @@ function check(ok, what) {
 }
 
 const TraceFields = ["Scene", "StageNumber", "Score", "RetryCount", "PaddleX", "BallX", "BallY"];
+const Portrait = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
+// A finger's reach, in CSS pixels.
+const SmallestControl = 44;
 
 function nativeTurns() {
   return fs.readFileSync(nativeTrace, "utf8").split("\n").filter((line) => line.trim()).map((line) => {
@@ -90,7 +102,6 @@ async function watching(page) {
   const refusals = [
     ["https://example.com/a.replay", /own site/],
     ["/api/runs/" + "0".repeat(64) + "/replay", /404/],
-    ["/api/runs/" + damagedId + "/replay", /^\/watched\/replay: line 1: /],
   ];
   for (const [source, said] of refusals) {
     await page.goto(boardUrl + "play/?replay=" + encodeURIComponent(source), { waitUntil: "load" });
@@ -98,6 +109,20 @@ async function watching(page) {
     const message = await page.$eval("#message", (element) => element.textContent);
     check(title && said.test(message) && !message.includes("\n"),
           "a replay from " + source.slice(0, 40) + " is not played, the title comes up, one line says why: " + message);
+  }
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "talvera-damaged-"));
+  try {
+    const damaged = path.join(folder, "damaged.replay");
+    fs.writeFileSync(damaged, "talvera replay, damaged\n");
+    await page.goto(boardUrl + "play/", { waitUntil: "load" });
+    await Promise.all([page.waitForNavigation({ waitUntil: "load" }),
+                       page.$("#bar input[type=file]").then((chooser) => chooser.uploadFile(damaged))]);
+    const title = await waitForFrame(page, 300, 60);
+    const message = await page.$eval("#message", (element) => element.textContent);
+    check(title && /^\/watched\/damaged\.replay: line 1: /.test(message) && !message.includes("\n"),
+          "a damaged replay picked in the page is not played, the title comes up, one line says why: " + message);
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
   }
 
   await page.goto(boardUrl + "runs/" + runId, { waitUntil: "load" });
@@ -173,8 +198,118 @@ async function sending(page, browser) {
   check(errors.length === 0, "no console errors while playing and sending: " + JSON.stringify(errors));
 }
 
+// Where each shown control of the game's page is, in CSS pixels, by its name.
+async function controls(page) {
+  return page.evaluate(() => Array.from(document.querySelectorAll("button")).filter((button) =>
+    button.getClientRects().length > 0).map((button) => {
+    const r = button.getBoundingClientRect();
+    return { name: button.getAttribute("aria-label") || button.textContent.trim(), left: r.left, top: r.top,
+             width: r.width, height: r.height };
+  }));
+}
+
+const TouchControls = ["Up", "Down", "Left", "Right", "Retry", "Quit", "Enter", "Launch"];
+
+// The touch controls' places in `now` against `before`: the names of those that moved.
+function moved(before, now) {
+  return TouchControls.filter((name) => {
+    const a = before.find((control) => control.name === name);
+    const b = now.find((control) => control.name === name);
+    return !a || !b || ["left", "top", "width", "height"].some((side) => Math.abs(a[side] - b[side]) > 0.5);
+  }).map((name) => {
+    const b = now.find((control) => control.name === name);
+    return name + (b ? " (now at " + Math.round(b.left) + ", " + Math.round(b.top) + ")" : " (gone)");
+  });
+}
+
+async function box(page, selector) {
+  return page.$eval(selector, (element) => {
+    const r = element.getBoundingClientRect();
+    return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+  });
+}
+
+// A watched replay's end on a phone: "Play" where the picture was,
+// which opens the game's page afresh, no replay in it, at its title menu.
+async function watchedOnPhone(page) {
+  const errors = watchErrors(page);
+  await page.setViewport(Portrait);
+  const replay = "/api/runs/" + runId + "/replay";
+  await page.goto(boardUrl + "play/?replay=" + encodeURIComponent(replay), { waitUntil: "load" });
+  check(await waitForFrame(page, 30, 60), "on a phone the watched replay starts");
+  await page.keyboard.down("Tab");
+  await sleep(80);
+  await page.keyboard.up("Tab");
+  const ended = await waitFor(page, () => window.talveraWatch.ended, 120);
+  check(ended, "on a phone the replay plays to its end");
+  const offered = ended && await waitFor(page, () => {
+    const button = document.getElementById("again-play");
+    return button !== null && button.getClientRects().length > 0;
+  }, 30);
+  check(offered, "a watched replay's end offers to play");
+  if (!offered) return;
+  const again = await box(page, "#again-play");
+  check(again.height >= SmallestControl && again.left >= 0 && again.right <= Portrait.width &&
+        again.bottom <= Portrait.height, "\"Play\" is a button of a finger's size on the page: " + JSON.stringify(again));
+  await page.screenshot({ path: path.join(outDir, "phone-watch-ended.png") });
+  await Promise.all([page.waitForNavigation({ waitUntil: "load", timeout: 60000 }), page.tap("#again-play")]);
+  check(new URL(page.url()).pathname === "/play/" && !new URL(page.url()).searchParams.has("replay"),
+        "\"Play\" opens the game's page without the replay: " + page.url());
+  check(await waitForFrame(page, 400, 60) && await page.evaluate(() => window.talveraWatch.replay === null &&
+                                                                   !document.documentElement.classList.contains("watching")),
+        "after \"Play\" a game of the player's own runs to its title menu");
+  check(errors.length === 0, "no console errors on the phone: " + JSON.stringify(errors));
+}
+
+// A game's offer to the board on a phone: the touch controls stay where they
+// were when the offer comes, and while its status lines come.
+async function offerOnPhone(page) {
+  const errors = watchErrors(page);
+  await page.setViewport(Portrait);
+  await page.goto(boardUrl + "play/", { waitUntil: "load" });
+  await waitForFrame(page, 60, 60);
+  const before = await controls(page);
+  check(TouchControls.every((name) => before.some((control) => control.name === name)),
+        "the phone shows the touch controls: " + before.map((control) => control.name).join(", "));
+  const offered = await playShortGame(page);
+  check(offered, "on a phone a game that reached its result is offered to the board");
+  if (!offered) return;
+  let now = await controls(page);
+  let away = moved(before, now);
+  check(away.length === 0, "the offer leaves every touch control where it was" + (away.length ? ": " + away.join(", ") : ""));
+  const field = await box(page, "#board-name");
+  const send = await box(page, "#board-send");
+  check(field.height >= SmallestControl && send.height >= SmallestControl,
+        "the offer's name field and Send button are at least " + SmallestControl + " px tall: " +
+        field.height + " and " + send.height);
+  const row = await box(page, "#board");
+  const covered = now.filter((control) => control.name !== "Send" &&
+    Math.min(control.left + control.width, row.right) - Math.max(control.left, row.left) > 0.5 &&
+    Math.min(control.top + control.height, row.bottom) - Math.max(control.top, row.top) > 0.5);
+  check(row.left >= 0 && row.right <= Portrait.width + 0.5 && row.bottom <= Portrait.height + 0.5 &&
+        covered.length === 0, "the offer lies on the page, over no control: " + JSON.stringify(row) +
+        (covered.length ? ", over " + covered.map((control) => control.name).join(", ") : ""));
+  await page.screenshot({ path: path.join(outDir, "phone-offer.png") });
+
+  await page.evaluate(() => {
+    const input = document.getElementById("board-name");
+    input.value = "phone";
+    input.dispatchEvent(new Event("input"));
+  });
+  await page.tap("#board-send");
+  const verified = await waitFor(page, () => /Verified/.test(document.getElementById("board-status").textContent), 90);
+  const status = await page.$eval("#board-status", (element) => element.textContent);
+  check(verified, "on a phone the run is sent and followed until verified: " + status);
+  now = await controls(page);
+  away = moved(before, now);
+  check(away.length === 0, "with the offer's status lines come, every touch control is where it was" +
+        (away.length ? ": " + away.join(", ") : ""));
+  await page.screenshot({ path: path.join(outDir, "phone-offer-verified.png") });
+  check(errors.length === 0, "no console errors on the phone: " + JSON.stringify(errors));
+}
+
 (async () => {
-  for (const part of [watching, sending]) {
+  for (const part of [watching, sending, watchedOnPhone, offerOnPhone]) {
     const { browser, page, close } = await openPage();
     try {
       await part(page, browser);

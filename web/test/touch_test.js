@@ -16,14 +16,18 @@
 //   nothing, Right and Launch held together both act, Retry and Quit answer
 //   the prompt after a lost ball, and the replay the game kept plays the same
 //   score with the same retry in the native runner (a touch is the key);
+// - on a phone, the title menu's "quit": a "Play again" button where the
+//   picture was, which starts the page afresh at its title menu;
 // - touch screens from 320 x 568 to 2560 x 1440, either way up: the
-//   controls all on the page and the picture whole;
+//   controls all on the page and the picture whole, also with the offer to
+//   the world board shown, which lies on the page over none of them, its
+//   field and button of a finger's size;
 // - a keyboard and a mouse: no touch controls; the picture wholly inside the
 //   page and clear of the line under it at 1024 x 768, also after the turn
 //   figures (shown only with ?stats) have come, at sizes from 320 x 240 to
 //   3840 x 2160 and in and out of fullscreen; the first touch brings the
 //   controls, and the picture makes room for them.
-// Writes OUT_DIR/phone-portrait.png and OUT_DIR/phone-landscape.png.
+// Writes OUT_DIR/phone-portrait.png, OUT_DIR/phone-landscape.png and OUT_DIR/phone-again.png.
 "use strict";
 const childProcess = require("child_process");
 const fs = require("fs");
@@ -80,13 +84,17 @@ async function layout(page) {
              (!full || full.contains(element));
     };
     const bar = document.getElementById("bar");
+    const offer = document.getElementById("board");
     return {
       viewport: { width: innerWidth, height: innerHeight },
       canvas: box(document.getElementById("canvas")),
       bar: shown(bar) ? box(bar) : null,
+      offer: shown(offer) ? box(offer) : null,
       buttons: Array.from(document.querySelectorAll("button")).filter(shown).map((button) =>
         Object.assign({ name: button.getAttribute("aria-label") || button.textContent.trim(),
                         element: button.tagName }, box(button))),
+      fields: Array.from(document.querySelectorAll("input")).filter(shown).map((input) =>
+        Object.assign({ name: input.getAttribute("aria-label") }, box(input))),
     };
   });
 }
@@ -132,6 +140,37 @@ function checkControls(seen, where) {
     if (overlap(a, b)) touching.push(a.name + "/" + b.name);
   }));
   check(touching.length === 0, where + ": no control lies over another" + (touching.length ? ": " + touching.join(", ") : ""));
+}
+
+// The offer to put a run on the world board, as a board's page shows it
+// after a game (web/test/board_play_test.js follows a real one), with the
+// longest of its status lines, or taken away again; once the page has laid
+// it out (it makes room for it as it comes: two frames on, that is done).
+async function showOffer(page, shown) {
+  await page.evaluate((shown) => {
+    document.getElementById("board").hidden = !shown;
+    document.getElementById("board-status").textContent =
+      shown ? "Verified: 123456 points. abcdefghi is number 1234 on the board. the run on the board" : "";
+  }, shown);
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
+// The offer on the page, over no control and clear of the picture, its
+// field and button of a finger's size.
+function checkOffer(seen, where) {
+  const o = seen.offer;
+  check(o !== null && o.left >= -0.5 && o.top >= -0.5 && o.right <= seen.viewport.width + 0.5 &&
+        o.bottom <= seen.viewport.height + 0.5, where + ": the offer lies on the page: " + JSON.stringify(o));
+  if (o === null) return;
+  const send = seen.buttons.find((button) => button.name === "Send");
+  const field = seen.fields.find((input) => input.name === "Board name");
+  check(send !== undefined && field !== undefined && send.height >= SmallestControl && field.height >= SmallestControl,
+        where + ": the offer's field and button are at least " + SmallestControl + " px tall: " +
+        JSON.stringify([field && field.height, send && send.height]));
+  const covered = seen.buttons.filter((button) => button.name !== "Send" && overlap(button, o)).map((button) => button.name);
+  if (overlap(seen.canvas, o)) covered.push("the picture");
+  check(covered.length === 0, where + ": the offer lies over no control and clear of the picture" +
+        (covered.length ? ", but not of " + covered.join(", ") : ""));
 }
 
 // ---- Touches, as the browser gets them from a touch screen: each finger
@@ -429,19 +468,68 @@ async function phone(page) {
   }
 }
 
+// The title menu's "quit" on a phone: where the picture was, a button plays
+// again, and it starts the game anew as a fresh page does: a new page whose
+// title menu shows.
+async function quitAndPlayAgain(page) {
+  const client = await page.target().createCDPSession();
+  const fingers = new Fingers(page, client);
+  await page.setViewport(Portrait);
+  await page.goto(url, { waitUntil: "load" });
+  check(await waitForFrame(page, 400, 60), "upright: the page reaches the title menu");
+  // Up from "start" wraps round to "quit".
+  await fingers.tap("Up");
+  await frames(page, 30);
+  await fingers.tap("Enter");
+  const offered = await waitFor(() => page.evaluate(() => {
+    const button = document.getElementById("again-play");
+    return button !== null && button.getClientRects().length > 0;
+  }), 60);
+  check(offered, "after \"quit\" the page offers to play again");
+  if (!offered) return;
+  const seen = await layout(page);
+  const again = seen.buttons.find((button) => button.name === "Play again");
+  check(again !== undefined && again.height >= SmallestControl && again.width >= SmallestControl &&
+        again.left >= 0 && again.top >= 0 && again.right <= seen.viewport.width && again.bottom <= seen.viewport.height,
+        "\"Play again\" is a button of at least " + SmallestControl + " px on the page: " + JSON.stringify(again));
+  const touching = seen.buttons.filter((button) => button !== again && overlap(button, again)).map((button) => button.name);
+  check(touching.length === 0, "\"Play again\" lies over no other control" + (touching.length ? ": " + touching.join(", ") : ""));
+  check(!/[Rr]eload/.test(await page.$eval("#message", (element) => element.textContent)),
+        "nothing asks the player to reload the page");
+  await page.screenshot({ path: path.join(outDir, "phone-again.png") });
+
+  const first = await page.evaluate(() => performance.timeOrigin);
+  await Promise.all([page.waitForNavigation({ waitUntil: "load", timeout: 60000 }), page.tap("#again-play")]);
+  check(await page.evaluate((first) => performance.timeOrigin !== first, first),
+        "\"Play again\" starts the page afresh");
+  check(await waitForFrame(page, 400, 60), "after \"Play again\" the game runs to its title menu");
+  const title = await compareCanvas(page, path.join(referenceDir, "title.png"));
+  check(closeEnough(title), "after \"Play again\" the title menu shows as at a first start: " + JSON.stringify(title));
+  check(await page.evaluate(() => document.getElementById("again-play").getClientRects().length === 0),
+        "the offer to play again is gone once the game runs");
+}
+
 // Touch screens from a small phone to a large tablet, either way up: the
-// controls all on the page, none over another, the picture whole.
+// controls all on the page, none over another, the picture whole; and so
+// with the offer to the world board shown, which lies over none of them.
 async function touchScreens(page) {
   await page.setViewport(Portrait);
   await page.goto(url, { waitUntil: "load" });
   check(await waitForFrame(page, 60, 60), "on a touch screen the page runs");
-  for (const [width, height] of [[320, 568], [390, 500], [768, 1024], [1024, 1366], [568, 320], [640, 360],
-                                 [1024, 768], [1366, 1024], [2560, 1440]]) {
+  for (const [width, height] of [[320, 568], [360, 640], [390, 500], [390, 844], [768, 1024], [1024, 1366], [568, 320],
+                                 [640, 360], [844, 390], [1024, 768], [1366, 1024], [2560, 1440]]) {
     await page.setViewport(Object.assign({}, Portrait, { width, height }));
     await sleep(300);
-    const seen = await layout(page);
-    checkControls(seen, width + " x " + height + " by touch");
-    checkPictureWhole(seen, width + " x " + height + " by touch");
+    let seen = await layout(page);
+    const where = width + " x " + height + " by touch";
+    checkControls(seen, where);
+    checkPictureWhole(seen, where);
+    await showOffer(page, true);
+    seen = await layout(page);
+    checkOffer(seen, where);
+    checkControls(seen, where + " with the offer");
+    checkPictureWhole(seen, where + " with the offer");
+    await showOffer(page, false);
   }
 }
 
@@ -498,7 +586,8 @@ async function screens(page) {
 
 (async () => {
   fs.mkdirSync(outDir, { recursive: true });
-  for (const [what, scenario] of [["a phone, by touch", phone], ["touch screens of every size", touchScreens],
+  for (const [what, scenario] of [["a phone, by touch", phone], ["a phone: quit, then play again", quitAndPlayAgain],
+                                  ["touch screens of every size", touchScreens],
                                   ["screens of every size", screens]]) {
     console.log("-- " + what);
     await withBrowser(scenario);
