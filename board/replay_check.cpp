@@ -134,6 +134,12 @@ bool CloseAllBut(int out) {
 // forked from a main thread): brk for its heap, an anonymous mapping for a
 // large block (the game's state is one) and its unmapping. Nothing may be
 // mapped executable.
+// An argument's condition with every field named: libseccomp's SCMP_An
+// macros leave the second datum out, which clang rejects under our warnings.
+scmp_arg_cmp Arg(unsigned index, scmp_compare op, scmp_datum_t first, scmp_datum_t second = 0) {
+  return scmp_arg_cmp{index, op, first, second};
+}
+
 bool LoadFilter(int out) {
   scmp_filter_ctx filter = ::seccomp_init(SCMP_ACT_KILL_PROCESS);
   if (filter == nullptr) return false;
@@ -144,10 +150,10 @@ bool LoadFilter(int out) {
   // no_new_privs is the child's own step before this, not the library's.
   bool made = ::seccomp_attr_set(filter, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS) == 0 &&
               ::seccomp_attr_set(filter, SCMP_FLTATR_CTL_NNP, 0) == 0 &&
-              allow(SCMP_SYS(write), SCMP_A0(SCMP_CMP_EQ, pipe)) && allow(SCMP_SYS(exit_group)) &&
+              allow(SCMP_SYS(write), Arg(0, SCMP_CMP_EQ, pipe)) && allow(SCMP_SYS(exit_group)) &&
               allow(SCMP_SYS(brk)) &&
-              allow(SCMP_SYS(mmap), SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0),
-                    SCMP_A3(SCMP_CMP_MASKED_EQ, MAP_ANONYMOUS, MAP_ANONYMOUS)) &&
+              allow(SCMP_SYS(mmap), Arg(2, SCMP_CMP_MASKED_EQ, PROT_EXEC, 0),
+                    Arg(3, SCMP_CMP_MASKED_EQ, MAP_ANONYMOUS, MAP_ANONYMOUS)) &&
               allow(SCMP_SYS(munmap));
   if (Sanitized) {
     // The sanitizers' runtime maps its own memory (anonymous, as above), and
@@ -161,11 +167,11 @@ bool LoadFilter(int out) {
     // such pipes alone. As the child ends, the runtime asks where its signal
     // stack is, changing nothing.
     for (const int advice : {MADV_NOHUGEPAGE, MADV_DONTDUMP, MADV_DONTNEED}) {
-      made = made && allow(SCMP_SYS(madvise), SCMP_A2(SCMP_CMP_EQ, static_cast<scmp_datum_t>(advice)));
+      made = made && allow(SCMP_SYS(madvise), Arg(2, SCMP_CMP_EQ, static_cast<scmp_datum_t>(advice)));
     }
-    made = made && allow(SCMP_SYS(pipe2), SCMP_A1(SCMP_CMP_EQ, 0)) &&
-           allow(SCMP_SYS(write), SCMP_A0(SCMP_CMP_GT, 2)) && allow(SCMP_SYS(close), SCMP_A0(SCMP_CMP_GT, 2)) &&
-           allow(SCMP_SYS(sigaltstack), SCMP_A0(SCMP_CMP_EQ, 0));
+    made = made && allow(SCMP_SYS(pipe2), Arg(1, SCMP_CMP_EQ, 0)) &&
+           allow(SCMP_SYS(write), Arg(0, SCMP_CMP_GT, 2)) && allow(SCMP_SYS(close), Arg(0, SCMP_CMP_GT, 2)) &&
+           allow(SCMP_SYS(sigaltstack), Arg(0, SCMP_CMP_EQ, 0));
   }
   made = made && ::seccomp_load(filter) == 0;
   ::seccomp_release(filter);
