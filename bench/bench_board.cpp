@@ -30,6 +30,7 @@
 #include "board/replay_check.h"
 #include "board/worker.h"
 #include "board/http_server.h"
+#include "board/sql_store.h"
 #include "board/store.h"
 #include "tests/board/board_fixture.h"
 #include "platform/inspect.h"
@@ -52,7 +53,8 @@ std::unique_ptr<board::Store> FreshStore(bool postgres, std::string& folder) {
   if (postgres) {
     pqxx::connection connection(PostgresUrl());
     pqxx::work work(connection);
-    work.exec("DROP TABLE IF EXISTS board_version, refusals, score_counts, band_counts, totals, best, jobs, runs, names");
+    work.exec("DROP TABLE IF EXISTS board_version, refusals, ranked_counts, ranked_bands, ranked_totals, ranked, splits, "
+              "totals, best, jobs, runs, names");
     work.commit();
     return board::OpenPostgresStore(PostgresUrl(), 4);
   }
@@ -64,28 +66,45 @@ std::unique_ptr<board::Store> FreshStore(bool postgres, std::string& folder) {
 
 // `count` verified runs under `count` names, each its name's best, written
 // straight into the tables.
+// The boards the filled store holds, each of every name: the whole game's
+// for all time and for today, and the first stage's by points.
+const board::BoardSpec FilledBoards[] = {
+    board::BoardSpec{},
+    board::BoardSpec{board::BoardKind::Game, 0, board::Period::Day, board::NowMilliseconds()},
+    board::BoardSpec{board::BoardKind::StagePoints, 1, board::Period::All, 0},
+};
+
 void Fill(bool postgres, const std::string& folder, long count) {
-  const char* insert =
+  std::string insert =
       "INSERT INTO names (name, key_hash, claimed) SELECT 'n' || i, 'h', 0 FROM series;"
-      "INSERT INTO runs (id, name, replay, status, reason, score, stage, retries, frames, submitted)"
-      " SELECT 'r' || i, 'n' || i, 'x', 1, '', ((i % 100000) * 7919) % 100000, 11, i % 7, 100000, i FROM series;"
-      "INSERT INTO best (name, run_id, score, retries, submitted)"
-      " SELECT 'n' || i, 'r' || i, ((i % 100000) * 7919) % 100000, i % 7, i FROM series;"
-      "UPDATE totals SET names = (SELECT COUNT(*) FROM best);"
-      "INSERT INTO score_counts (score, names) SELECT score, COUNT(*) FROM best GROUP BY score;"
-      "INSERT INTO band_counts (band, names) SELECT score >> 8, COUNT(*) FROM best GROUP BY score >> 8;";
+      "INSERT INTO runs (id, game, name, replay, status, reason, score, stage, retries, frames, submitted, verified_at)"
+      " SELECT 'r' || i, 'r' || i, 'n' || i, 'x', 1, '', ((i % 100000) * 7919) % 100000, 11, i % 7, 100000, i,"
+      " NOW_MS FROM series;";
+  // Each board's values: the score, or the first stage's points.
+  const char* values[] = {"((i % 100000) * 7919) % 100000", "((i % 100000) * 7919) % 100000", "(i * 31) % 50000"};
+  for (size_t b = 0; b < std::size(FilledBoards); ++b) {
+    const std::string board = std::to_string(board::BoardNumberOf(FilledBoards[b]));
+    const std::string value = values[b];
+    insert += "INSERT INTO ranked (board, name, run_id, value, retries, submitted) SELECT " + board +
+              ", 'n' || i, 'r' || i, " + value + ", i % 7, i FROM series;"
+              "INSERT INTO ranked_totals (board, names) VALUES (" + board + ", " + std::to_string(count) + ");"
+              "INSERT INTO ranked_counts (board, value, names) SELECT " + board +
+              ", value, COUNT(*) FROM ranked WHERE board = " + board + " GROUP BY value;"
+              "INSERT INTO ranked_bands (board, band, names) SELECT " + board +
+              ", value >> 8, COUNT(*) FROM ranked WHERE board = " + board + " GROUP BY value >> 8;";
+  }
+  insert.replace(insert.find("NOW_MS"), 6, std::to_string(board::NowMilliseconds()));
   if (postgres) {
     pqxx::connection connection(PostgresUrl());
     pqxx::work work(connection);
     work.exec("CREATE TEMP TABLE series AS SELECT generate_series(1, " + std::to_string(count) + ") AS i");
-    std::string sql = insert;
-    sql.replace(sql.find("'x'"), 3, "'x'::bytea");
-    work.exec(sql);
+    insert.replace(insert.find("'x'"), 3, "'x'::bytea");
+    work.exec(insert);
     work.commit();
     // What autovacuum does on a live board: counts read the index alone once
     // its pages are marked all-visible.
     pqxx::nontransaction vacuum(connection);
-    vacuum.exec("VACUUM ANALYZE best");
+    vacuum.exec("VACUUM ANALYZE ranked");
     vacuum.exec("ANALYZE runs");
     return;
   }
@@ -234,11 +253,22 @@ struct FilledStore {
 void BM_BoardTop100(benchmark::State& state) {
   if (!StoreThere(state)) return;
   FilledStore filled(state.range(0) == 1, state.range(1));
-  for (auto _ : state) benchmark::DoNotOptimize(filled.store->Board(0, 100));
+  for (auto _ : state) benchmark::DoNotOptimize(filled.store->Board(board::BoardSpec{}, 0, 100));
   state.counters["runs"] = static_cast<double>(state.range(1));
 }
 BENCHMARK(BM_BoardTop100)->ArgNames({"postgres", "runs"})->ArgsProduct({{0, 1}, {1000, 100000, 1000000}})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first hundred of today's whole-game board and of the first stage's
+// board by points, each of N names (as many runs), in the store.
+void BM_BoardTodayAndStageTop100(benchmark::State& state) {
+  if (!StoreThere(state)) return;
+  FilledStore filled(state.range(0) == 1, state.range(1));
+  const board::BoardSpec& spec = FilledBoards[state.range(2) == 0 ? 1 : 2];
+  for (auto _ : state) benchmark::DoNotOptimize(filled.store->Board(spec, 0, 100));
+}
+BENCHMARK(BM_BoardTodayAndStageTop100)->ArgNames({"postgres", "runs", "stage"})
+    ->ArgsProduct({{0, 1}, {1000000}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BoardNameRuns(benchmark::State& state) {
   if (!StoreThere(state)) return;
@@ -272,13 +302,12 @@ void BM_BoardDeepPage(benchmark::State& state) {
   if (!StoreThere(state)) return;
   const long names = state.range(1);
   FilledStore filled(state.range(0) == 1, names);
-  const board::RunRecord last = filled.store->Board(names - 101, 1).runs.at(0);
-  const board::BoardKey key{last.score, last.retries, last.submitted, last.id};
+  const board::BoardKey key = filled.store->Board(board::BoardSpec{}, names - 101, 1).rows.at(0).Key();
   for (auto _ : state) {
     if (state.range(2) == 0) {
-      benchmark::DoNotOptimize(filled.store->Board(names - 100, 100));
+      benchmark::DoNotOptimize(filled.store->Board(board::BoardSpec{}, names - 100, 100));
     } else {
-      benchmark::DoNotOptimize(filled.store->BoardAfter(key, 100));
+      benchmark::DoNotOptimize(filled.store->BoardAfter(board::BoardSpec{}, key, 100));
     }
   }
 }

@@ -118,12 +118,20 @@ ApiResponse Api::Handle(const ApiRequest& request) {
     const std::string query = question == std::string::npos ? "" : request.target.substr(question + 1);
     constexpr std::string_view Runs = "/api/runs/";
     constexpr std::string_view Names = "/api/names/";
+    constexpr std::string_view Stages = "/api/stages/";
     constexpr std::string_view Play = "/play/";
     const bool get = request.method == "GET";
     if (path == "/api/runs") {
       return request.method == "POST" ? Submit(request, query) : ErrorResponse(405, "submit a run with POST");
     }
-    if (path == "/api/board") return get ? BoardOf(query) : ErrorResponse(405, "read the board with GET");
+    if (path == "/api/board") {
+      return get ? BoardOf(query, BoardKind::Game, 0) : ErrorResponse(405, "read the board with GET");
+    }
+    if (path.starts_with(Stages)) {
+      const auto board = StageBoardOf(std::string_view(path).substr(Stages.size()), query);
+      if (!board) return ErrorResponse(404, "no such stage board: /api/stages/1 to 11, by=points or time");
+      return get ? BoardOf(query, board->second, board->first) : ErrorResponse(405, "read a board with GET");
+    }
     if (path.starts_with(Names)) {
       const auto name = PercentDecoded(std::string_view(path).substr(Names.size()), false);
       if (!name) return ErrorResponse(404, "no such name");
@@ -229,7 +237,16 @@ ApiResponse Api::Submit(const ApiRequest& request, const std::string& query) {
 ApiResponse Api::RunOf(const std::string& id) {
   const auto run = store_.Run(id);
   if (!run) return ErrorResponse(404, "no such run");
-  return Answer(200, RunJson(*run));
+  Json json = RunJson(*run);
+  if (run->status == RunStatus::Verified) {
+    Json splits = Json::array();
+    for (const StageSplit& split : store_.SplitsOf(id)) {
+      splits.push_back(Json{{"stage", split.stage},     {"points", split.points}, {"frames", split.frames},
+                            {"retries", split.retries}, {"cleared", split.cleared}});
+    }
+    json["splits"] = splits;  // empty while the run waits to be checked again for them
+  }
+  return Answer(200, json);
 }
 
 ApiResponse Api::ReplayOf(const std::string& id) {
@@ -244,28 +261,75 @@ ApiResponse Api::ReplayOf(const std::string& id) {
   return response;
 }
 
-ApiResponse Api::BoardOf(const std::string& query) {
-  const auto offset = Number(query, "offset", 0, 0, MostBoardOffset);
-  const auto limit = Number(query, "limit", 100, 1, 100);
-  const auto afterText = QueryValue(query, "after");
-  const auto after = afterText ? BoardKeyOf(*afterText) : std::nullopt;
-  if (!offset || !limit || (afterText && !after) || (after && QueryValue(query, "offset"))) {
-    return ErrorResponse(400, "offset from 0 or after a row's \"next\", and limit from 1 to 100");
+std::optional<BoardRequest> BoardRequestOf(std::string_view query, BoardKind kind, int stage, std::int64_t now,
+                                           std::int64_t mostRows, std::string* why) {
+  const auto fail = [why](const char* reason) -> std::optional<BoardRequest> {
+    if (why != nullptr) *why = reason;
+    return std::nullopt;
+  };
+  BoardRequest request;
+  request.board = BoardSpec{kind, stage, Period::All, now};
+  const auto period = QueryValue(query, "period");
+  if (period && *period == "day") {
+    request.board.period = Period::Day;
+  } else if (period && *period == "week") {
+    request.board.period = Period::Week;
+  } else if (period && *period != "all") {
+    return fail("period is day, week or all");
   }
-  const BoardPage page = after ? store_.BoardAfter(*after, *limit) : store_.Board(*offset, *limit);
+  const auto offset = Number(query, "offset", 0, 0, MostBoardOffset);
+  const auto limit = Number(query, "limit", mostRows, 1, mostRows);
+  const auto afterText = QueryValue(query, "after");
+  if (afterText) request.after = BoardKeyOf(*afterText);
+  if (!offset || !limit || (afterText && !request.after) || (afterText && QueryValue(query, "offset"))) {
+    return fail("offset from 0 or after a row's \"next\", and limit from 1 to 100");
+  }
+  request.offset = *offset;
+  request.limit = *limit;
+  return request;
+}
+
+BoardPage ReadBoard(Store& store, const BoardRequest& request) {
+  return request.after ? store.BoardAfter(request.board, *request.after, request.limit)
+                       : store.Board(request.board, request.offset, request.limit);
+}
+
+std::optional<std::pair<int, BoardKind>> StageBoardOf(std::string_view number, std::string_view query) {
+  int stage = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), stage);
+  if (error != std::errc() || end != number.data() + number.size() || stage < 1 || stage > StageCount) {
+    return std::nullopt;
+  }
+  const auto by = QueryValue(query, "by");
+  if (!by || *by == "points") return std::pair{stage, BoardKind::StagePoints};
+  if (*by == "time") return std::pair{stage, BoardKind::StageTime};
+  return std::nullopt;
+}
+
+ApiResponse Api::BoardOf(const std::string& query, BoardKind kind, int stage) {
+  std::string why;
+  const auto request = BoardRequestOf(query, kind, stage, NowMilliseconds(), 100, &why);
+  if (!request) return ErrorResponse(400, why);
+  const BoardPage page = ReadBoard(store_, *request);
   Json runs = Json::array();
   std::int64_t place = page.firstPlace;
-  for (const RunRecord& run : page.runs) {
-    runs.push_back(Json{{"place", place++},     {"name", run.name},       {"score", run.score},
-                        {"stage", run.stage},   {"retries", run.retries}, {"id", run.id},
-                        {"date", Date(run.submitted)}});
+  for (const BoardRow& row : page.rows) {
+    const RunRecord& run = row.run;
+    Json json{{"place", place++}, {"name", run.name}, {"id", run.id}, {"date", Date(run.submitted)}};
+    if (kind == BoardKind::Game) {
+      json["score"] = run.score;
+      json["stage"] = run.stage;
+    } else if (kind == BoardKind::StagePoints) {
+      json["points"] = row.value;
+    } else {
+      json["frames"] = -row.value;
+    }
+    json["retries"] = row.retries;
+    runs.push_back(std::move(json));
   }
   Json body{{"total", page.total}, {"runs", runs}};
   // Where the next page starts: as cheap to read as this one, however deep.
-  if (!page.runs.empty() && place <= page.total) {
-    const RunRecord& last = page.runs.back();
-    body["next"] = BoardKeyText(BoardKey{last.score, last.retries, last.submitted, last.id});
-  }
+  if (!page.rows.empty() && place <= page.total) body["next"] = BoardKeyText(page.rows.back().Key());
   return Answer(200, body);
 }
 

@@ -84,7 +84,7 @@ class Api {
   ApiResponse Submit(const ApiRequest& request, const std::string& query);
   ApiResponse RunOf(const std::string& id);
   ApiResponse ReplayOf(const std::string& id);
-  ApiResponse BoardOf(const std::string& query);
+  ApiResponse BoardOf(const std::string& query, BoardKind kind, int stage);
   ApiResponse NameOf(const std::string& name);
   ApiResponse Hide(const ApiRequest& request, const std::string& id);
   // The game's page, looked for again (findPage) when there is none.
@@ -99,6 +99,23 @@ class Api {
 // The deepest offset a page may ask for; past the board's end a page is
 // empty, found without reading the board.
 inline constexpr std::int64_t MostBoardOffset = 1'000'000'000'000;
+
+// A page of a board as a request's query asks for it: `period=day|week|all`
+// (all by default; a day or a week is the one `now` falls in), `offset=` or
+// `after=` a row's "next", and `limit=` up to `mostRows`.
+struct BoardRequest {
+  BoardSpec board;
+  std::int64_t offset = 0;
+  std::int64_t limit = 100;
+  std::optional<BoardKey> after;
+};
+// None, with the reason, for a query that asks for no such page.
+std::optional<BoardRequest> BoardRequestOf(std::string_view query, BoardKind kind, int stage, std::int64_t now,
+                                           std::int64_t mostRows, std::string* why = nullptr);
+BoardPage ReadBoard(Store& store, const BoardRequest& request);
+// The stage `/api/stages/N` and `/stages/N` name, and the board `by=points`
+// (by default) or `by=time` names; none for no such stage or board.
+std::optional<std::pair<int, BoardKind>> StageBoardOf(std::string_view number, std::string_view query);
 
 // A failure as the API answers it: the status and {"error": MESSAGE}.
 ApiResponse ErrorResponse(int status, std::string_view message);

@@ -1,11 +1,15 @@
 #include "board/pages.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
+#include "board/api.h"
 #include "board/request_text.h"
 #include "board/run_check.h"
+#include "board/worker.h"
+#include "play/stages.h"
 
 namespace board {
 
@@ -36,6 +40,10 @@ button { cursor: pointer; }
 .status-rejected { color: #ff8f8f; }
 .status-queued { color: #ffd36b; }
 #message { min-height: 1.5em; }
+.boards { display: grid; grid-template-columns: minmax(0, 1fr) 14rem; gap: 1.5rem; align-items: start; }
+.beside-board ol { padding-left: 1.5rem; margin: 0; }
+.beside-board li { white-space: nowrap; }
+.periods strong, .boards-of-stage strong { color: #fff6c8; font-weight: normal; }
 dl { display: grid; grid-template-columns: max-content auto; gap: 0.2rem 1.2rem; }
 dt { color: #9fd0ff; }
 dd { margin: 0; white-space: pre-wrap; }
@@ -47,7 +55,8 @@ dd { margin: 0; white-space: pre-wrap; }
   body { padding: 1rem 0.75rem; font-size: 14px; }
   h1 { font-size: 1.3rem; letter-spacing: 0.2em; }
   th, td { padding: 0.3rem 0.35rem; }
-  .stages, .date { display: none; }
+  .stages, .date, .time { display: none; }
+  .boards { grid-template-columns: minmax(0, 1fr); }
   form { padding: 0.75rem; }
   label { display: block; margin: 0 0 0.75rem; }
   label input { display: block; box-sizing: border-box; width: 100%; margin-top: 0.25rem; }
@@ -143,12 +152,84 @@ ApiResponse Static(const char* contentType, const char* text) {
   return response;
 }
 
+// A stage's body, as the game's panel names it.
+std::string StageName(int stage) {
+  const StageRow* row = StageRowOf(stage);
+  return row != nullptr && row->panel[0] != nullptr ? row->panel[0] : "stage " + std::to_string(stage);
+}
+
+// Turns as the game counts them (60 a second), as a clock: "1:02.35".
+std::string Clock(std::int64_t frames) {
+  const std::int64_t hundredths = frames * 100 / 60;
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld.%02lld", static_cast<long long>(hundredths / 6000),
+                static_cast<long long>(hundredths / 100 % 60), static_cast<long long>(hundredths % 100));
+  return text;
+}
+
+const char* PeriodWord(Period period) {
+  return period == Period::Day ? "day" : period == Period::Week ? "week" : "all";
+}
+
+// A board's rows as a table, with links to the pages before and after it
+// (`path` and `by` say which board).
+std::string BoardTable(const BoardPage& page, const BoardRequest& request, bool watchable, const std::string& path,
+                       const std::string& by) {
+  const BoardKind kind = request.board.kind;
+  const char* valueHeading = kind == BoardKind::Game ? "score" : kind == BoardKind::StagePoints ? "points" : "time";
+  std::string table = "<table><thead><tr><th class=\"place\">place</th><th class=\"name\">name</th><th class=\"score\">" +
+                      std::string(valueHeading) + "</th>" +
+                      (kind == BoardKind::Game ? "<th class=\"stages\">stages</th>" : "") +
+                      "<th class=\"retries\">retries</th><th class=\"date\">date</th>" +
+                      (watchable ? "<th class=\"watch\"></th>" : "") + "</tr></thead><tbody>\n";
+  std::int64_t place = page.firstPlace;
+  for (const BoardRow& row : page.rows) {
+    const RunRecord& run = row.run;
+    const std::string value = kind == BoardKind::StageTime ? Clock(-row.value) : std::to_string(row.value);
+    table += "<tr>" + Cell(std::to_string(place++), "place") + "<td class=\"name\">" + NameLink(run.name) + "</td>" +
+             "<td class=\"score\"><a href=\"/runs/" + run.id + "\">" + value + "</a></td>" +
+             (kind == BoardKind::Game ? Cell(std::to_string(run.stage), "stages") : "") +
+             Cell(std::to_string(row.retries), "retries") + Cell(Date(run.submitted).substr(0, 10), "date") +
+             WatchCell(run, watchable) + "</tr>\n";
+  }
+  table += "</tbody></table>";
+  const std::string keep = by + "period=" + PeriodWord(request.board.period);
+  if (page.firstPlace > 1) {
+    table += "<a href=\"" + path + "?" + keep + "&amp;offset=" +
+             std::to_string(std::max<std::int64_t>(0, page.firstPlace - 1 - request.limit)) + "\">better</a> ";
+  }
+  // The next page from where this one ends, found as quickly however deep.
+  if (place <= page.total) {
+    table += "<a href=\"" + path + "?" + keep + "&amp;after=" + BoardKeyText(page.rows.back().Key()) + "\">more</a>";
+  }
+  return table;
+}
+
+// Links to the same board for all time, this week and today.
+std::string PeriodLinks(const std::string& path, const std::string& by, Period shown) {
+  std::string links = "<p class=\"periods\">";
+  for (const auto& [period, word] :
+       {std::pair{Period::All, "all time"}, std::pair{Period::Week, "this week"}, std::pair{Period::Day, "today"}}) {
+    if (period != Period::All) links += " · ";
+    links += period == shown ? "<strong>" + std::string(word) + "</strong>"
+                             : "<a href=\"" + path + "?" + by + "period=" + PeriodWord(period) + "\">" + word + "</a>";
+  }
+  return links + "</p>";
+}
+
+std::string StageLinks() {
+  std::string links = "<p class=\"stage-links\">The stages: ";
+  for (int stage = 1; stage <= StageCount; ++stage) {
+    if (stage > 1) links += " · ";
+    links += "<a href=\"/stages/" + std::to_string(stage) + "\">" + HtmlEscaped(StageName(stage)) + "</a>";
+  }
+  return links + "</p>";
+}
+
 ApiResponse TablePage(Store& store, const std::string& query, bool watchable) {
-  constexpr std::int64_t Rows = 100;
-  const auto afterText = QueryValue(query, "after");
-  const auto after = afterText ? BoardKeyOf(*afterText) : std::nullopt;
-  const BoardPage page = after ? store.BoardAfter(*after, Rows)
-                               : store.Board(Number(query, "offset", 0, 0, MostBoardOffset).value_or(0), Rows);
+  const auto request = BoardRequestOf(query, BoardKind::Game, 0, NowMilliseconds(), 100);
+  if (!request) return NotFound("There is no such page of the board.");
+  const BoardPage page = ReadBoard(store, *request);
   // The game's page, where a game played to its result can be sent from.
   std::string body = watchable ? "<p class=\"play\"><a href=\"/play/\">Play Talvera</a> in this browser: a game "
                                  "played to its result can be put on the board from there.</p>\n"
@@ -160,37 +241,91 @@ ApiResponse TablePage(Store& store, const std::string& query, bool watchable) {
       "<label>Name <input name=\"name\" maxlength=\"9\" required autocomplete=\"nickname\"></label>"
       "<label>Replay <input name=\"replay\" type=\"file\" accept=\".replay\" required></label>"
       "<button type=\"submit\">Send</button><p id=\"message\" role=\"status\"></p></form>\n";
-  if (page.runs.empty()) {
-    body += "<p>No run is on the board yet.</p>";
+  body += StageLinks() + PeriodLinks("/", "", request->board.period);
+  body += "<div class=\"boards\"><section class=\"main-board\">";
+  body += page.rows.empty() ? "<p>No run is on this board yet.</p>" : BoardTable(page, *request, watchable, "/", "");
+  body += "</section>";
+  // Beside it, the best of today (or, beside today's, of all time).
+  BoardRequest beside;
+  beside.board = BoardSpec{BoardKind::Game, 0, request->board.period == Period::Day ? Period::All : Period::Day,
+                           request->board.at};
+  beside.limit = 10;
+  const BoardPage best = ReadBoard(store, beside);
+  body += std::string("<aside class=\"beside-board\"><h2>") +
+          (beside.board.period == Period::Day ? "Today's best" : "All time's best") + "</h2>";
+  if (best.rows.empty()) {
+    body += "<p>No run yet.</p>";
   } else {
-    body += "<table><thead><tr><th class=\"place\">place</th><th class=\"name\">name</th><th class=\"score\">score</th>"
-            "<th class=\"stages\">stages</th><th class=\"retries\">retries</th><th class=\"date\">date</th>" +
-            std::string(watchable ? "<th class=\"watch\"></th>" : "") + "</tr></thead><tbody>\n";
-    std::int64_t place = page.firstPlace;
-    for (const RunRecord& run : page.runs) {
-      body += "<tr>" + Cell(std::to_string(place++), "place") + "<td class=\"name\">" + NameLink(run.name) + "</td>" +
-              "<td class=\"score\"><a href=\"/runs/" + run.id + "\">" + std::to_string(run.score) + "</a></td>" +
-              Cell(std::to_string(run.stage), "stages") + Cell(std::to_string(run.retries), "retries") +
-              Cell(Date(run.submitted).substr(0, 10), "date") + WatchCell(run, watchable) + "</tr>\n";
+    body += "<ol>";
+    for (const BoardRow& row : best.rows) {
+      body += "<li><span class=\"name\">" + NameLink(row.run.name) + "</span> <a href=\"/runs/" + row.run.id +
+              "\">" + std::to_string(row.value) + "</a></li>";
     }
-    body += "</tbody></table>";
-    if (page.firstPlace > 1) {
-      body += "<a href=\"/?offset=" + std::to_string(std::max<std::int64_t>(0, page.firstPlace - 1 - Rows)) +
-              "\">better</a> ";
-    }
-    // The next page from where this one ends, found as quickly however deep.
-    if (place <= page.total) {
-      const RunRecord& last = page.runs.back();
-      body += "<a href=\"/?after=" + BoardKeyText(BoardKey{last.score, last.retries, last.submitted, last.id}) +
-              "\">more</a>";
-    }
+    body += "</ol>";
   }
+  body += "</aside></div>";
   return Html(200, "Talvera world board", body, true);
+}
+
+ApiResponse StagePage(Store& store, const std::string& number, const std::string& query, bool watchable) {
+  const auto board = StageBoardOf(number, query);
+  const auto request = board ? BoardRequestOf(query, board->second, board->first, NowMilliseconds(), 100)
+                             : std::nullopt;
+  if (!request) return NotFound("There is no such board.");
+  const int stage = board->first;
+  const bool byTime = board->second == BoardKind::StageTime;
+  const std::string path = "/stages/" + std::to_string(stage);
+  const std::string by = byTime ? "by=time&amp;" : "";
+  const BoardPage page = ReadBoard(store, *request);
+  std::string body = "<h2>Stage " + std::to_string(stage) + ": " + HtmlEscaped(StageName(stage)) + "</h2>" +
+                     "<p class=\"boards-of-stage\">" +
+                     (byTime ? "<a href=\"" + path + "\">points</a> · <strong>fastest clear</strong>"
+                             : "<strong>points</strong> · <a href=\"" + path + "?by=time\">fastest clear</a>") +
+                     "</p>" + PeriodLinks(path, by, request->board.period);
+  body += page.rows.empty() ? "<p>No run is on this board yet.</p>" : BoardTable(page, *request, watchable, path, by);
+  body += StageLinks();
+  return Html(200, "Talvera world board: " + StageName(stage), body);
 }
 
 std::string ClaimText(const ReplayClaim& claim) {
   return std::to_string(claim.score) + " points, " + std::to_string(claim.stage) + " stages, " +
          std::to_string(claim.retries) + " retries";
+}
+
+// The run's stages beside those of the whole board's best run.
+std::string SplitsTable(Store& store, const RunRecord& run) {
+  const std::vector<StageSplit> mine = store.SplitsOf(run.id);
+  if (mine.empty()) return "<p>Its stages are not known yet: the board plays it again for them.</p>";
+  const BoardPage top = store.Board(BoardSpec{}, 0, 1);
+  const bool beside = !top.rows.empty() && top.rows[0].run.id != run.id;
+  const std::vector<StageSplit> best = beside ? store.SplitsOf(top.rows[0].run.id) : std::vector<StageSplit>{};
+  const auto cells = [](const StageSplit* split) {
+    if (split == nullptr) return std::string("<td></td><td class=\"time\"></td><td class=\"retries\"></td>");
+    return "<td>" + std::to_string(split->points) + "</td><td class=\"time\">" +
+           (split->cleared ? Clock(split->frames) : std::string("–")) + "</td><td class=\"retries\">" +
+           std::to_string(split->retries) + "</td>";
+  };
+  std::string table = "<h2>Its stages</h2><table class=\"splits\"><thead><tr><th class=\"name\">stage</th>"
+                      "<th>points</th><th class=\"time\">time</th><th class=\"retries\">retries</th>";
+  if (beside) {
+    table += "<th>best run: <a href=\"/runs/" + top.rows[0].run.id + "\">points</a></th><th class=\"time\">time</th>"
+             "<th class=\"retries\">retries</th>";
+  }
+  table += "</tr></thead><tbody>\n";
+  for (int stage = 1; stage <= StageCount; ++stage) {
+    const auto find = [stage](const std::vector<StageSplit>& splits) -> const StageSplit* {
+      for (const StageSplit& split : splits) {
+        if (split.stage == stage) return &split;
+      }
+      return nullptr;
+    };
+    const StageSplit* own = find(mine);
+    const StageSplit* theirs = find(best);
+    if (own == nullptr && theirs == nullptr) continue;
+    table += "<tr><td class=\"name\"><a href=\"/stages/" + std::to_string(stage) + "\">" +
+             HtmlEscaped(StageName(stage)) + "</a></td>" + cells(own) + (beside ? cells(theirs) : "") + "</tr>\n";
+  }
+  return table + "</tbody></table>";
 }
 
 ApiResponse RunPage(Store& store, const std::string& id, bool watchable) {
@@ -215,6 +350,7 @@ ApiResponse RunPage(Store& store, const std::string& id, bool watchable) {
   if (run->frames > 0) body += "<dt>frames</dt><dd>" + std::to_string(run->frames) + "</dd>";
   body += "<dt>sent</dt><dd>" + Date(run->submitted) + "</dd>" +
           (run->hidden ? "<dt>hidden</dt><dd>by the board's keeper</dd>" : "") + "</dl>";
+  if (run->status == RunStatus::Verified) body += SplitsTable(store, *run);
   if (kept) {
     body += "<p><a href=\"/api/runs/" + run->id + "/replay\" download=\"" + run->id.substr(0, 12) +
             ".replay\">The replay</a>";
@@ -285,7 +421,9 @@ ApiResponse HandlePage(Store& store, const ApiRequest& request, bool watchable) 
   }
   constexpr std::string_view Runs = "/runs/";
   constexpr std::string_view Names = "/names/";
+  constexpr std::string_view Stages = "/stages/";
   if (path.starts_with(Runs)) return RunPage(store, path.substr(Runs.size()), watchable);
+  if (path.starts_with(Stages)) return StagePage(store, path.substr(Stages.size()), query, watchable);
   if (path.starts_with(Names)) {
     const auto name = PercentDecoded(std::string_view(path).substr(Names.size()), false);
     return name ? NamePage(store, *name, watchable) : NotFound("No run has this name.");

@@ -67,11 +67,14 @@ ALTER TABLE runs ADD COLUMN claim_score INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE runs ADD COLUMN claim_stage INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE runs ADD COLUMN claim_retries INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE runs ADD COLUMN played BOOLEAN NOT NULL DEFAULT FALSE;
+ALTER TABLE runs ADD COLUMN verified_at BIGINT;
+ALTER TABLE runs ADD COLUMN splits_known BOOLEAN NOT NULL DEFAULT FALSE;
 ALTER TABLE jobs ADD COLUMN client TEXT NOT NULL DEFAULT '';
 ALTER TABLE jobs ADD COLUMN name TEXT NOT NULL DEFAULT '';
 ALTER TABLE jobs ADD COLUMN turn BIGINT NOT NULL DEFAULT 0;
 ALTER TABLE jobs ADD COLUMN cost BIGINT NOT NULL DEFAULT 0;
-CREATE INDEX jobs_by_turn ON jobs(turn, seq);
+ALTER TABLE jobs ADD COLUMN refill BOOLEAN NOT NULL DEFAULT FALSE;
+CREATE INDEX jobs_by_turn ON jobs(refill, turn, seq);
 CREATE INDEX jobs_by_client ON jobs(client, turn);
 CREATE INDEX jobs_by_name ON jobs(name);
 CREATE TABLE refusals (
@@ -80,8 +83,23 @@ CREATE TABLE refusals (
   submitted BIGINT NOT NULL
 );
 CREATE INDEX refusals_by_age ON refusals(submitted);
-CREATE TABLE score_counts (score BIGINT PRIMARY KEY, names BIGINT NOT NULL);
-CREATE TABLE band_counts (band BIGINT PRIMARY KEY, names BIGINT NOT NULL);
+CREATE TABLE splits (
+  run_id TEXT NOT NULL REFERENCES runs(id),
+  stage INTEGER NOT NULL, points INTEGER NOT NULL, frames INTEGER NOT NULL, retries INTEGER NOT NULL,
+  cleared BOOLEAN NOT NULL DEFAULT FALSE,
+  PRIMARY KEY (run_id, stage)
+);
+CREATE TABLE ranked (
+  board BIGINT NOT NULL,
+  name TEXT NOT NULL REFERENCES names(name),
+  run_id TEXT NOT NULL REFERENCES runs(id),
+  value BIGINT NOT NULL, retries INTEGER NOT NULL, submitted BIGINT NOT NULL,
+  PRIMARY KEY (board, name)
+);
+CREATE INDEX ranked_order ON ranked(board, value DESC, retries, submitted, run_id);
+CREATE TABLE ranked_counts (board BIGINT NOT NULL, value BIGINT NOT NULL, names BIGINT NOT NULL, PRIMARY KEY (board, value));
+CREATE TABLE ranked_bands (board BIGINT NOT NULL, band BIGINT NOT NULL, names BIGINT NOT NULL, PRIMARY KEY (board, band));
+CREATE TABLE ranked_totals (board BIGINT PRIMARY KEY, names BIGINT NOT NULL);
 )sql";
 
 // The types whose values come as numbers, and bytea, which comes escaped.

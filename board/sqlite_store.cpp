@@ -62,20 +62,24 @@ CREATE TABLE IF NOT EXISTS jobs (
 );
 )sql";
 
-// Version 2: a run's game and its claim apart from what was reached, the
-// checks' turns and whose they are, refused files as records, and the
-// counts by score.
+// Version 2: a run's game, its claim apart from what was reached, when it
+// was verified and what it made of each stage; the checks' turns and whose
+// they are; refused files as records; and every board (the whole game's and
+// each stage's, for all time, a day and a week) with its counts by value.
 constexpr const char* SecondTables = R"sql(
 ALTER TABLE runs ADD COLUMN game TEXT;
 ALTER TABLE runs ADD COLUMN claim_score INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE runs ADD COLUMN claim_stage INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE runs ADD COLUMN claim_retries INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE runs ADD COLUMN played INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE runs ADD COLUMN verified_at INTEGER;
+ALTER TABLE runs ADD COLUMN splits_known INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE jobs ADD COLUMN client TEXT NOT NULL DEFAULT '';
 ALTER TABLE jobs ADD COLUMN name TEXT NOT NULL DEFAULT '';
 ALTER TABLE jobs ADD COLUMN turn INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE jobs ADD COLUMN cost INTEGER NOT NULL DEFAULT 0;
-CREATE INDEX jobs_by_turn ON jobs(turn, seq);
+ALTER TABLE jobs ADD COLUMN refill INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX jobs_by_turn ON jobs(refill, turn, seq);
 CREATE INDEX jobs_by_client ON jobs(client, turn);
 CREATE INDEX jobs_by_name ON jobs(name);
 CREATE TABLE refusals (
@@ -84,8 +88,23 @@ CREATE TABLE refusals (
   submitted INTEGER NOT NULL
 );
 CREATE INDEX refusals_by_age ON refusals(submitted);
-CREATE TABLE score_counts (score INTEGER PRIMARY KEY, names INTEGER NOT NULL);
-CREATE TABLE band_counts (band INTEGER PRIMARY KEY, names INTEGER NOT NULL);
+CREATE TABLE splits (
+  run_id TEXT NOT NULL REFERENCES runs(id),
+  stage INTEGER NOT NULL, points INTEGER NOT NULL, frames INTEGER NOT NULL, retries INTEGER NOT NULL,
+  cleared INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (run_id, stage)
+);
+CREATE TABLE ranked (
+  board INTEGER NOT NULL,
+  name TEXT NOT NULL REFERENCES names(name),
+  run_id TEXT NOT NULL REFERENCES runs(id),
+  value INTEGER NOT NULL, retries INTEGER NOT NULL, submitted INTEGER NOT NULL,
+  PRIMARY KEY (board, name)
+);
+CREATE INDEX ranked_order ON ranked(board, value DESC, retries, submitted, run_id);
+CREATE TABLE ranked_counts (board INTEGER NOT NULL, value INTEGER NOT NULL, names INTEGER NOT NULL, PRIMARY KEY (board, value));
+CREATE TABLE ranked_bands (board INTEGER NOT NULL, band INTEGER NOT NULL, names INTEGER NOT NULL, PRIMARY KEY (board, band));
+CREATE TABLE ranked_totals (board INTEGER PRIMARY KEY, names INTEGER NOT NULL);
 )sql";
 
 [[noreturn]] void Failed(sqlite3* db) {

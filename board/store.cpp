@@ -38,8 +38,19 @@ bool SameSecretHash(const std::string& kept, const std::string& given) {
   return difference == 0;
 }
 
+std::int64_t DayOf(std::int64_t milliseconds) {
+  constexpr std::int64_t Day = 86'400'000;
+  return milliseconds >= 0 ? milliseconds / Day : -((-milliseconds + Day - 1) / Day);
+}
+
+// 1970-01-01 was a Thursday: weeks from Monday start three days before it.
+std::int64_t WeekOf(std::int64_t milliseconds) {
+  const std::int64_t day = DayOf(milliseconds) + 3;
+  return day >= 0 ? day / 7 : -((-day + 6) / 7);
+}
+
 std::string BoardKeyText(const BoardKey& key) {
-  return std::to_string(key.score) + "." + std::to_string(key.retries) + "." + std::to_string(key.submitted) + "." +
+  return std::to_string(key.value) + "." + std::to_string(key.retries) + "." + std::to_string(key.submitted) + "." +
          key.runId;
 }
 
@@ -59,7 +70,7 @@ bool Field(std::string_view& text, Number& value) {
 
 std::optional<BoardKey> BoardKeyOf(std::string_view text) {
   BoardKey key;
-  if (!Field(text, key.score) || !Field(text, key.retries) || !Field(text, key.submitted)) return std::nullopt;
+  if (!Field(text, key.value) || !Field(text, key.retries) || !Field(text, key.submitted)) return std::nullopt;
   // An id as the board writes them: lower-case hex, no longer than a hash.
   if (text.empty() || text.size() > 64 || text.find_first_not_of("0123456789abcdef") != std::string_view::npos) {
     return std::nullopt;

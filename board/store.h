@@ -80,22 +80,47 @@ RunRecord RunOfSubmission(const Submission& submission);
 // Two SHA-256 hashes compared in a time that does not tell where they differ.
 bool SameSecretHash(const std::string& kept, const std::string& given);
 
-// A place on the board, as the board orders names: the highest score, then
-// the fewest retries, then the earliest, then the run's id.
+// The boards: the whole game's, ranked by score; and each stage's, ranked
+// by the points made in it or by the fastest clear; each for all time, for
+// a day (UTC) or for a week (from Monday), by when their runs were verified.
+// Each lists every name's best run on it.
+enum class BoardKind { Game = 0, StagePoints = 1, StageTime = 2 };
+enum class Period { All = 0, Day = 1, Week = 2 };
+struct BoardSpec {
+  BoardKind kind = BoardKind::Game;
+  int stage = 0;  // 1 to 11 on a stage's boards
+  Period period = Period::All;
+  std::int64_t at = 0;  // milliseconds since 1970 in the day or week meant
+  bool operator==(const BoardSpec&) const = default;
+};
+// The day and the week a moment falls in, as the boards count them.
+std::int64_t DayOf(std::int64_t milliseconds);
+std::int64_t WeekOf(std::int64_t milliseconds);
+
+// A place on a board, as boards order names: the highest value (the score,
+// the points, or minus the turns of a clear), then the fewest retries, then
+// the earliest, then the run's id.
 struct BoardKey {
-  std::int32_t score = 0;
+  std::int64_t value = 0;
   std::int32_t retries = 0;
   std::int64_t submitted = 0;
   std::string runId;
 };
-// "SCORE.RETRIES.SUBMITTED.ID", as a page's "after=" carries it.
+// "VALUE.RETRIES.SUBMITTED.ID", as a page's "after=" carries it.
 std::string BoardKeyText(const BoardKey& key);
 std::optional<BoardKey> BoardKeyOf(std::string_view text);
 
+struct BoardRow {
+  RunRecord run;
+  std::int64_t value = 0;     // what the board ranks it by (for a stage's time, minus the turns)
+  std::int32_t retries = 0;   // the game's, or the stage's
+  BoardKey Key() const { return BoardKey{value, retries, run.submitted, run.id}; }
+};
+
 struct BoardPage {
-  std::int64_t total = 0;  // names with a verified run on the board, kept as they come and go
-  std::int64_t firstPlace = 1;  // the place of runs[0]
-  std::vector<RunRecord> runs;  // each name's best, best first
+  std::int64_t total = 0;  // names on the board, kept as they come and go
+  std::int64_t firstPlace = 1;  // the place of rows[0]
+  std::vector<BoardRow> rows;  // each name's best, best first
 };
 
 class Store {
@@ -109,18 +134,24 @@ class Store {
   virtual std::optional<Job> ClaimJob(std::int64_t now, std::int64_t leaseMilliseconds) = 0;
   // A check still being made keeps its lease; false when the run is no longer waiting.
   virtual bool ExtendLease(const std::string& runId, std::int64_t until) = 0;
-  // The check's outcome; a second finish of the same run changes nothing.
+  // The check's outcome; a second finish of the same run changes nothing. A
+  // verified run's splits go on the stages' boards; a run verified before
+  // splits were kept is checked again for them, after the new runs' checks.
   virtual void FinishJob(const std::string& runId, const Verdict& verdict, std::int64_t now) = 0;
   // A run by its id (a refused file's record too).
   virtual std::optional<RunRecord> Run(const std::string& id) = 0;
   virtual std::optional<std::string> Replay(const std::string& id) = 0;
   virtual std::vector<RunRecord> RunsOfName(const std::string& name) = 0;
-  // The board from its `offset`-th name, found through counts kept by score
+  // What the check of a verified run found of each stage it played; empty
+  // for a run whose splits are not known (yet).
+  virtual std::vector<StageSplit> SplitsOf(const std::string& runId) = 0;
+  // A board from its `offset`-th name, found through counts kept by value
   // rather than by stepping over the names before it.
-  virtual BoardPage Board(std::int64_t offset, std::int64_t limit) = 0;
-  // The board after the name at `after`.
-  virtual BoardPage BoardAfter(const BoardKey& after, std::int64_t limit) = 0;
-  // The place of the name's best run on the board, from 1; none while it has none.
+  virtual BoardPage Board(const BoardSpec& board, std::int64_t offset, std::int64_t limit) = 0;
+  // A board after the name at `after`.
+  virtual BoardPage BoardAfter(const BoardSpec& board, const BoardKey& after, std::int64_t limit) = 0;
+  // The place of the name's best run on the whole game's board of all time,
+  // from 1; none while it has none.
   virtual std::optional<std::int64_t> PlaceOf(const std::string& name) = 0;
   virtual bool Hide(const std::string& id) = 0;
   virtual std::int64_t Waiting() = 0;

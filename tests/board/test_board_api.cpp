@@ -282,6 +282,43 @@ TEST_F(BoardApi, ThePagesEscapeWhatTheyShowAndLoadOnlyThemselves) {
   EXPECT_EQ(Call(api, "POST", "/").status, 404);
 }
 
+// The stages' boards and the periods through the API and the pages: a
+// verified game stands on the board of the stage it played, today and this
+// week as for all time, and its run shows its stages.
+TEST_F(BoardApi, EachStagesBoardAndTodaysAreRead) {
+  board::Api api(*store, board::ApiOptions{});
+  const std::string id = Body(Call(api, "POST", "/api/runs?name=ann", replay))["id"];
+  CheckAll();
+  const Json run = Body(Call(api, "GET", "/api/runs/" + id));
+  ASSERT_EQ(run["splits"].size(), 1u);
+  EXPECT_EQ(run["splits"][0]["stage"], 1);
+  EXPECT_EQ(run["splits"][0]["points"], run["score"]);
+  EXPECT_EQ(run["splits"][0]["cleared"], false);
+  const Json points = Body(Call(api, "GET", "/api/stages/1"));
+  ASSERT_EQ(points["total"], 1);
+  EXPECT_EQ(points["runs"][0]["name"], "ann");
+  EXPECT_EQ(points["runs"][0]["points"], run["score"]);
+  EXPECT_EQ(Body(Call(api, "GET", "/api/stages/1?by=time"))["total"], 0);  // not cleared
+  EXPECT_EQ(Body(Call(api, "GET", "/api/stages/2"))["total"], 0);
+  EXPECT_EQ(Body(Call(api, "GET", "/api/board?period=day"))["total"], 1);
+  EXPECT_EQ(Body(Call(api, "GET", "/api/stages/1?by=points&period=week"))["total"], 1);
+  const struct {
+    const char* target;
+    int status;
+  } cases[] = {{"/api/stages/0", 404}, {"/api/stages/12", 404}, {"/api/stages/1?by=speed", 404},
+               {"/api/stages/x", 404}, {"/api/board?period=month", 400}, {"/api/stages/11?by=time", 200},
+               {"/stages/1?period=day", 200}, {"/stages/1?by=time", 200}, {"/stages/12", 404},
+               {"/?period=week", 200}};
+  for (const auto& c : cases) EXPECT_EQ(Call(api, "GET", c.target).status, c.status) << c.target;
+  const auto page = Call(api, "GET", "/stages/1");
+  EXPECT_NE(page.body.find("pluto"), std::string::npos);
+  EXPECT_NE(page.body.find("/names/ann"), std::string::npos);
+  EXPECT_NE(Call(api, "GET", "/runs/" + id).body.find("Its stages"), std::string::npos);
+  const auto front = Call(api, "GET", "/");
+  EXPECT_NE(front.body.find("Today's best"), std::string::npos);
+  EXPECT_NE(front.body.find("/stages/11"), std::string::npos);
+}
+
 // The rate is a bucket of a minute's worth that fills evenly: what was
 // spent comes back a submission at a time, however the clock's minutes
 // fall, and each client (an IPv6 client by its /64) has its own.

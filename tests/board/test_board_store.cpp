@@ -27,6 +27,7 @@ using board::RunStatus;
 using board::SubmitResult;
 
 constexpr board::QueueBounds Plenty{10000, 10000};
+const board::BoardSpec Game{};
 
 // A run whose file passed its own checks, claiming `score`.
 board::Submission Playable(const std::string& id, const std::string& name, int score, int retries,
@@ -68,8 +69,8 @@ class BoardStore : public ::testing::TestWithParam<const char*> {
       // Each test on empty tables.
       pqxx::connection connection(PostgresUrl());
       pqxx::work work(connection);
-      work.exec("DROP TABLE IF EXISTS board_version, refusals, score_counts, band_counts, totals, best, jobs, runs, "
-                "names");
+      work.exec("DROP TABLE IF EXISTS board_version, refusals, ranked_counts, ranked_bands, ranked_totals, ranked, splits, "
+                "totals, best, jobs, runs, names");
       work.commit();
     }
     store = Open();
@@ -93,12 +94,16 @@ class BoardStore : public ::testing::TestWithParam<const char*> {
     if (answer.claimedName) keys_[name] = "hash-of-new-key-for-" + id;
     store->FinishJob(id, Reached(score, retries), now);
   }
-  std::string KeyOf(const std::string& name) { return keys_.count(name) != 0 ? keys_[name] : ""; }
+  std::string KeyOf(const std::string& name) {
+    if (keys_for_test.count(name) != 0) return keys_for_test[name];
+    return keys_.count(name) != 0 ? keys_[name] : "";
+  }
+  std::map<std::string, std::string> keys_for_test;
 
   // The ids of the whole board, page by page.
   std::vector<std::string> WholeBoard() {
     std::vector<std::string> ids;
-    for (const auto& run : store->Board(0, 100000).runs) ids.push_back(run.id);
+    for (const auto& row : store->Board(Game, 0, 100000).rows) ids.push_back(row.run.id);
     return ids;
   }
 
@@ -261,7 +266,7 @@ TEST_P(BoardStore, ARejectedRunKeepsItsClaimApartFromWhatItReached) {
   const auto stopped = store->Run("r2");
   EXPECT_FALSE(stopped->played);
   EXPECT_EQ(stopped->claim.score, 700);
-  EXPECT_EQ(store->Board(0, 10).total, 0);
+  EXPECT_EQ(store->Board(Game, 0, 10).total, 0);
 }
 
 TEST_P(BoardStore, TheBoardRanksEachNamesBestRunAndHiddenRunsLeaveIt) {
@@ -271,12 +276,12 @@ TEST_P(BoardStore, TheBoardRanksEachNamesBestRunAndHiddenRunsLeaveIt) {
   Ranked("c1", "cy", 500, 1, 1500);   // ties with ann's best, and earlier
   ASSERT_EQ(store->Submit(Playable("d1", "dee", 9999, 0, 500), Plenty).result, SubmitResult::Stored);  // unverified
 
-  auto page = store->Board(0, 100);
+  auto page = store->Board(Game, 0, 100);
   EXPECT_EQ(page.total, 3);
   EXPECT_EQ(WholeBoard(), (std::vector<std::string>{"b1", "c1", "a2"}));
-  EXPECT_EQ(store->Board(1, 1).runs.at(0).id, "c1");
-  EXPECT_EQ(store->Board(1, 1).firstPlace, 2);
-  EXPECT_TRUE(store->Board(3, 10).runs.empty());
+  EXPECT_EQ(store->Board(Game, 1, 1).rows.at(0).run.id, "c1");
+  EXPECT_EQ(store->Board(Game, 1, 1).firstPlace, 2);
+  EXPECT_TRUE(store->Board(Game, 3, 10).rows.empty());
   EXPECT_EQ(store->RunsOfName("ann").size(), 2u);
 
   EXPECT_TRUE(store->Hide("b1"));
@@ -284,7 +289,78 @@ TEST_P(BoardStore, TheBoardRanksEachNamesBestRunAndHiddenRunsLeaveIt) {
   EXPECT_TRUE(store->Hide("a2"));
   EXPECT_EQ(WholeBoard(), (std::vector<std::string>{"c1", "a1"}));  // ann's next best stands in
   store = Reopened();
-  EXPECT_EQ(store->Board(0, 1).total, 2);
+  EXPECT_EQ(store->Board(Game, 0, 1).total, 2);
+}
+
+board::Verdict WithSplits(int score, std::vector<board::StageSplit> splits) {
+  board::Verdict verdict{board::Rejection::None, {score, 0, 0}, std::move(splits)};
+  for (const auto& split : verdict.splits) verdict.reached.stage += split.cleared ? 1 : 0;
+  return verdict;
+}
+
+std::vector<std::string> NamesOn(board::Store& store, const board::BoardSpec& spec) {
+  std::vector<std::string> names;
+  for (const auto& row : store.Board(spec, 0, 100).rows) {
+    names.push_back(row.run.name + ":" + std::to_string(row.value) + "/" + std::to_string(row.retries));
+  }
+  return names;
+}
+
+// Each stage has a board by points and one by the fastest clear, each name's
+// best split there from any of its runs; and every board has its day and
+// its week, by when the runs were verified.
+TEST_P(BoardStore, EachStageAndEachPeriodHasItsBoard) {
+  constexpr std::int64_t Day = 86'400'000;
+  const std::int64_t monday = 20'438 * Day;  // 2025-12-15, a Monday
+  using board::StageSplit;
+  const auto verify = [&](const std::string& id, const std::string& name, std::int64_t at,
+                          std::vector<StageSplit> splits) {
+    int score = 0;
+    for (const auto& split : splits) score += split.points;
+    const auto answer = store->Submit(Playable(id, name, score, 0, at, KeyOf(name)), Plenty);
+    ASSERT_EQ(answer.result, SubmitResult::Stored) << id;
+    if (answer.claimedName) keys_for_test[name] = "hash-of-new-key-for-" + id;
+    store->FinishJob(id, WithSplits(score, std::move(splits)), at);
+  };
+  keys_for_test.clear();
+  verify("a1", "ann", monday + 1000, {{1, 300, 900, 0, true}, {2, 200, 0, 1, false}});
+  verify("b1", "bob", monday + 2 * Day, {{1, 400, 1200, 2, true}, {2, 500, 700, 0, true}, {3, 10, 0, 0, false}});
+  verify("c1", "cy", monday + 7 * Day, {{1, 300, 800, 0, true}});  // the next week
+  verify("a2", "ann", monday + 7 * Day + 5, {{1, 100, 600, 3, true}});  // ann's fastest clear, fewer points
+
+  using Spec = board::BoardSpec;
+  using board::BoardKind;
+  using board::Period;
+  const std::int64_t later = monday + 7 * Day + 10;
+  EXPECT_EQ(NamesOn(*store, Spec{BoardKind::StagePoints, 1, Period::All, later}),
+            (std::vector<std::string>{"bob:400/2", "ann:300/0", "cy:300/0"}));
+  EXPECT_EQ(NamesOn(*store, Spec{BoardKind::StageTime, 1, Period::All, later}),
+            (std::vector<std::string>{"ann:-600/3", "cy:-800/0", "bob:-1200/2"}));
+  // A stage not cleared is on its points board, not its time board.
+  EXPECT_EQ(NamesOn(*store, Spec{BoardKind::StagePoints, 2, Period::All, later}),
+            (std::vector<std::string>{"bob:500/0", "ann:200/1"}));
+  EXPECT_EQ(NamesOn(*store, Spec{BoardKind::StageTime, 2, Period::All, later}), (std::vector<std::string>{"bob:-700/0"}));
+  EXPECT_EQ(NamesOn(*store, Spec{BoardKind::StageTime, 3, Period::All, later}), std::vector<std::string>{});
+  // The days and the weeks.
+  EXPECT_EQ(NamesOn(*store, Spec{BoardKind::Game, 0, Period::Week, monday}),
+            (std::vector<std::string>{"bob:910/0", "ann:500/0"}));
+  EXPECT_EQ(NamesOn(*store, Spec{BoardKind::Game, 0, Period::Week, later}),
+            (std::vector<std::string>{"cy:300/0", "ann:100/0"}));
+  EXPECT_EQ(NamesOn(*store, Spec{BoardKind::Game, 0, Period::Day, monday + 2 * Day + 7}),
+            (std::vector<std::string>{"bob:910/0"}));
+  EXPECT_EQ(NamesOn(*store, Spec{BoardKind::StagePoints, 1, Period::Day, later}),
+            (std::vector<std::string>{"cy:300/0", "ann:100/3"}));
+  EXPECT_EQ(NamesOn(*store, Spec{BoardKind::Game, 0, Period::All, later}),
+            (std::vector<std::string>{"bob:910/0", "ann:500/0", "cy:300/0"}));
+  EXPECT_EQ(store->SplitsOf("b1").size(), 3u);
+  EXPECT_EQ(store->SplitsOf("b1")[1], (StageSplit{2, 500, 700, 0, true}));
+
+  // A hidden run leaves every board it stood on; the name's next best stands in.
+  ASSERT_TRUE(store->Hide("a2"));
+  EXPECT_EQ(NamesOn(*store, Spec{BoardKind::StageTime, 1, Period::All, later}),
+            (std::vector<std::string>{"cy:-800/0", "ann:-900/0", "bob:-1200/2"}));
+  EXPECT_EQ(NamesOn(*store, Spec{BoardKind::Game, 0, Period::Week, later}), (std::vector<std::string>{"cy:300/0"}));
+  EXPECT_EQ(store->Board(Spec{BoardKind::StagePoints, 1, Period::Day, later}, 0, 10).total, 1);
 }
 
 // Every page of the board, by offset or after a row, and every name's
@@ -304,40 +380,39 @@ TEST_P(BoardStore, APageAnywhereAndANamesPlaceAgreeWithTheWholeBoard) {
   }
   Ranked("n5b", "n5", 5000, 0, 9000);   // n5 moves to the top
   ASSERT_TRUE(store->Hide("n7a"));      // n7 leaves the board
-  const auto whole = store->Board(0, 100000);
+  const auto whole = store->Board(Game, 0, 100000);
   ASSERT_EQ(whole.total, 239);
-  ASSERT_EQ(whole.runs.size(), 239u);
-  EXPECT_EQ(whole.runs.front().id, "n5b");
-  for (size_t i = 1; i < whole.runs.size(); ++i) {
-    const auto& a = whole.runs[i - 1];
-    const auto& b = whole.runs[i];
+  ASSERT_EQ(whole.rows.size(), 239u);
+  EXPECT_EQ(whole.rows.front().run.id, "n5b");
+  for (size_t i = 1; i < whole.rows.size(); ++i) {
+    const auto& a = whole.rows[i - 1].run;
+    const auto& b = whole.rows[i].run;
     ASSERT_TRUE(std::tie(b.score, a.retries, a.submitted, a.id) < std::tie(a.score, b.retries, b.submitted, b.id))
         << "out of order at " << i;
   }
   const auto ids = [&](size_t from, size_t count) {
     std::vector<std::string> slice;
-    for (size_t i = from; i < std::min(from + count, whole.runs.size()); ++i) slice.push_back(whole.runs[i].id);
+    for (size_t i = from; i < std::min(from + count, whole.rows.size()); ++i) slice.push_back(whole.rows[i].run.id);
     return slice;
   };
   const auto idsOf = [](const board::BoardPage& page) {
     std::vector<std::string> slice;
-    for (const auto& run : page.runs) slice.push_back(run.id);
+    for (const auto& row : page.rows) slice.push_back(row.run.id);
     return slice;
   };
   for (size_t offset : {0, 1, 37, 99, 100, 150, 238, 239, 1000}) {
-    const auto page = store->Board(static_cast<std::int64_t>(offset), 50);
+    const auto page = store->Board(Game, static_cast<std::int64_t>(offset), 50);
     EXPECT_EQ(page.firstPlace, static_cast<std::int64_t>(offset) + 1);
     EXPECT_EQ(idsOf(page), ids(offset, 50)) << "offset " << offset;
-    if (offset >= whole.runs.size()) continue;
-    const auto& before = whole.runs[offset];
-    const auto after = store->BoardAfter(board::BoardKey{before.score, before.retries, before.submitted, before.id}, 30);
+    if (offset >= whole.rows.size()) continue;
+    const auto after = store->BoardAfter(Game, whole.rows[offset].Key(), 30);
     EXPECT_EQ(idsOf(after), ids(offset + 1, 30)) << "after " << offset;
-    if (!after.runs.empty()) {
+    if (!after.rows.empty()) {
       EXPECT_EQ(after.firstPlace, static_cast<std::int64_t>(offset) + 2);
     }
   }
-  for (size_t i = 0; i < whole.runs.size(); ++i) {
-    EXPECT_EQ(store->PlaceOf(whole.runs[i].name), static_cast<std::int64_t>(i + 1)) << whole.runs[i].name;
+  for (size_t i = 0; i < whole.rows.size(); ++i) {
+    EXPECT_EQ(store->PlaceOf(whole.rows[i].run.name), static_cast<std::int64_t>(i + 1)) << whole.rows[i].run.name;
   }
   EXPECT_EQ(store->PlaceOf("n7"), std::nullopt);
   EXPECT_EQ(store->PlaceOf("nobody"), std::nullopt);
@@ -455,7 +530,8 @@ class FirstVersionStore : public BoardStore {
     if (IsSkipped()) return;
     store.reset();
     if (Postgres()) {
-      Exec("DROP TABLE board_version, refusals, score_counts, band_counts, totals, best, jobs, runs, names");
+      Exec("DROP TABLE board_version, refusals, ranked_counts, ranked_bands, ranked_totals, ranked, splits, jobs, runs,"
+           " names");
     } else {
       for (const char* file : {"board.sqlite", "board.sqlite-wal", "board.sqlite-shm"}) std::filesystem::remove(file);
     }
@@ -553,19 +629,33 @@ TEST_P(FirstVersionStore, IsMovedOnInPlaceOneGameOneRun) {
   EXPECT_EQ(store->Run("aa05")->reason, "");
   EXPECT_EQ(store->Run("aa03")->reason, board::RejectionText(board::Rejection::Copy));
   EXPECT_EQ(store->Run("aa04")->status, RunStatus::Rejected);
-  const auto page = store->Board(0, 10);
+  const auto page = store->Board(Game, 0, 10);
   EXPECT_EQ(page.total, 1);
-  ASSERT_EQ(page.runs.size(), 1u);
-  EXPECT_EQ(page.runs[0].id, "aa01");
+  ASSERT_EQ(page.rows.size(), 1u);
+  EXPECT_EQ(page.rows[0].run.id, "aa01");
   EXPECT_EQ(store->PlaceOf("ann"), 1);
   EXPECT_EQ(store->PlaceOf("bob"), std::nullopt);
   // The same game in its canonical bytes is known as the run that stands.
   EXPECT_EQ(store->Submit(Playable(board::RunId(board::CanonicalReplay(*board::Admit(ShortGameReplay()).replay)),
                                    "fay", 400, 0, 9000), Plenty).run.id,
             "aa01");
+  // The verified run is checked again for its stages, after any new run's
+  // check, and its splits then put it on the stages' boards.
+  EXPECT_EQ(store->Waiting(), 0);
+  ASSERT_EQ(store->Submit(Playable("new1", "gus", 10, 0, 9100), Plenty).result, SubmitResult::Stored);
+  EXPECT_EQ(store->ClaimJob(10000, 1000)->runId, "new1");
+  const auto again = store->ClaimJob(10000, 1000);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->runId, "aa01");
+  EXPECT_EQ(again->replay, ShortGameReplay());
+  store->FinishJob("aa01", board::Verdict{board::Rejection::None, {400, 0, 0}, {{1, 400, 0, 0, false}}}, 10000);
+  EXPECT_EQ(store->SplitsOf("aa01").size(), 1u);
+  EXPECT_EQ(store->Board(board::BoardSpec{board::BoardKind::StagePoints, 1, board::Period::All, 10000}, 0, 10).total, 1);
+  EXPECT_EQ(store->Run("aa01")->status, RunStatus::Verified);
+  EXPECT_EQ(store->Board(board::BoardSpec{board::BoardKind::Game, 0, board::Period::Day, 1000}, 0, 10).total, 1);
   // Opened again, nothing moves twice.
   store = Reopened();
-  EXPECT_EQ(store->Board(0, 10).total, 1);
+  EXPECT_EQ(store->Board(Game, 0, 10).total, 1);
   EXPECT_EQ(store->Run("aa02")->reason, board::RejectionText(board::Rejection::Copy));
 }
 
