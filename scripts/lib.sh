@@ -11,6 +11,7 @@
 #   link_assets RUN_FOLDER TO  links each asset folder of RUN_FOLDER into TO
 #   install_packages NAME...   installs the Debian packages missing here
 #   debian_source NAME CACHE   unpacks the Debian source of an installed package
+#   build_cache KIND TEXT      the folder kept for a build whose inputs TEXT names
 
 talvera_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TALVERA_VERSION=$(sed -n 's/^project(Talvera VERSION \([^ ]*\) .*/\1/p' "$talvera_root/CMakeLists.txt")
@@ -138,4 +139,21 @@ first_file() { # PATH...: the first that exists (a glob that matched nothing is 
   local path
   for path in "$@"; do [ -e "$path" ] && { echo "$path"; return 0; }; done
   return 0
+}
+
+# What is built from pinned inputs (the ports' libraries, from Debian's
+# sources) is kept outside the checkout, so a clean clone does not build it
+# again: ${TALVERA_CACHE:-~/.cache/talvera}/KIND-HASH, where HASH covers
+# TEXT, which names every input (the building scripts' own text, the source
+# packages' versions, the compiler's version and flags). Other inputs make
+# another folder, so what is found there can never be stale. Prints the folder.
+build_cache() { # KIND TEXT
+  local base=${TALVERA_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/talvera} key
+  key=$(printf '%s' "$2" | sha256sum | cut -c1-20)
+  mkdir -p "$base/$1-$key" && printf '%s\n' "$2" >"$base/$1-$key/inputs.txt" && echo "$base/$1-$key"
+}
+
+# The exact source versions of installed packages, one line each, for a build_cache key.
+source_versions() { # PACKAGE...
+  dpkg-query -W -f='${Package} ${source:Package} ${source:Version}\n' "$@"
 }

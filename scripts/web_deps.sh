@@ -12,13 +12,21 @@
 #
 #   scripts/web_deps.sh BUILD_WEB_DIR
 #
-# Installs into BUILD_WEB_DIR/deps/prefix (headers, static libraries and
-# pkg-config files) and prints that folder; a library already built is kept.
+# Installs into a prefix (headers, static libraries and pkg-config files) in
+# the user's cache (build_cache in scripts/lib.sh), in a folder named by this
+# script, the compiler and the sources' versions: a clean clone finds the
+# libraries built, and a change to any of those builds them anew. Prints the
+# prefix; a library already built there is kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=scripts/lib.sh
 source scripts/lib.sh
-root=$(mkdir -p "$1/deps" && cd "$1/deps" && pwd)
+mkdir -p "$1"
+root=$(build_cache web "$(sha256sum scripts/web_deps.sh | cut -c1-64)
+$(source_versions emscripten libsdl2-dev libsdl2-image-dev libpixman-1-dev libogg-dev libvorbis-dev)")
+# One build at a time in a cache folder (two checkouts may share it).
+exec 9>"$root/.lock"
+flock 9
 prefix="$root/prefix"
 sources="$root/src"
 work="$root/build"

@@ -4,21 +4,31 @@
 #
 #   scripts/windows/dependencies.sh BUILD_DIR
 #
-# BUILD_DIR/deps is the prefix; BUILD_DIR/sources caches the unpacked
-# sources. A library whose stamp matches its source folder is not built
-# again, so a second run returns at once.
+# The prefix, the unpacked sources and the libraries' build folders are kept
+# in the user's cache (build_cache in scripts/lib.sh), in a folder named by
+# this script, the toolchain, the compiler and the sources' versions: a clean
+# clone finds them built, and a change to any of those builds them anew. A
+# library whose stamp matches its source folder is not built again, so a
+# second run returns at once. Prints the prefix.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 # shellcheck source=scripts/lib.sh
 source "$root/scripts/lib.sh"
 mkdir -p "$1"
-out=$(cd "$1" && pwd)
-prefix="$out/deps"
-sources="$out/sources"
-work="$out/deps-build"
 host=x86_64-w64-mingw32
 toolchain="$here/toolchain.cmake"
+cache=$(build_cache windows "$(sha256sum "$here/dependencies.sh" "$toolchain" | cut -c1-64)
+$($host-gcc-posix --version | head -n 1)
+$(sha256sum /usr/$host/lib/libz.a /usr/$host/lib/pkgconfig/zlib.pc | cut -c1-64)
+$(source_versions libsdl2-dev libpng-dev libjpeg62-turbo-dev libsdl2-image-dev libpixman-1-dev libogg-dev \
+  libvorbis-dev googletest)")
+# One build at a time in a cache folder (two checkouts may share it).
+exec 9>"$cache/.lock"
+flock 9
+prefix="$cache/deps"
+sources="$cache/sources"
+work="$cache/deps-build"
 export TALVERA_WINDOWS_PREFIX="$prefix"
 mkdir -p "$prefix" "$sources" "$work"
 jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
