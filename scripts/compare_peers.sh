@@ -19,6 +19,7 @@ export DISPLAY=$display SDL_AUDIODRIVER=dummy
 home=$(mktemp -d)
 run=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$home" "$run"' EXIT
+trap 'exit 143' TERM INT HUP  # so that the EXIT trap ends what was started
 sleep 1
 # The game's own run folder: the generated assets, data files apart.
 link_assets "$root/build/game" "$run"

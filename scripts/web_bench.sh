@@ -16,4 +16,5 @@ web_browser_setup >&2
 log=$(mktemp)
 web_serve "$log"
 trap 'kill "$web_server" 2>/dev/null || true; rm -f "$log"' EXIT
+trap 'exit 143' TERM INT HUP  # so that the EXIT trap ends what was started
 NODE_PATH="$web_node_path" node web/test/bench.js "$web_url" "$runs"

@@ -27,8 +27,9 @@ web_serve() { # LOG
   port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   python3 -m http.server --bind 127.0.0.1 --directory build-web "$port" >"$1" 2>&1 &
   web_server=$!
-  for _ in $(seq 50); do
-    python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/')" 2>/dev/null && break
+  # However slow the machine: the server answers, or it has ended.
+  while kill -0 "$web_server" 2>/dev/null &&
+        ! python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/')" 2>/dev/null; do
     sleep 0.2
   done
   web_url="http://127.0.0.1:$port/"

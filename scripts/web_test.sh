@@ -64,6 +64,7 @@ cp "$name_entry_saves"/*.dat "$work/reference/earlier/"
 
 web_serve "$work/server.log"
 trap 'kill "$web_server" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'exit 143' TERM INT HUP  # so that the EXIT trap ends what was started
 NODE_PATH="$web_node_path" node web/test/browser_test.js "$web_url" "$work/reference" build-web/test
 NODE_PATH="$web_node_path" node web/test/touch_test.js "$web_url" "$work/reference" build-web/test \
   "$PWD/build/bin/talvera-headless"

@@ -154,6 +154,7 @@ source "$root/tests/virtual_display.sh"
 start_virtual_display 1024x768
 stop_window_smoke() { "$wineserver" -k 2>/dev/null || true; stop_virtual_display; }
 trap stop_window_smoke EXIT
+trap 'exit 143' TERM INT HUP  # so that the EXIT trap ends what was started
 rm -f "$folder/window.dat"
 (cd / && SDL_AUDIODRIVER=dummy "$wine" "$folder/talvera.exe" >"$test_out/window.log" 2>&1) & pid=$!
 wait_for_window "Ver 1[.]00.*640x480" 60 || {

@@ -16,6 +16,7 @@ grep -q "no folder $work/missing" "$work/refused.err" || { echo "board_late_page
 "$board" --data "$work/data" --listen 127.0.0.1:0 --workers 0 --page "$work/page" >"$work/board.out" 2>"$work/board.err" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true' EXIT
+trap 'exit 143' TERM INT HUP  # so that the EXIT trap ends what was started
 # Waits for the board to say where it serves while it is alive.
 while ! grep -q serving "$work/board.out" && kill -0 $pid 2>/dev/null; do sleep 0.1; done
 url=$(sed -n 's/^talvera-board: serving \(http:[^ ]*\) .*/\1/p' "$work/board.out")

@@ -18,6 +18,7 @@ if [ -n "${TALVERA_TEST_POSTGRES:-}" ]; then store=(--database "$TALVERA_TEST_PO
 "$board" "${store[@]}" --listen 127.0.0.1:0 --workers 2 >"$work/board.out" 2>"$work/board.err" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
+trap 'exit 143' TERM INT HUP  # so that the EXIT trap ends what was started
 # Waits for the board to say where it serves while it is alive.
 while ! grep -q serving "$work/board.out" && kill -0 $pid 2>/dev/null; do sleep 0.1; done
 url=$(sed -n 's/^talvera-board: serving \(http:[^ ]*\) .*/\1/p' "$work/board.out")

@@ -19,6 +19,7 @@ stop() {
   rm -rf "$work"
 }
 trap stop EXIT
+trap 'exit 143' TERM INT HUP  # so that the EXIT trap ends what was started
 "${as[@]}" "$bin/initdb" -D "$work/data" -A trust -U board --no-sync >"$work/initdb.log" 2>&1 ||
   { cat "$work/initdb.log"; exit 1; }
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')

@@ -47,10 +47,19 @@ function nativeTurns() {
   });
 }
 
+// Waits until `test` holds in the page; false once `seconds` pass without
+// progress: a new turn of a watched replay, or new words from the board.
 async function waitFor(page, test, seconds) {
-  const end = Date.now() + seconds * 1000;
+  let end = Date.now() + seconds * 1000;
+  let last;
   while (Date.now() < end) {
     if (await page.evaluate(test)) return true;
+    const now = await page.evaluate(() => JSON.stringify([window.talveraWatch && window.talveraWatch.turns.length,
+                                                          (document.getElementById("board-status") || {}).textContent]));
+    if (now !== last) {
+      last = now;
+      end = Date.now() + seconds * 1000;
+    }
     await sleep(100);
   }
   return false;

@@ -118,13 +118,33 @@ async function cachedFiles(page, cacheName) {
   }, cacheName, Folder);
 }
 
-async function waitFor(what, seconds) {
-  const end = Date.now() + seconds * 1000;
+// Waits until `what` holds; false once `seconds` pass in which `progress`
+// (when given) answered nothing new: a service worker filling its cache on
+// a busy machine is slow, not stuck.
+async function waitFor(what, seconds, progress) {
+  let end = Date.now() + seconds * 1000;
+  let last;
   while (Date.now() < end) {
     if (await what()) return true;
+    if (progress) {
+      const now = JSON.stringify(await progress());
+      if (now !== last) {
+        last = now;
+        end = Date.now() + seconds * 1000;
+      }
+    }
     await sleep(250);
   }
   return false;
+}
+
+// What a service worker's install or activation changes as it goes: each
+// cache's name and how many files it holds.
+async function cacheProgress(page) {
+  return page.evaluate(async () => {
+    const names = await caches.keys();
+    return Promise.all(names.map(async (name) => name + ":" + (await (await caches.open(name)).keys()).length));
+  });
 }
 
 async function pageMessage(page) {
@@ -155,7 +175,7 @@ async function pageMessage(page) {
     check(await waitFor(async () => {
       const names = await cacheNames(page);
       return names.length === 1 && names[0] === cacheName && (await cachedFiles(page, cacheName)).length === pageFiles.length;
-    }, 60), "after one visit one cache, \"" + cacheName + "\", holds every file of the page (" + pageFiles.length + ")");
+    }, 60, () => cacheProgress(page)), "after one visit one cache, \"" + cacheName + "\", holds every file of the page (" + pageFiles.length + ")");
     const kept = await cachedFiles(page, cacheName);
     const missing = pageFiles.filter((name) => !kept.includes(name));
     check(missing.length === 0, "none is missing" + (missing.length ? ": " + missing.slice(0, 5).join(", ") : ""));
@@ -234,7 +254,8 @@ async function pageMessage(page) {
       return { status: response.status, bytes: (await response.arrayBuffer()).byteLength };
     }, track);
     check(whole.status === 200 && whole.bytes === fs.statSync(path.join(buildDir, track)).size &&
-          await waitFor(async () => (await cachedFiles(page, cacheName)).includes(track), 10),
+          await waitFor(async () => (await cachedFiles(page, cacheName)).includes(track), 30,
+                  () => cacheProgress(page)),
           "the file of this build is served and kept again: " + JSON.stringify(whole));
 
     // ---- Offline: the browser cut off and the server gone.
@@ -264,13 +285,14 @@ async function pageMessage(page) {
     await page.goto(origin + "/blank.html");
     await page.goto(url, { waitUntil: "load" });
     check(await waitForFrame(page, 300, 60), "with a newer version on the server, the page reaches the title menu");
-    check(await waitFor(async () => /new version of Talvera has arrived/.test(await pageMessage(page)), 30),
+    check(await waitFor(async () => /new version of Talvera has arrived/.test(await pageMessage(page)), 30,
+                        () => cacheProgress(page)),
           "the page says a new version has arrived: " + JSON.stringify(await pageMessage(page)));
     check(same((await cacheNames(page)).sort(), [cacheName, newerCache].sort()),
           "while the old page is open both versions are kept: " + JSON.stringify(await cacheNames(page)));
     // The old page closed: the new version takes over and removes the old cache.
     await page.goto(origin + "/blank.html");
-    check(await waitFor(async () => same(await cacheNames(page), [newerCache]), 30),
+    check(await waitFor(async () => same(await cacheNames(page), [newerCache]), 30, () => cacheProgress(page)),
           "once it is closed, the new version's cache replaces the old one: " + JSON.stringify(await cacheNames(page)));
     await page.goto(url, { waitUntil: "load" });
     check(await waitForFrame(page, 300, 60), "the new version reaches the title menu");

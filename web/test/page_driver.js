@@ -42,11 +42,18 @@ async function framesShown(page) {
   return page.evaluate(() => (window.talveraStats ? window.talveraStats.framesShown : 0));
 }
 
-// Waits until the game has shown `frame` frames; false if it has not within `seconds`.
+// Waits until the game has shown `frame` frames; false once `seconds` have
+// passed without a new frame (a busy machine is slow, not stuck).
 async function waitForFrame(page, frame, seconds) {
-  const end = Date.now() + seconds * 1000;
+  let end = Date.now() + seconds * 1000;
+  let last = -1;
   while (Date.now() < end) {
-    if ((await framesShown(page)) >= frame) return true;
+    const shown = await framesShown(page);
+    if (shown >= frame) return true;
+    if (shown !== last) {
+      last = shown;
+      end = Date.now() + seconds * 1000;
+    }
     await sleep(20);
   }
   return false;

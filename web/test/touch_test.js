@@ -290,15 +290,20 @@ async function lettersShow(page, referencePng, area) {
 const promptShows = (page) => lettersShow(page, path.join(referenceDir, "prompt.png"), PromptLines);
 
 // Waits for the prompt after a lost ball, the paddle sent from one wall to
-// the other every few seconds so that it never keeps catching the ball.
-async function waitForPrompt(page, fingers, seconds) {
-  const end = Date.now() + seconds * 1000;
+// the other every second of the game's own time so that it never keeps
+// catching the ball; false after `turns` of the game's turns without it, or
+// once the game stops turning.
+async function waitForPrompt(page, fingers, turns) {
+  const end = (await framesShown(page)) + turns;
   let side = "Left";
-  while (Date.now() < end) {
-    if (await waitFor(() => promptShows(page), 4)) return true;
+  while ((await framesShown(page)) < end) {
+    if (await promptShows(page)) return true;
     await fingers.put(3, side);
-    await frames(page, 60);
+    const turned = await frames(page, 60);
     await fingers.lift(3);
+    if (!turned) return false;
+    if (await promptShows(page)) return true;
+    if (!(await frames(page, 180))) return false;
     side = side === "Left" ? "Right" : "Left";
   }
   return false;
@@ -381,13 +386,21 @@ async function phone(page) {
 
   // Left held, the finger sliding off it over the picture: the button keeps
   // it, nothing scrolls, and only lifting the finger lets it go.
+  // How many turns the slide takes is the machine's affair: on a busy one the
+  // paddle may reach the wall (its middle there: 185.5) before the finger
+  // stops, so it counts as still held there too, where the button says so.
   await fingers.put(1, "Left");
   await frames(page, 10);
+  const held = await paddle(page);
   for (let i = 0; i < 8; i++) await fingers.move(1, 40, -25);
   const sliding = await paddle(page);
   await frames(page, 20);
   const slid = await paddle(page);
-  check(slid.x < sliding.x - 10, "Left stays held while its finger slides off it: " + sliding.x + " -> " + slid.x);
+  const leftHeld = await page.evaluate(() => document.querySelector('button[aria-label="Left"]').classList.contains("held"));
+  const atWall = slid.x !== null && slid.x < 187;
+  check(leftHeld && slid.x < held.x - 10 && (slid.x < sliding.x - 10 || atWall),
+        "Left stays held while its finger slides off it: " + held.x + " -> " + sliding.x + " -> " + slid.x +
+        (leftHeld ? "" : " (the button let go)"));
   check(await page.evaluate(() => scrollX === 0 && scrollY === 0 && visualViewport.scale === 1 &&
                                    visualViewport.offsetTop === 0 && visualViewport.offsetLeft === 0),
         "the sliding finger scrolled and zoomed nothing");
@@ -415,7 +428,7 @@ async function phone(page) {
 
   // The ball is lost (the paddle stays away): Retry, then the stage again.
   // The prompt takes R and Q half a second after it shows.
-  check(await waitForPrompt(page, fingers, 120), "the retry/quit prompt shows after the lost ball");
+  check(await waitForPrompt(page, fingers, 7200), "the retry/quit prompt shows after the lost ball");
   await frames(page, 40);
   await fingers.tap("Retry");
   await frames(page, 60);
@@ -428,7 +441,7 @@ async function phone(page) {
   await fingers.put(1, "Left");
   await frames(page, 90);
   await fingers.lift(1);
-  check(await waitForPrompt(page, fingers, 120), "the prompt shows after the second lost ball");
+  check(await waitForPrompt(page, fingers, 7200), "the prompt shows after the second lost ball");
   await frames(page, 40);
   await fingers.tap("Quit");
   await frames(page, 500);
