@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The same game to the frame on a port: the native runner (build/bin) and the
-# port's runner play the same seeded games -- the README's scripted start; a
+# port's runner play the same seeded games -- the scripted start; a
 # whole --clear-grid game from saves that let its points into the ranking,
 # through every stage, the ranking and the name entry; a long game of real
 # play; the title -- and must leave the same files: byte-identical traces,

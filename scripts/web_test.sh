@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Tests the web build: the runner under Node plays the games of
-# scripts/port_parity.sh as the native runner does, to the byte (the README's
+# scripts/port_parity.sh as the native runner does, to the byte (the
 # scripted start, a whole game through every stage with the ranking and the
 # name entry, a long game of real play; TALVERA_WEB_LONG_FRAMES shortens the
 # last), and the page, in Debian's Chromium (headless, driven by

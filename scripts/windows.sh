@@ -4,8 +4,8 @@
 #   build-windows/talvera-<version>-windows-x64.zip
 #
 # The libraries come from Debian's sources (scripts/windows/dependencies.sh)
-# and are cached under build-windows/, as is the build, so a second run
-# takes seconds. The generated assets and the icon come from the Linux
+# and are kept in ~/.cache/talvera/ (the build under build-windows/), so a
+# second run, or a clean clone's first, takes seconds. The generated assets and the icon come from the Linux
 # build in build/ (made first if missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -3,7 +3,7 @@
 #  1. the Windows unit tests (talvera-tests.exe, talvera-window-tests.exe),
 #     none of them skipped but the few named below, each with its reason;
 #  2. the same game to the frame: talvera-headless.exe and the Linux runner
-#     play the seeded games of scripts/port_parity.sh (the README's scripted
+#     play the seeded games of scripts/port_parity.sh (the scripted
 #     start; a whole --clear-grid game from saves that let its points into
 #     the ranking, through every stage, the ranking and the name entry; 30000
 #     frames of real play) and must write byte-identical traces, states, data
