@@ -52,5 +52,12 @@ check_run_folder "$home/.local/share/talvera"
 run_game
 run_game XDG_DATA_HOME="$home/elsewhere"
 check_run_folder "$home/elsewhere/talvera"
+# A file alone, as a file manager passes it, is a replay to watch, found
+# from where the player is (a missing one: the game says so, status 2).
+status=0
+(cd "$home" && env -i HOME="$home" PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 SDL_VIDEODRIVER=dummy \
+  SDL_AUDIODRIVER=dummy "$launcher" gone.replay >"$home/replay.out" 2>&1) || status=$?
+[ "$status" -eq 2 ] && grep -qF "$home/gone.replay" "$home/replay.out" ||
+  fail "a file given alone was not watched as a replay from where the player is (status $status: $(cat "$home/replay.out"))"
 [ "$(listing)" = "$before" ] || fail "something was written under $installed"
 echo "check_installed: ran ${seconds} s three times, run folders fine, installation untouched"

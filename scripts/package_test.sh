@@ -64,6 +64,8 @@ appstreamcli validate --no-net "${metainfo[@]}" >"$unpacked/appstream.log" 2>&1 
 grep -q '<launchable type="desktop-id">talvera.desktop</launchable>' "${metainfo[@]}" ||
   fail "the AppStream metadata does not name the desktop entry"
 [ -f "$unpacked/usr/share/applications/talvera.desktop" ] || fail "the desktop entry the metadata names is missing"
+grep -qx 'MimeType=application/x-talvera-replay;' "$unpacked/usr/share/applications/talvera.desktop" &&
+  [ -f "$unpacked/usr/share/mime/packages/talvera.xml" ] || fail "the replay's file type is not registered"
 echo "package_test: AppStream metadata valid: $(basename "${metainfo[0]}")"
 
 # The Debian 12 archive and the proxy of this machine's own apt.
@@ -111,6 +113,19 @@ if [ "$mode" = clean ]; then
     fail "the package did not install, see $work/apt.log"
   echo "package_test: installed into a clean Debian 12 with $(grep -c '^Setting up' "$work/apt.log") packages"
   chroot "$root" bash /tmp/check_installed.sh /usr/bin/talvera /usr /home/player
+  # A desktop's file manager opens a replay with the game: what a desktop
+  # brings (the MIME and desktop databases, xdg-utils) installed after the
+  # game, their triggers read its file type and its entry.
+  chroot "$root" apt-get install -y -qq --no-install-recommends xdg-utils shared-mime-info desktop-file-utils \
+    >>"$work/apt.log" 2>&1 || fail "xdg-utils did not install, see $work/apt.log"
+  # (Which program tells a file's type is the desktop's own; the database they all read is this.)
+  type=$(sed -n 's/^[0-9]*:\(application\/x-talvera-replay\):\*\.replay$/\1/p' "$root/usr/share/mime/globs2")
+  [ "$type" = application/x-talvera-replay ] || fail "the MIME database does not know a .replay file"
+  opener=$(chroot "$root" env XDG_CURRENT_DESKTOP=X-Generic xdg-mime query default application/x-talvera-replay) ||
+    fail "xdg-mime could not say what opens a replay"
+  [ "$opener" = talvera.desktop ] || fail "a replay opens with \"$opener\", not talvera.desktop"
+  chroot "$root" desktop-file-validate /usr/share/applications/talvera.desktop || fail "the desktop entry is not valid"
+  echo "package_test: a replay is $type and opens with $opener"
   umount "$root/proc" 2>/dev/null || true
 else
   root=$work/root
