@@ -114,6 +114,7 @@ class WindowBackend final : public Backend, private SdlEvents::Owner {
 
   // A key tapped and released between two frames still shows for one frame.
   void ReadKeys(std::uint8_t state[256]) override { events_.ReadKeys(state); }
+  std::optional<std::string> TakeDroppedFile() override { return events_.TakeDropped(); }
 
   int WaitForAnyInput() override {
     const int got = events_.WaitForAnyInput();

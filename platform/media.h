@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 using ImageHandle = std::int32_t;
 using SoundHandle = std::int32_t;
@@ -26,6 +28,10 @@ int StartMedia();
 int SelectDrawTarget(int target);
 int PresentFrame();
 int PumpWindowMessages();
+// A file the player dropped on the window since the last call (none in the
+// headless backend). What to make of it is the caller's: it never reaches a
+// turn of the game by itself.
+std::optional<std::string> TakeDroppedFile();
 int ClearBackBuffer(const ScreenRect* area);
 int ReadKeyboardState(std::uint8_t buffer[256]);
 

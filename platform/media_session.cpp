@@ -88,6 +88,11 @@ int PumpWindowMessages() {
   return backend->Pump();
 }
 
+std::optional<std::string> TakeDroppedFile() {
+  if (!MediaStarted()) return std::nullopt;
+  return backend->TakeDroppedFile();
+}
+
 int ReadKeyboardState(std::uint8_t buffer[256]) {
   if (buffer == nullptr) return -1;
   if (!MediaStarted()) {

@@ -61,6 +61,16 @@ void SdlEvents::Handle(const SDL_Event& event) {
         input_.PadButtonChanged(event.cbutton.which, event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN);
       }
       break;
+    case SDL_DROPFILE:
+      // The name is the application's to free, whatever becomes of it.
+      if (event.drop.file != nullptr) {
+        dropped_ = std::string(event.drop.file);
+        SDL_free(event.drop.file);
+      }
+      break;
+    case SDL_DROPTEXT:
+      if (event.drop.file != nullptr) SDL_free(event.drop.file);
+      break;
     case SDL_CONTROLLERAXISMOTION:
       if (!inactive_) input_.PadAxisMoved(event.caxis.which, event.caxis.axis, event.caxis.value);
       break;

@@ -1,6 +1,7 @@
 #include "shell/frame_loop.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "shell/replay.h"
 #include "shell/scene_table.h"
@@ -39,10 +40,20 @@ bool RunTurn(GameState& game) {
   return PresentFrame() == 0 && goOn;
 }
 
-void RunFrameLoop(GameState& game) {
+std::optional<Replay> RunFrameLoop(GameState& game, const DroppedFiles& dropped) {
   PresentFrame();
   while (RunTurn(game)) {
+    const std::optional<std::string> file = dropped();
+    if (!file || (game.Scene != TitleFadeIn && game.Scene != TitleMenu)) continue;
+    ReplayFileReading reading = ReadReplayFile(*file);
+    if (!reading.replay) {
+      std::fprintf(stderr, "talvera: %s\n", reading.error.c_str());
+      continue;
+    }
+    ReplayProgramEnds(game);
+    return std::move(reading.replay);
   }
   ReplayProgramEnds(game);
   if (!game.Quit) EndMedia();
+  return std::nullopt;
 }

@@ -24,6 +24,7 @@ namespace {
 constexpr const char* Usage =
     "usage: talvera                 play\n"
     "       talvera --replay FILE   watch a kept game (Escape ends it, Tab runs it four times as fast)\n"
+    "       talvera FILE            the same (a file opened with the game, or dropped on it)\n"
     "       talvera --help | --version\n"
     "The game's files are looked for in the working folder, then beside the program\n"
     "(a build's game/ folder, or the installed game's); a watched replay ends with\n"
@@ -106,8 +107,11 @@ int main(int argc, char** argv) {
       return WrongCall("one --replay at a time");
     } else if (word.starts_with("-")) {
       return WrongCall("unknown option '" + word + "'");
+    } else if (!replayFile) {
+      // What a file manager, or Windows for a file dropped on the program, passes.
+      replayFile = word;
     } else {
-      return WrongCall("unexpected argument '" + word + "'");
+      return WrongCall("one replay at a time");
     }
   }
   std::optional<Replay> replay;
@@ -142,8 +146,11 @@ int main(int argc, char** argv) {
   StartUp(*game);
   game->Hooks.rankingStored = RankingStoredAndTold;
   if (!replay) {
-    RunFrameLoop(*game);
-    return 0;
+    replay = RunFrameLoop(*game, TakeDroppedFile);
+    if (!replay) return 0;
+    // A replay dropped on the title: watched as one named at the start is.
+    options.inputWaitMilliseconds = ReplayClearPauseMs;
+    SetMediaOptions(options);
   }
   StartReplay(*game, std::move(*replay), ReplayView::Window);
   PresentFrame();

@@ -306,6 +306,47 @@ Replay SmallReplay() {
   return replay;
 }
 
+// A file dropped on the window: a replay while the title shows ends the
+// player's loop and is handed back to be watched; a file that is no replay,
+// or any file once a game has begun, is let go and the game goes on.
+TEST_F(ReplayRun, AReplayDroppedOnTheTitleIsHandedBackAndOtherDropsAreLetGo) {
+  std::ofstream("small.replay") << ReplayText(SmallReplay());
+  std::ofstream("junk.replay") << "not a replay\n";
+  SetMediaOptions(MediaOptions{MediaBackend::Headless, false, 1});
+
+  struct Drop {
+    int turn;
+    const char* file;
+  };
+  const auto play = [](const std::vector<Drop>& drops, int quitTurn, int& turns) {
+    auto game = std::make_unique<GameState>();
+    StartUp(*game);
+    turns = 0;
+    const std::optional<Replay> handed = RunFrameLoop(*game, [&]() -> std::optional<std::string> {
+      ++turns;
+      // "start" is taken as the menu shows, and the story begins.
+      HeadlessSetKey(KeyEnter, turns == 252);
+      if (turns == quitTurn) game->Quit = true;
+      for (const Drop& drop : drops) {
+        if (drop.turn == turns) return drop.file;
+      }
+      return std::nullopt;
+    });
+    if (!game->Quit) EndMedia();
+    return handed;
+  };
+
+  int turns = 0;
+  const std::optional<Replay> handed = play({{5, "junk.replay"}, {100, "small.replay"}}, 400, turns);
+  ASSERT_TRUE(handed.has_value()) << "a replay dropped on the title was not handed back";
+  EXPECT_EQ(turns, 100) << "the loop did not end at the drop";
+  EXPECT_EQ(handed->frames, SmallReplay().frames);
+
+  const std::optional<Replay> ignored = play({{300, "small.replay"}}, 320, turns);
+  EXPECT_FALSE(ignored.has_value()) << "a replay dropped after the game began was taken";
+  EXPECT_EQ(turns, 320);
+}
+
 TEST(ReplayFile, WritesAndReadsBackTheSameGame) {
   const Replay replay = SmallReplay();
   const std::string text = ReplayText(replay);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -25,6 +26,8 @@ class Backend {
   virtual void ReadKeys(std::uint8_t state[256]) = 0;
   virtual int WaitForAnyInput() = 0;
   virtual void Stop() = 0;
+  // A file the player dropped on the window since the last call.
+  virtual std::optional<std::string> TakeDroppedFile() { return std::nullopt; }
 };
 
 using MakeBackend = std::unique_ptr<Backend> (*)();

@@ -10,6 +10,9 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "platform/internal/controller.h"
 
@@ -66,6 +69,8 @@ class SdlEvents {
   void SetInactive(bool inactive) { inactive_ = inactive; }
   // Away, and what was held is let go: releases while away are never seen.
   void GoAway();
+  // The last file dropped on the window since the last call, if any.
+  std::optional<std::string> TakeDropped() { return std::exchange(dropped_, std::nullopt); }
 
  private:
   bool AnythingHeld() const;
@@ -80,6 +85,7 @@ class SdlEvents {
   bool closed_ = false;
   bool inactive_ = false;
   bool readSticks_ = false;
+  std::optional<std::string> dropped_;
 };
 
 }  // namespace platform

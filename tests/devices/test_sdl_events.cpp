@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/devices.h"
@@ -277,6 +279,30 @@ TEST(WindowBackend, AControllerDrivesTheGame) {
     ReadKeyboardState(keys.data());
     EXPECT_EQ(keys[KeyEnter], 0);
   }
+  EXPECT_EQ(EndMedia(), 0);
+}
+
+// A file dropped on the window is kept for the game program to take, once,
+// and SDL's copy of its name is freed (the sanitizer build sees a leak).
+TEST(WindowBackend, AFileDroppedOnTheWindowIsTakenOnce) {
+  ScratchFolder folder;
+  SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+  MediaOptions options;
+  options.seedFromClock = false;
+  SetMediaOptions(options);
+  platform::UseDevices();
+  ASSERT_EQ(StartMedia(), 0) << SDL_GetError();
+  EXPECT_EQ(TakeDroppedFile(), std::nullopt);
+  for (const char* name : {"/tmp/first.replay", "/tmp/ゲーム.replay"}) {
+    SDL_Event drop{};
+    drop.type = SDL_DROPFILE;
+    drop.drop.file = SDL_strdup(name);
+    ASSERT_EQ(SDL_PushEvent(&drop), 1) << SDL_GetError();
+  }
+  EXPECT_EQ(PumpWindowMessages(), 0);
+  EXPECT_EQ(TakeDroppedFile(), std::optional<std::string>("/tmp/ゲーム.replay")) << "the last file dropped";
+  EXPECT_EQ(TakeDroppedFile(), std::nullopt);
   EXPECT_EQ(EndMedia(), 0);
 }
 
