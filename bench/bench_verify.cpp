@@ -43,7 +43,14 @@ void BM_VerifyLongGame(benchmark::State& state) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(folder);
   bool matches = true;
-  for (auto _ : state) matches = board::PlayAgain(*replay).rejection == board::Rejection::None && matches;
+  size_t splits = 0;
+  for (auto _ : state) {
+    const board::Verdict verdict = board::PlayAgain(*replay);
+    matches = verdict.rejection == board::Rejection::None && matches;
+    splits = verdict.splits.size();
+  }
+  // The check keeps each stage's split as it plays: its cost is in the time.
+  state.counters["splits"] = static_cast<double>(splits);
   std::filesystem::current_path(before);
   std::filesystem::remove_all(folder);
   if (!matches) state.SkipWithError("the replay did not match its claim");
