@@ -6,7 +6,7 @@
 # The package defaults to the one scripts/package.sh made last.
 #
 # The root is a clean Debian 12 (debootstrap's minimal system, kept as a
-# tarball in build/debian-12-root.tar.gz after the first run), into which apt
+# tarball in ~/.cache/talvera/ after the first run, scripts/lib.sh), into which apt
 # installs the package with its declared dependencies from Debian's archive
 # and nothing else; the game runs there in a chroot. The archive is the one
 # this machine's apt already uses for Debian 12 (a local mirror and apt's
@@ -17,13 +17,14 @@
 # a declared dependency.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/lib.sh
+source scripts/lib.sh
 
 build=${TALVERA_BUILD_DIR:-build}
 deb=${1:-$(ls -t "$build"/package/talvera_*.deb 2>/dev/null | head -n 1)}
 [ -n "$deb" ] && [ -f "$deb" ] || { echo "package_test: no package; run scripts/package.sh first" >&2; exit 1; }
 deb=$(readlink -f "$deb")
 work=$(readlink -f "$build")/package-test
-root_cache=$(readlink -f "$build")/debian-12-root.tar.gz
 mode=${TALVERA_PACKAGE_ROOT:-}
 if [ -z "$mode" ]; then
   if [ "$(id -u)" -eq 0 ] && command -v debootstrap >/dev/null; then mode=clean; else mode=scratch; fi
@@ -83,6 +84,9 @@ rm -rf "$work"
 mkdir -p "$work"
 if [ "$mode" = clean ]; then
   root=$work/root
+  # The minimal system is made once a machine, outside the checkout (build_cache).
+  root_cache=$(build_cache debian-12-root "debootstrap --variant=minbase bookworm
+$(source_versions debootstrap)")/debian-12-root.tar.gz
   archive=$(debian_archive)
   [ -n "$archive" ] || fail "this machine's apt has no Debian 12 (bookworm) archive; run apt-get update first"
   proxy=$(apt_proxy)
