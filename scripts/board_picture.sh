@@ -8,12 +8,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
+# The board serves the game's page, so each run has its watch link.
+[ -f build-web/index.html ] || bash scripts/web.sh
 # shellcheck source=scripts/web_page.sh
 source scripts/web_page.sh
 web_browser_setup
 
 work=$(mktemp -d)
-build/bin/talvera-board --data "$work/data" --listen 127.0.0.1:0 --workers 2 >"$work/board.out" 2>"$work/board.err" &
+build/bin/talvera-board --data "$work/data" --listen 127.0.0.1:0 --workers 2 --page build-web >"$work/board.out" 2>"$work/board.err" &
 board=$!
 trap 'kill "$board" 2>/dev/null || true; wait "$board" 2>/dev/null || true; rm -rf "$work"' EXIT
 trap 'exit 143' TERM INT HUP  # so that the EXIT trap ends what was started
