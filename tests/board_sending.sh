@@ -85,13 +85,20 @@ play taken --seed 15 --board "$address" --board-name taken
 said taken "not sent: the name taken is taken on the world board"
 [ "$(waiting taken)" -eq 0 ] || fail "taken: a run refused for good still waits"
 
-# The same game, without a board and with one: the same files.
+# The same game, without a board and with one: the same files. Both folders
+# played a game before; with the board, its run waited (nothing listens on
+# port 1) and goes as the next game starts, so that the board's answers come
+# while its turns are played.
+play apart --seed 18
+play sending --seed 18 --board http://127.0.0.1:1/ --board-name same
+[ "$(waiting sending)" -eq 1 ] || fail "sending: the first game's run does not wait"
 for name in apart sending; do
   options=()
-  [ $name = apart ] || options=(--board "$address" --board-name same)
+  [ $name = apart ] || options=(--board "$address")
   play $name --seed 16 --trace "$work/$name.jsonl" --state "$work/$name.state.json" "${options[@]}"
 done
-grep -qE '^talvera: sent: number [0-9]+ on the world board$' "$work/sending/said.txt" || fail "the game with a board did not send"
+[ "$(grep -cE '^talvera: sent: number [0-9]+ on the world board$' "$work/sending/said.txt")" -eq 2 ] ||
+  fail "the games with a board were not both sent: $(cat "$work/sending/said.txt")"
 cmp "$work/apart.jsonl" "$work/sending.jsonl" || fail "the traces differ"
 cmp "$work/apart.state.json" "$work/sending.state.json" || fail "the states differ"
 for file in セーブデータ.dat コンフィグ.dat window.dat replays/last.replay; do
