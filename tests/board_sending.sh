@@ -10,6 +10,8 @@
 #  - sent and verified, the name's key kept for the owner's eyes only and
 #    sent with the next run under that name;
 #  - a name another player holds: refused, the reason told, the run gone;
+#  - a game that entered the ranking: under the name entered; refused for
+#    its aid, and the reason told;
 #  - the same game with and without a board: byte-identical trace, state,
 #    data files and replays;
 #  - an address that is neither https nor this machine: refused, status 2.
@@ -84,6 +86,30 @@ claimed=$(curl -sS -X POST --data-binary @"$work/other/replays/last.replay" "${a
 play taken --seed 15 --board "$address" --board-name taken
 said taken "not sent: the name taken is taken on the world board"
 [ "$(waiting taken)" -eq 0 ] || fail "taken: a run refused for good still waits"
+
+# A game that entered the ranking goes under the name entered, not the board
+# name: a whole --clear-grid game from saves with a low ranking, to the end of
+# its name entry ("a"), found by a first game to the ranking. The board
+# refuses it (an aid), and says why.
+"$(dirname "$runner")/talvera-name-entry-saves" "$work/saves" >/dev/null
+cg=$(dirname "$0")/windows/keys/cg.keys
+link_assets "$assets" "$work/tofind" && cp "$work"/saves/*.dat "$work/tofind/"
+(cd "$work/tofind" && "$runner" --dir . --seed 4 --frames 9000 --clear-grid --keys "$cg" --trace "$work/tofind.jsonl" \
+   >/dev/null 2>&1) || fail "the game to the ranking failed"
+shown=$(awk '/"Scene":4[,}]/ {print NR; exit}' "$work/tofind.jsonl")
+[ -n "$shown" ] || fail "the game never reached the ranking"
+{ cat "$cg"; for f in $((shown + 5)) $((shown + 10)) $((shown + 15)); do
+    echo "$f +enter"; echo "$((f + 1)) -enter"; done; } >"$work/ranked.keys"
+link_assets "$assets" "$work/ranked" && cp "$work"/saves/*.dat "$work/ranked/"
+(cd "$work/ranked" && "$runner" --dir . --seed 4 --frames $((shown + 40)) --clear-grid --keys "$work/ranked.keys" \
+   --board http://127.0.0.1:1/ --board-name board >/dev/null 2>"$work/ranked/said.txt") || fail "the ranked game failed"
+[ "$(waiting ranked)" -eq 1 ] || fail "ranked: $(waiting ranked) runs wait, not 1"
+[ "$(sed -n 2p "$work"/ranked/outbox/*.run)" = "name a" ] ||
+  fail "ranked: the run waits as $(sed -n 2p "$work"/ranked/outbox/*.run), not under the name entered"
+(cd "$work/ranked" && "$runner" --dir . --frames 1 --board "$address" >/dev/null 2>"$work/ranked/said.txt") ||
+  fail "the runner failed in ranked"
+said ranked "refused by the world board: the game was played with an aid"
+[ "$(waiting ranked)" -eq 0 ] || fail "ranked: a run refused for good still waits"
 
 # The same game, without a board and with one: the same files. Both folders
 # played a game before; with the board, its run waited (nothing listens on
