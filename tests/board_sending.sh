@@ -14,6 +14,7 @@
 #    its aid, and the reason told;
 #  - the same game with and without a board: byte-identical trace, state,
 #    data files and replays;
+#  - the window game: a waiting run sent as it starts, the board kept;
 #  - an address that is neither https nor this machine: refused, status 2.
 # usage: board_sending.sh BOARD RUNNER GAME RUN_FOLDER WORK_DIR
 set -euo pipefail
@@ -22,8 +23,8 @@ board=$1 runner=$2 game=$3 assets=$4 work=$5
 source "$(dirname "$0")/../scripts/lib.sh"
 rm -rf "$work"; mkdir -p "$work"
 work=$(cd "$work" && pwd)
-board_pid=""
-trap '[ -z "$board_pid" ] || kill $board_pid 2>/dev/null || true' EXIT
+board_pid="" game_pid=""
+trap 'for pid in $board_pid $game_pid; do kill $pid 2>/dev/null || true; done' EXIT
 fail() { echo "board_sending: $*" >&2; exit 1; }
 
 printf '252 +enter\n253 -enter\n1700 +space\n1701 -space\n2300 +q\n2400 -q\n' >"$work/short.keys"
@@ -133,6 +134,27 @@ for file in セーブデータ.dat コンフィグ.dat window.dat replays/last.r
   fi
 done
 diff <(cd "$work/apart" && ls replays) <(cd "$work/sending" && ls replays) || fail "the replays differ"
+
+# The window game: a run that waited goes as it starts, and a SIGTERM then
+# ends it as ever, its sending with it. It keeps the board it was given; the
+# runner forgets it with --board none.
+play window --seed 22 --board http://127.0.0.1:1/ --board-name win
+(cd "$work/window" && exec "$game" --board "$address" >/dev/null 2>"$work/window/said.txt") &
+game_pid=$!
+# Waits for the board's answer while the game lives.
+while ! grep -q '^talvera: sent: ' "$work/window/said.txt" && kill -0 $game_pid 2>/dev/null; do sleep 0.1; done
+kill -TERM $game_pid 2>/dev/null || true
+status=0
+wait $game_pid || status=$?
+game_pid=""
+[ $status -eq 0 ] || fail "the game ended with status $status: $(cat "$work/window/said.txt")"
+said window "sent: the world board is checking it"
+[ "$(cat "$work/window/board.dat")" = "$(printf 'address %s\nname win' "$address")" ] ||
+  fail "the game kept: $(cat "$work/window/board.dat")"
+start window
+[ "$(waiting window)" -eq 0 ] || fail "window: the run sent still waits"
+(cd "$work/window" && "$runner" --dir . --frames 1 --board none >/dev/null 2>&1) || fail "--board none failed"
+[ "$(cat "$work/window/board.dat")" = "name win" ] || fail "--board none left: $(cat "$work/window/board.dat")"
 
 # Plain http elsewhere than this machine: refused before anything starts.
 for program in "$game" "$runner"; do
