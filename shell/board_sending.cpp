@@ -28,6 +28,7 @@ using std::chrono::milliseconds;
 // that could not be reached is tried again after thirty.
 constexpr milliseconds PollEvery{2000};
 constexpr milliseconds RetryEvery{30000};
+constexpr milliseconds AbandonLookEvery{250};
 // A run still queued after this many asks is no longer followed.
 constexpr int MostPolls = 150;
 
@@ -110,12 +111,16 @@ class Sender {
       std::unique_lock<std::mutex> hold(shared.lock);
       if (shared.ending == BoardSendingEnd::Now || abandon) return;
       if (shared.ending == BoardSendingEnd::WhenIdle && !shared.newRuns && (!reached || following_.empty())) return;
-      const milliseconds pause = !following_.empty() && reached ? PollEvery : RetryEvery;
-      if (!reached || !following_.empty()) {
-        // An end when idle still asks after the runs followed at their pace.
-        shared.wake.wait_for(hold, pause, [] { return shared.newRuns || shared.ending == BoardSendingEnd::Now; });
-      } else {
-        shared.wake.wait(hold, [] { return shared.newRuns || shared.ending.has_value(); });
+      const bool timed = !reached || !following_.empty();
+      const auto until = std::chrono::steady_clock::now() + (reached ? PollEvery : RetryEvery);
+      // An end when idle still asks after the runs followed at their pace.
+      const auto woken = [&] {
+        return shared.newRuns || shared.ending == BoardSendingEnd::Now || (!timed && shared.ending.has_value());
+      };
+      // Looked at every so often as well: a program that ends without
+      // ending the sending (an exit on a failure) abandons it.
+      while (!woken() && !abandon && (!timed || std::chrono::steady_clock::now() < until)) {
+        shared.wake.wait_for(hold, AbandonLookEvery);
       }
       shared.newRuns = false;
     }

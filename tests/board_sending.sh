@@ -153,6 +153,12 @@ said window "sent: the world board is checking it"
   fail "the game kept: $(cat "$work/window/board.dat")"
 start window
 [ "$(waiting window)" -eq 0 ] || fail "window: the run sent still waits"
+# A runner that fails once its sending began (a picture it cannot write)
+# still ends; a minute bounds a hang.
+status=0
+(cd "$work/window" && timeout 60 "$runner" --dir . --frames 10 --shot "5:$work/no/such/folder.png" >/dev/null 2>&1) ||
+  status=$?
+[ $status -eq 2 ] || fail "a runner that failed while sending ended with status $status (124: it hung)"
 (cd "$work/window" && "$runner" --dir . --frames 1 --board none >/dev/null 2>&1) || fail "--board none failed"
 [ "$(cat "$work/window/board.dat")" = "name win" ] || fail "--board none left: $(cat "$work/window/board.dat")"
 
