@@ -40,7 +40,13 @@ inline std::optional<std::vector<std::uint8_t>> ReadFileBytes(const char* path,
 // the new one. False (and a line on stderr) when nothing could be stored.
 // On Windows a file another program holds open for a moment is waited for,
 // up to a second.
-bool ReplaceFileBytes(const char* path, std::span<const std::uint8_t> bytes);
+// Who may read the stored file: whoever the folder lets (the data files), or
+// its owner alone (a secret such as a name's key on the world board: mode
+// 0600 on Linux; on Windows the folder's rights, the player's own profile or
+// the game's folder, decide).
+enum class FileReaders { Anyone, OwnerOnly };
+bool ReplaceFileBytes(const char* path, std::span<const std::uint8_t> bytes,
+                      FileReaders readers = FileReaders::Anyone);
 // A folder, made when missing; false when it cannot be.
 bool MakeFolder(const char* path);
 // Renames a file over another in the same folder, at once; false (and the
@@ -55,8 +61,12 @@ void SyncFolderOf(const char* path);
 // TakeFailedStores. Always false.
 bool ReportStoreFailure(const char* target, const char* step);
 // The paths of the stores that failed since the last call, oldest first
-// (no more than the last eight).
+// (no more than the last eight); stores of any thread are kept.
 std::vector<std::string> TakeFailedStores();
+
+// The names of the regular files in a folder (not its subfolders), sorted;
+// none when it cannot be read.
+std::vector<std::string> FileNamesIn(const char* folder);
 
 // For a check of a replay whose files have no one to keep them: the world
 // board plays a submitted game again in a child process that is killed if it

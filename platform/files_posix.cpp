@@ -75,13 +75,15 @@ bool ReportStoreFailure(const char* target, const char* step) {
   return false;
 }
 
-bool ReplaceFileBytes(const char* path, std::span<const std::uint8_t> bytes) {
+bool ReplaceFileBytes(const char* path, std::span<const std::uint8_t> bytes, FileReaders readers) {
   if (NoFilesKept()) return true;
   const std::string target = path;
   const std::string fresh = target + ".new";
-  const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const mode_t mode = readers == FileReaders::OwnerOnly ? 0600 : 0644;
+  const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) return ReportStoreFailure(path, "open");
-  const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  // A ".new" left by a crash keeps its old mode through O_TRUNC: set it.
+  const bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
   const int writeError = errno;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || std::rename(fresh.c_str(), target.c_str()) != 0) {

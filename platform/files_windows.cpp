@@ -116,7 +116,7 @@ bool ReportStoreFailure(const char* target, const char* step) {
 }
 
 // A new file beside the old, flushed to the disk before it is moved over it.
-bool ReplaceFileBytes(const char* path, std::span<const std::uint8_t> bytes) {
+bool ReplaceFileBytes(const char* path, std::span<const std::uint8_t> bytes, FileReaders) {
   if (NoFilesKept()) return true;
   const std::wstring target = WideFromUtf8(path);
   const std::wstring fresh = target + L".new";

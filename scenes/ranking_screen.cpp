@@ -16,7 +16,7 @@ ImageHandle FirstPicture(const GameState& game) {
 }
 
 void EnterScore(GameState& game) {
-  if (game.Score <= game.RankTable[4].score) return;
+  if (!ScoreEntersRanking(game)) return;
   RankEntry& slot = game.RankTable[5];
   // Only "a" and its zero byte: the rest of the name field keeps its bytes.
   slot.name[0] = 'a';
@@ -42,6 +42,8 @@ void PrepareNameEntry(GameState& game) {
 bool NamePending(const GameState& game) { return game.PendingRankIndex >= 0 && game.PendingRankIndex <= 4; }
 
 }  // namespace
+
+bool ScoreEntersRanking(const GameState& game) { return game.Score > game.RankTable[4].score; }
 
 void SortRankTable(std::array<RankEntry, 6>& table, std::int32_t* follow) {
   int bound = 5;

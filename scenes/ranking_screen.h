@@ -15,6 +15,11 @@ ImageHandle RankingBackground(const GameState& game);
 // name input's and the pending row shows the name being spelt.
 void DrawRankingRows(GameState& game, bool showNameBuffer);
 
+// Whether the game's score beats the fifth entry and enters the table when
+// the result has faded in (the program asks at the result, to know whether a
+// name is to come).
+bool ScoreEntersRanking(const GameState& game);
+
 // Bubble sort by score, best first, whole records swapped; equal scores keep
 // their order, so a new score equal to an older one goes below it. `follow`,
 // if given, is an index that is carried along with its record.

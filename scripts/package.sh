@@ -44,7 +44,9 @@ depends=$(cd "$work" && dpkg-shlibdeps -O -e stage/usr/libexec/talvera/talvera 2
 [ -n "$depends" ] || { echo "package: no dependencies found" >&2; exit 1; }
 
 # The window's title is written in full-width letters: a desktop without a
-# font that has them shows boxes, so a font that has them is recommended.
+# font that has them shows boxes, so a font that has them is recommended. A
+# world board is reached over https, whose certificates need the system's
+# authorities.
 cat > "$stage/DEBIAN/control" <<TEXT
 Package: talvera
 Version: $version
@@ -54,7 +56,7 @@ Section: games
 Priority: optional
 Installed-Size: $(du -sk --exclude=DEBIAN "$stage" | cut -f1)
 Depends: $depends
-Recommends: fonts-noto-cjk
+Recommends: fonts-noto-cjk, ca-certificates
 Description: block-breaking game through the solar system
  Steer the paddle, keep the ball in play and clear eleven stages, the
  bodies of the solar system from Pluto in to the Sun, with a story told

@@ -9,6 +9,8 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libpixman-1-dev libvorbis-dev libogg-dev libx11-dev
   libcairo2-dev libfreetype-dev libjpeg-dev fonts-dejavu-core fonts-dejavu-extra
+  # The game's runs sent to a world board (platform/http_curl.cpp).
+  libcurl4-openssl-dev
   googletest libgtest-dev libbenchmark-dev
   # The command line of the Linux-only programs (tools/command_line.h).
   libcli11-dev

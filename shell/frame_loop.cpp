@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "shell/board_sending.h"
 #include "shell/replay.h"
 #include "shell/scene_table.h"
 #include "shell/store_notice.h"
@@ -34,7 +35,10 @@ bool RunTurn(GameState& game) {
   // Read again: a scene changed by the logic is drawn in this same frame.
   SceneDrawing(game);
   if (game.Quit) return false;
+  const bool recording = game.Replay.recording;
   const bool goOn = ReplayTurnEnds(game);
+  if (recording && !game.Replay.recording) BoardGameKept(game);
+  BoardNoticeTurn(game);
   StoreNoticeTurn(game);
   if (!ReplayShowsTurn(game)) return goOn;
   return PresentFrame() == 0 && goOn;

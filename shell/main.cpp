@@ -11,9 +11,13 @@
 #include "platform/devices.h"
 #include "platform/machine.h"
 #include "platform/media.h"
+#include "platform/network.h"
 #include "platform/platform_options.h"
 #include "records/data_file.h"
+#include "shell/board_sending.h"
+#include "shell/board_settings.h"
 #include "shell/frame_loop.h"
+#include "shell/program_hooks.h"
 #include "shell/replay.h"
 #include "shell/startup.h"
 #include "state/assets.h"
@@ -22,13 +26,19 @@
 namespace {
 
 constexpr const char* Usage =
-    "usage: talvera                 play\n"
+    "usage: talvera [--board https://ADDRESS | --board none] [--board-name NAME]\n"
+    "                               play\n"
     "       talvera --replay FILE   watch a kept game (Escape ends it, Tab runs it four times as fast)\n"
     "       talvera FILE            the same (a file opened with the game, or dropped on it)\n"
     "       talvera --help | --version\n"
     "The game's files are looked for in the working folder, then beside the program\n"
     "(a build's game/ folder, or the installed game's); a watched replay ends with\n"
-    "its outcome on the standard output, as talvera-headless --verify prints it.\n";
+    "its outcome on the standard output, as talvera-headless --verify prints it.\n"
+    "--board sends every game that reaches its result to that world board, from\n"
+    "this start on and at every later one (plain http:// only to this machine);\n"
+    "--board none sends no more. The runs go under the ranking's new name, or\n"
+    "--board-name NAME where a game did not rank; a run that cannot be sent\n"
+    "waits in the data folder's outbox and goes at a later start.\n";
 
 // The last frame of a replay stays a moment before the window closes.
 constexpr int HoldFrames = 120;
@@ -39,7 +49,7 @@ constexpr int ReplayClearPauseMs = 1000;
 // the page around the game (to offer that name for the world board).
 void RankingStoredAndTold(GameState& game) {
   const int place = game.Replay.rankPlace;
-  ReplayRankingStored(game);
+  ProgramRankingStored(game);
   if (place < 0 || place >= static_cast<int>(game.RankTable.size())) return;
   const RankEntry& entry = game.RankTable[static_cast<size_t>(place)];
   const std::string name(entry.name, strnlen(entry.name, sizeof entry.name));
@@ -90,6 +100,7 @@ int WrongCall(const std::string& what) {
 int main(int argc, char** argv) {
   const platform::Utf8CommandLine utf8(argc, argv);
   std::optional<std::string> replayFile;
+  BoardOptions board;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     if (word == "--help" || word == "-h") {
@@ -105,6 +116,11 @@ int main(int argc, char** argv) {
       replayFile = argv[++i];
     } else if (word == "--replay") {
       return WrongCall("one --replay at a time");
+    } else if ((word == "--board" && !board.board) || (word == "--board-name" && !board.name)) {
+      if (i + 1 >= argc) return WrongCall(word + (word == "--board" ? " needs an ADDRESS" : " needs a NAME"));
+      (word == "--board" ? board.board : board.name) = argv[++i];
+    } else if (word == "--board" || word == "--board-name") {
+      return WrongCall("one " + word + " at a time");
     } else if (word.starts_with("-")) {
       return WrongCall("unknown option '" + word + "'");
     } else if (!replayFile) {
@@ -114,6 +130,7 @@ int main(int argc, char** argv) {
       return WrongCall("one replay at a time");
     }
   }
+  if (const std::string problem = CheckBoardOptions(board); !problem.empty()) return WrongCall(problem);
   std::optional<Replay> replay;
   if (replayFile) {
     ReplayFileReading reading = ReadReplayFile(*replayFile);
@@ -137,6 +154,7 @@ int main(int argc, char** argv) {
   }
   constexpr const char* DataFiles[] = {assets::RankingFile, assets::SettingsFile};
   SetDataFolder(platform::SaveFolder(DataFiles));
+  KeepBoardOptions(board);
   MediaOptions options;
   options.saveFolder = DataFolder();
   if (replay) options.inputWaitMilliseconds = ReplayClearPauseMs;
@@ -146,7 +164,11 @@ int main(int argc, char** argv) {
   StartUp(*game);
   game->Hooks.rankingStored = RankingStoredAndTold;
   if (!replay) {
+    platform::UseNetwork();
+    StartBoardSending();
     replay = RunFrameLoop(*game, TakeDroppedFile);
+    // A run under way waits in the outbox for the next start.
+    EndBoardSending(BoardSendingEnd::Now);
     if (!replay) return 0;
     // A replay dropped on the title: watched as one named at the start is.
     options.inputWaitMilliseconds = ReplayClearPauseMs;

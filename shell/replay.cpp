@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int Places = 5;
-constexpr long LargestReplay = 64L << 20;
 
 ReplayCarry CarryOf(GameState& game) {
   ReplayCarry carry;
@@ -83,7 +82,7 @@ std::string RankReplayFile(int place) { return "replays/rank" + std::to_string(p
 std::string CurrentGameVersion() { return GameVersion; }
 
 ReplayFileReading ReadReplayFile(const std::string& path) {
-  const auto bytes = platform::ReadFileBytes(path.c_str(), LargestReplay);
+  const auto bytes = platform::ReadFileBytes(path.c_str(), LargestReplayBytes);
   if (!bytes) {
     return ReplayFileReading{std::nullopt,
                              path + ": cannot be read (missing, not a regular file, unreadable or too large)"};

@@ -19,6 +19,8 @@
 struct GameState;
 
 inline constexpr const char* ReplayFolder = "replays";
+// No replay file of a game is larger; a larger file is not read.
+inline constexpr long LargestReplayBytes = 64L << 20;
 inline constexpr const char* LastReplayFile = "replays/last.replay";
 // "replays/rank1.replay" for place 0 of the ranking, and so on to place 4.
 std::string RankReplayFile(int place);

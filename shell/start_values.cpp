@@ -63,7 +63,7 @@ void SetStartValues(GameState& game) {
   game.FadeAlphaA = 0;
   game.FadeAlphaB = 8;
   game.Scene = TitleFadeIn;
-  game.StoreNotice = StoreNoticeRecord{};
+  game.Notice = NoticeRecord{};
 }
 
 void ReadStoredSettings(GameState& game) {

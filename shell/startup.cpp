@@ -1,7 +1,7 @@
 #include "shell/startup.h"
 
 #include "play/cells.h"
-#include "shell/replay.h"
+#include "shell/program_hooks.h"
 #include "shell/start_values.h"
 #include "shell/store_notice.h"
 #include "state/assets.h"
@@ -85,6 +85,6 @@ void StartUp(GameState& game) {
   SetStartValues(game);
   ReadStoredSettings(game);
   SetUpPlayField(game);
-  InstallReplayHooks(game);
+  InstallProgramHooks(game);
   ForgetFailedStores();
 }

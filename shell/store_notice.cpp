@@ -47,14 +47,36 @@ void DrawNotice(GameState& game, std::string_view text) {
   DrawOverlayText(game, Margin, ScreenHeight - BandHeight + 4, text);
 }
 
+// The small font has no capitals and no ';': words from elsewhere (a
+// reason the board gives) are written with the letters it has.
+char Drawable(char ch) {
+  if (ch >= 'A' && ch <= 'Z') return static_cast<char>(ch - 'A' + 'a');
+  if (ch == ';') return ',';
+  if (ch == ' ' || SmallGlyphOfChar(ch) != UnknownGlyph) return ch;
+  return ' ';
+}
+
 }  // namespace
+
+void ShowNotice(GameState& game, std::string_view text) {
+  NoticeRecord& notice = game.Notice;
+  notice = NoticeRecord{};
+  // As many letters as the band holds across the screen, and the zero.
+  const size_t room = std::min(notice.text.size() - 1,
+                               static_cast<size_t>((ScreenWidth - 2 * Margin) / SmallTextAdvance));
+  const bool cut = text.size() > room;
+  const size_t kept = cut ? room - 2 : text.size();
+  for (size_t i = 0; i < kept; ++i) notice.text[i] = Drawable(text[i]);
+  if (cut) notice.text[kept] = notice.text[kept + 1] = '.';
+  notice.turnsLeft = StoreNoticeTurns;
+}
 
 void StoreNoticeTurn(GameState& game) {
   const std::vector<std::string> failed = platform::TakeFailedStores();
-  if (!failed.empty()) game.StoreNotice = StoreNoticeRecord{TextFor(failed), StoreNoticeTurns};
-  StoreNoticeRecord& notice = game.StoreNotice;
-  if (notice.turnsLeft <= 0 || notice.text == nullptr) return;
-  DrawNotice(game, notice.text);
+  if (!failed.empty()) ShowNotice(game, TextFor(failed));
+  NoticeRecord& notice = game.Notice;
+  if (notice.turnsLeft <= 0 || notice.text[0] == '\0') return;
+  DrawNotice(game, std::string_view(notice.text.data()));
   notice.turnsLeft -= 1;
 }
 

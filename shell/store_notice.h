@@ -7,12 +7,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "state/game_state.h"
 
 // Turns the notice stays on the screen: four seconds at 60 frames a second.
 inline constexpr std::int32_t StoreNoticeTurns = 240;
 
+// A line of the program's own for the same place and time (what the world
+// board made of a run): it replaces the line shown, cut to the screen's width,
+// in the small font's letters.
+void ShowNotice(GameState& game, std::string_view text);
 // Once a turn, after its picture is drawn: takes the stores that failed in
 // it (the ranking's before the settings' before a replay's names the
 // notice), draws the notice and counts it down.

@@ -93,11 +93,12 @@ enum CellPicture : int {
 
 constexpr int GridCells = 72;
 
-// What the player is told of a store that failed, and for how many more
-// turns. No field of the rules: the notice is drawn over the turn's picture
-// and read by nothing else.
-struct StoreNoticeRecord {
-  const char* text = nullptr;
+// The line the player is told at the bottom of the picture (a store that
+// failed, what the world board made of a run), and for how many more turns.
+// No field of the rules: the notice is drawn over the turn's picture and
+// read by nothing else, and what the board says reaches the game only here.
+struct NoticeRecord {
+  std::array<char, 64> text{};  // zero-terminated; cut to fit the screen's width
   std::int32_t turnsLeft = 0;
 };
 
@@ -240,8 +241,8 @@ struct GameState {
   // The game being recorded, or the replay being played (shell/replay.h).
   ReplaySession Replay;
 
-  // A store that failed, told at the bottom of the picture (shell/store_notice.h).
-  StoreNoticeRecord StoreNotice{};
+  // A line told at the bottom of the picture (shell/store_notice.h).
+  NoticeRecord Notice{};
 
   ProgramHooks Hooks;
 };

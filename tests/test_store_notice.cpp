@@ -71,14 +71,14 @@ TEST_P(FailedStore, TheNoticeNamesWhatWasNotSaved) {
   SetConfigDefaults(*game);
   ForgetFailedStores();
   StoreNoticeTurn(*game);
-  EXPECT_EQ(game->StoreNotice.turnsLeft, 0) << "a notice with nothing failed";
+  EXPECT_EQ(game->Notice.turnsLeft, 0) << "a notice with nothing failed";
 
   for (const GameStore& store : c.refused) RefuseStoresOf(store.file);
   for (const GameStore& store : c.refused) store.store(*game);
   StoreNoticeTurn(*game);
-  ASSERT_NE(game->StoreNotice.text, nullptr);
-  EXPECT_NE(std::string_view(game->StoreNotice.text).find(c.named), std::string_view::npos) << game->StoreNotice.text;
-  EXPECT_EQ(game->StoreNotice.turnsLeft, StoreNoticeTurns - 1);
+  const std::string_view text(game->Notice.text.data());
+  EXPECT_NE(text.find(c.named), std::string_view::npos) << text;
+  EXPECT_EQ(game->Notice.turnsLeft, StoreNoticeTurns - 1);
 }
 
 // Where stores fail together, the one the player would miss most is named,

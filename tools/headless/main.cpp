@@ -18,8 +18,11 @@
 #include "platform/file_bytes.h"
 #include "platform/inspect.h"
 #include "platform/machine.h"
+#include "platform/network.h"
 #include "platform/platform_options.h"
 #include "platform/utf8_files.h"
+#include "shell/board_sending.h"
+#include "shell/board_settings.h"
 #include "shell/frame_loop.h"
 #include "shell/replay.h"
 #include "shell/startup.h"
@@ -45,6 +48,7 @@ struct Arguments {
   bool rulesOnly = false;
   bool framesGiven = false;
   long long maxFrames = 0;  // 0: any replay the game reads
+  BoardOptions board;
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -70,8 +74,9 @@ std::string Absolute(const std::string& path) {
 }
 
 // The options that take a value; the others are flags.
-constexpr std::string_view ValueOptions[] = {"--dir",    "--seed",       "--frames", "--monkey", "--replay",
-                                             "--max-frames", "--keys", "--trace",  "--state",  "--shot"};
+constexpr std::string_view ValueOptions[] = {"--dir",   "--seed",  "--frames", "--monkey", "--replay",
+                                             "--max-frames", "--keys", "--trace",  "--state",  "--shot",
+                                             "--board", "--board-name"};
 
 Arguments Parse(int argc, char** argv) {
   Arguments args;
@@ -108,6 +113,10 @@ Arguments Parse(int argc, char** argv) {
       args.replay = value;
     } else if (option == "--max-frames") {
       args.maxFrames = WholeNumber(value, "--max-frames", 1, MostReplayFrames);
+    } else if (option == "--board") {
+      args.board.board = value;
+    } else if (option == "--board-name") {
+      args.board.name = value;
     } else if (option == "--keys") {
       args.keys = value;
     } else if (option == "--trace") {
@@ -131,6 +140,11 @@ constexpr const char* Usage =
     "       talvera-headless [--dir DIR] --replay FILE [--verify] [--max-frames N] [--frames N]\n"
     "                        [--trace FILE] [--shot FRAME:PNG]... [--state FILE]\n"
     "       talvera-headless --help | --version\n"
+    "Any of them also with --board https://ADDRESS | none and --board-name NAME,\n"
+    "kept in the data folder as the game keeps them: with a board set, the games\n"
+    "that reach their result are sent as the game sends them, and the runner ends\n"
+    "once the board was reached or found offline and the runs sent were judged\n"
+    "(what came of them on the standard error).\n"
     "Any of them also with --rules-only, which plays the rules without their\n"
     "pictures and sounds: nothing is drawn or mixed, and no asset file is read;\n"
     "the traces, states, data files and replays are the same. No --shot then.\n"
@@ -162,6 +176,7 @@ void CheckCombinations(const Arguments& args) {
   if (args.verify && args.replay.empty()) Fail("--verify checks a --replay");
   if (args.rulesOnly && !args.shots.empty()) Fail("--rules-only draws nothing: no --shot");
   if (args.maxFrames != 0 && args.replay.empty()) Fail("--max-frames limits a --replay");
+  if (const std::string problem = CheckBoardOptions(args.board); !problem.empty()) Fail(problem);
 }
 
 std::optional<Replay> ReadReplay(const Arguments& args) {
@@ -253,6 +268,7 @@ int main(int argc, char** argv) {
   std::ofstream trace;
   if (!args.trace.empty()) trace = OpenOutput(args.trace);
   if (!platform::EnterFolder(args.dir)) Fail("cannot enter run folder " + args.dir);
+  KeepBoardOptions(args.board);
 
   MediaOptions options{MediaBackend::Headless, false, args.seed};
   options.rulesOnly = args.rulesOnly;
@@ -269,8 +285,14 @@ int main(int argc, char** argv) {
   }
   if (args.monkey) return PlayMonkey(*game, args);
 
+  // A replay played again is no game of this player's.
+  if (!replay) {
+    platform::UseNetwork();
+    StartBoardSending();
+  }
   PlayFrames(*game, args, script, frames, trace);
   ReplayProgramEnds(*game);
+  EndBoardSending(BoardSendingEnd::WhenIdle);
   if (!game->Quit) EndMedia();
   return Finish(*game, args);
 }
