@@ -16,6 +16,7 @@ namespace {
 
 struct Receiving {
   std::string body;
+  std::size_t most = 0;
   bool tooLarge = false;
   const std::atomic<bool>* abandon = nullptr;
 };
@@ -23,7 +24,7 @@ struct Receiving {
 size_t Receive(char* data, size_t size, size_t count, void* context) {
   auto* receiving = static_cast<Receiving*>(context);
   const size_t bytes = size * count;
-  if (receiving->body.size() + bytes > HttpMostAnswerBytes) {
+  if (receiving->body.size() + bytes > receiving->most) {
     receiving->tooLarge = true;
     return 0;  // ends the transfer
   }
@@ -71,6 +72,7 @@ HttpAnswer PerformWithCurl(const HttpRequest& request, const std::atomic<bool>& 
 
   Receiving receiving;
   receiving.abandon = &abandon;
+  receiving.most = request.mostAnswerBytes;
   char error[CURL_ERROR_SIZE] = {};
   CURL* handle = curl.get();
   curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
@@ -82,7 +84,7 @@ HttpAnswer PerformWithCurl(const HttpRequest& request, const std::atomic<bool>& 
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, HttpConnectSeconds);
   curl_easy_setopt(handle, CURLOPT_TIMEOUT, HttpTotalSeconds);
-  curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(HttpMostAnswerBytes));
+  curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.mostAnswerBytes));
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
   curl_easy_setopt(handle, CURLOPT_USERAGENT, "talvera");
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, Receive);

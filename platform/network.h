@@ -2,8 +2,8 @@
 // the world board): one thread of its own, which may wait on the world, and
 // the HTTP requests made from it. A turn never waits on either.
 //
-// HTTP is a library of its own (talvera_network: libcurl on Linux; none yet
-// on Windows, and none in a browser page, whose own fetch sends), which only
+// HTTP is a library of its own (talvera_network: libcurl on Linux, WinHTTP on
+// Windows, none in a browser page, whose own fetch sends), which only
 // the programs that send (the game and its runner) link and hand in through
 // UseNetwork(). Without it there is no network: StartNetworkWork refuses and
 // nothing is ever connected.
@@ -18,7 +18,8 @@
 namespace platform {
 
 // Makes this program's HTTP the one PerformHttpRequest uses (a file of
-// talvera_network chosen by the build: http_curl.cpp, http_none.cpp).
+// talvera_network chosen by the build: http_curl.cpp, http_winhttp.cpp,
+// http_none.cpp).
 void UseNetwork();
 
 struct HttpRequest {
@@ -26,6 +27,7 @@ struct HttpRequest {
   std::string url;             // https://, or http:// to this machine (the caller checks which)
   std::vector<std::string> headers;  // "Name: value"
   std::string body;
+  std::size_t mostAnswerBytes = 64 * 1024;  // a longer answer is no answer (TooLarge)
 };
 
 // Why a request has no answer.
@@ -33,7 +35,7 @@ enum class HttpFailure {
   None,         // answered: `status` and `body` hold it
   Offline,      // no connection (no network, no such host, refused, timed out)
   Certificate,  // the server's certificate could not be verified
-  TooLarge,     // the answer was longer than HttpMostAnswerBytes
+  TooLarge,     // the answer was longer than the request's mostAnswerBytes
   Abandoned,    // the program ended while it was under way
   Other,        // anything else; `detail` says what
   NoNetwork,    // this program has no HTTP (see UseNetwork)
@@ -47,11 +49,10 @@ struct HttpAnswer {
 };
 
 // A request waits this long at most to connect, and at most this long in
-// all; an answer longer than this is no answer. No redirect is followed, and
-// a server's certificate is always verified.
+// all; an answer longer than its request's bound is no answer. No redirect
+// is followed, and a server's certificate is always verified.
 inline constexpr long HttpConnectSeconds = 10;
 inline constexpr long HttpTotalSeconds = 30;
-inline constexpr std::size_t HttpMostAnswerBytes = 64 * 1024;
 
 // Runs `work` on the network's thread; false (and `work` never runs) when
 // this program has no network, or work is under way already. `abandon` turns

@@ -14,6 +14,7 @@
 #include "platform/network.h"
 #include "platform/platform_options.h"
 #include "records/data_file.h"
+#include "shell/board_replay.h"
 #include "shell/board_sending.h"
 #include "shell/board_settings.h"
 #include "shell/frame_loop.h"
@@ -30,6 +31,7 @@ constexpr const char* Usage =
     "                               play\n"
     "       talvera --replay FILE   watch a kept game (Escape ends it, Tab runs it four times as fast)\n"
     "       talvera FILE            the same (a file opened with the game, or dropped on it)\n"
+    "       talvera --replay https://BOARD/runs/ID   watch a run of a world board\n"
     "       talvera --help | --version\n"
     "The game's files are looked for in the working folder, then beside the program\n"
     "(a build's game/ folder, or the installed game's); a watched replay ends with\n"
@@ -133,7 +135,15 @@ int main(int argc, char** argv) {
   if (const std::string problem = CheckBoardOptions(board); !problem.empty()) return WrongCall(problem);
   std::optional<Replay> replay;
   if (replayFile) {
-    ReplayFileReading reading = ReadReplayFile(*replayFile);
+    ReplayFileReading reading;
+    if (IsBoardRunAddress(*replayFile)) {
+      // A run of a world board, by the address of its page, its replay or its watch link.
+      const BoardReplayAddress address = BoardReplayAddressOf(*replayFile);
+      platform::UseNetwork();
+      reading = address.error.empty() ? FetchBoardReplay(address.url) : ReplayFileReading{std::nullopt, address.error};
+    } else {
+      reading = ReadReplayFile(*replayFile);
+    }
     if (reading.replay) {
       replay = std::move(reading.replay);
     } else if (!platform::ReportReplayRefused(reading.error.c_str())) {

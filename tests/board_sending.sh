@@ -80,6 +80,20 @@ grep -qE '^talvera: sent: number [0-9]+ on the world board$' "$work/sent/said.tx
 runs=$(curl -sS "${address}api/names/kept")
 [ "$(grep -o '"status":"verified"' <<<"$runs" | wc -l)" -eq 2 ] || fail "kept's runs: $runs"
 
+# A run watched by its page's address: the replay the board keeps is fetched
+# and plays to what it claims; a run the board lacks is told, status 2.
+id=$(grep -o '"id":"[0-9a-f]\{64\}"' <<<"$runs" | head -n 1 | cut -d'"' -f4)
+[ -n "$id" ] || fail "no run's id in kept's runs: $runs"
+mkdir -p "$work/watch"
+watched=$(cd "$work/watch" && "$runner" --rules-only --replay "${address}runs/$id" --verify 2>&1) ||
+  fail "the run at ${address}runs/$id did not play: $watched"
+[[ $(tail -n 1 <<<"$watched") == *" matches" ]] || fail "the run watched by its address: $watched"
+status=0
+missing=$(cd "$work/watch" && "$runner" --rules-only --replay "${address}api/runs/$(printf '0%.0s' {1..64})/replay" \
+  --verify 2>&1) || status=$?
+[ "$status" -eq 2 ] && [[ $missing == *"the world board has no such run"* ]] ||
+  fail "a run the board lacks: status $status, $missing"
+
 # A name another player claimed first.
 play other --seed 17
 claimed=$(curl -sS -X POST --data-binary @"$work/other/replays/last.replay" "${address}api/runs?name=taken")

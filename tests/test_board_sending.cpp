@@ -12,6 +12,7 @@
 #include "shell/board_answers.h"
 #include "shell/board_keys.h"
 #include "shell/board_outbox.h"
+#include "shell/board_replay.h"
 #include "shell/board_settings.h"
 #include "shell/store_notice.h"
 #include "tests/test_support.h"
@@ -55,6 +56,46 @@ TEST(BoardAddress, SecureOrThisMachineOnly) {
     EXPECT_EQ(reading.address, c.kept) << c.given;
     EXPECT_EQ(reading.error.empty(), !c.kept.empty()) << c.given << ": " << reading.error;
   }
+}
+
+// A run to watch, by any address the board shows for it: the replay's
+// address on the same board, under --board's rule for the board's part.
+TEST(BoardAddress, ARunToWatchIsFetchedFromItsBoardsReplay) {
+  const std::string id(64, 'a');
+  const std::string replay = "https://board.example.org/api/runs/" + id + "/replay";
+  struct RunAddressCase {
+    std::string given;
+    std::string kept;  // empty: refused
+  };
+  const RunAddressCase cases[] = {
+      {"https://board.example.org/runs/" + id, replay},
+      {"https://board.example.org/runs/" + id + "/", replay},
+      {"https://board.example.org/api/runs/" + id, replay},
+      {"https://board.example.org/api/runs/" + id + "/replay", replay},
+      {"HTTPS://Board.Example.org/runs/" + id + "#splits", replay},
+      {"https://board.example.org/play/?replay=%2Fapi%2Fruns%2F" + id + "%2Freplay", replay},
+      {"https://board.example.org/play/?x=1&replay=/api/runs/" + id + "/replay", replay},
+      {"https://board.example.org:8443/talvera/runs/" + id, "https://board.example.org:8443/talvera/api/runs/" + id + "/replay"},
+      {"http://127.0.0.1:8080/runs/" + id, "http://127.0.0.1:8080/api/runs/" + id + "/replay"},
+      // Plain http elsewhere, no run, a broken id or escape, another path after the id.
+      {"http://board.example.org/runs/" + id, ""},
+      {"https://board.example.org/", ""},
+      {"https://board.example.org/runs/" + id.substr(1), ""},
+      {"https://board.example.org/runs/" + std::string(64, 'A'), ""},
+      {"https://board.example.org/runs/" + id + "/replay", ""},
+      {"https://board.example.org/api/runs/" + id + "/hide", ""},
+      {"https://board.example.org/play/?replay=%2Fapi%2Fruns%2F" + id + "%2", ""},
+      {"https://board.example.org/play/?replay=https://elsewhere.example.org/api/runs/" + id + "/replay", ""},
+      {"https://board.example.org/xruns/" + id, ""},
+  };
+  for (const RunAddressCase& c : cases) {
+    EXPECT_TRUE(IsBoardRunAddress(c.given)) << c.given;
+    const BoardReplayAddress address = BoardReplayAddressOf(c.given);
+    EXPECT_EQ(address.url, c.kept) << c.given;
+    EXPECT_EQ(address.error.empty(), !c.kept.empty()) << c.given << ": " << address.error;
+  }
+  EXPECT_FALSE(IsBoardRunAddress("replays/rank1.replay"));
+  EXPECT_FALSE(IsBoardRunAddress("/home/player/https://x.replay"));
 }
 
 TEST(BoardAddress, TheNameTakesTheBoardsAlphabet) {

@@ -21,6 +21,7 @@
 #include "platform/network.h"
 #include "platform/platform_options.h"
 #include "platform/utf8_files.h"
+#include "shell/board_replay.h"
 #include "shell/board_sending.h"
 #include "shell/board_settings.h"
 #include "shell/frame_loop.h"
@@ -154,7 +155,8 @@ constexpr const char* Usage =
     "game's invariants after every turn; it prints a JSON report and exits with 1\n"
     "when one breaks.\n"
     "--replay FILE plays a kept game instead of keys; its frame 1 is the turn in\n"
-    "which Enter on \"start\" was taken. --verify prints as its last line\n"
+    "which Enter on \"start\" was taken (FILE may be a world board's run by its\n"
+    "address, https://BOARD/runs/ID). --verify prints as its last line\n"
     "\"score S stage N retries R matches\" (exit 0) or \"... does not match\" (exit 1).\n"
     "A replay that cannot be read is refused with exit status 2, and so is one of\n"
     "more than %d frames (a day of play) or, with --max-frames N, of more\n"
@@ -181,7 +183,16 @@ void CheckCombinations(const Arguments& args) {
 
 std::optional<Replay> ReadReplay(const Arguments& args) {
   if (args.replay.empty()) return std::nullopt;
-  ReplayFileReading reading = ReadReplayFile(args.replay);
+  ReplayFileReading reading;
+  if (IsBoardRunAddress(args.replay)) {
+    // A run of a world board, by its address, as the game takes it.
+    const BoardReplayAddress address = BoardReplayAddressOf(args.replay);
+    if (!address.error.empty()) Fail(address.error);
+    platform::UseNetwork();
+    reading = FetchBoardReplay(address.url);
+  } else {
+    reading = ReadReplayFile(args.replay);
+  }
   if (!reading.replay) Fail(reading.error);
   if (args.maxFrames != 0 && reading.replay->frames > args.maxFrames) {
     Fail(args.replay + ": " + std::to_string(reading.replay->frames) + " frames; --max-frames allows " +
