@@ -243,7 +243,11 @@ ApiResponse TablePage(Store& store, const std::string& query, bool watchable) {
       "<button type=\"submit\">Send</button><p id=\"message\" role=\"status\"></p></form>\n";
   body += StageLinks() + PeriodLinks("/", "", request->board.period);
   body += "<div class=\"boards\"><section class=\"main-board\">";
-  body += page.rows.empty() ? "<p>No run is on this board yet.</p>" : BoardTable(page, *request, watchable, "/", "");
+  const Period period = request->board.period;
+  const std::string none = period == Period::All    ? "<p>No run is on the board yet.</p>"
+                           : period == Period::Week ? "<p>No run is on the board this week yet.</p>"
+                                                    : "<p>No run is on the board today yet.</p>";
+  body += page.rows.empty() ? none : BoardTable(page, *request, watchable, "/", "");
   body += "</section>";
   // Beside it, the best of today (or, beside today's, of all time).
   BoardRequest beside;
