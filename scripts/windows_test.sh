@@ -10,7 +10,9 @@
 #     files and replays, the same files on both sides; the runner is a
 #     console program whose --help and --verify line and exit status reach
 #     the console;
-#  3. a window smoke: talvera.exe from the unpacked zip under Wine on Xvfb
+#  3. the runner sends a run to a world board through WinHTTP, offline first,
+#     and watches it by its address;
+#  4. a window smoke: talvera.exe from the unpacked zip under Wine on Xvfb
 #     shows the title menu, compared with the Linux runner's picture of it,
 #     keeps its window file beside it, and started again opens where that
 #     file says.
@@ -47,7 +49,7 @@ for exe in talvera.exe talvera-headless.exe talvera-tests.exe talvera-window-tes
   for dll in $dlls; do
     case $dll in
       kernel32.dll|user32.dll|gdi32.dll|winmm.dll|imm32.dll|ole32.dll|oleaut32.dll|version.dll|setupapi.dll|\
-      advapi32.dll|shell32.dll|msvcrt.dll|api-ms-win-*|cfgmgr32.dll|hid.dll|dinput8.dll|xinput*.dll) ;;
+      advapi32.dll|shell32.dll|msvcrt.dll|api-ms-win-*|cfgmgr32.dll|hid.dll|dinput8.dll|xinput*.dll|winhttp.dll) ;;
       *) echo "windows_test: $exe needs $dll, which Windows does not have"; exit 1 ;;
     esac
   done
@@ -140,7 +142,41 @@ for check in "whole.last.replay:0:matches" "../forged.replay:1:does not match"; 
     { echo "windows_test: expected \"... $verdict\" and exit status $expected"; exit 1; }
 done
 
-# 3. The game in a window under Wine, on a virtual X display, from the
+# The runner sends its runs to a world board (the Linux one) through
+# WinHTTP: offline, the run waits; with the board running, the next start
+# sends it and follows it to its place; the run is then watched by its
+# address. Played with --rules-only, in a folder of its own.
+echo "windows_test: sending to a world board through WinHTTP"
+sending=$test_out/sending
+mkdir -p "$sending/game"
+printf '252 +enter\n253 -enter\n1700 +space\n1701 -space\n2300 +q\n2400 -q\n' >"$sending/short.keys"
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+address=http://127.0.0.1:$port/
+runner() { (cd "$sending/game" && "$wine" "$folder/talvera-headless.exe" --dir . --rules-only "$@" 2>"$sending/said.txt" |
+            tr -d '\r'); }
+said() { tr -d '\r' <"$sending/said.txt" | grep -qxF "talvera: $1" ||
+           { echo "windows_test: not told \"$1\": $(cat "$sending/said.txt")"; exit 1; }; }
+runner --keys "$(winpath "$sending/short.keys")" --frames 2450 --board "$address" --board-name wine >/dev/null
+said "not sent: the world board is offline, the run waits"
+build/bin/talvera-board --data "$sending/board" --listen "127.0.0.1:$port" --workers 1 >"$sending/board.out" \
+  2>"$sending/board.err" &
+board=$!
+stop_board() { kill "$board" 2>/dev/null || true; wait "$board" 2>/dev/null || true; }
+trap stop_board EXIT
+trap 'exit 143' TERM INT HUP  # so that the EXIT trap ends what was started
+while ! grep -q serving "$sending/board.out" && kill -0 "$board" 2>/dev/null; do sleep 0.1; done
+grep -q serving "$sending/board.out" || { echo "windows_test: the board did not start: $(cat "$sending/board.err")"; exit 1; }
+runner --frames 1 >/dev/null
+said "sent: number 1 on the world board"
+id=$(curl -sS "${address}api/names/wine" | grep -o '"id":"[0-9a-f]\{64\}"' | head -n 1 | cut -d'"' -f4)
+[ -n "$id" ] || { echo "windows_test: the board holds no run of wine"; exit 1; }
+line=$(runner --replay "${address}runs/$id" --verify | tail -n 1)
+[ "${line% matches}" != "$line" ] || { echo "windows_test: the run watched by its address: \"$line\""; exit 1; }
+echo "  sent and verified (run $id), watched by its address: \"$line\""
+stop_board
+trap - EXIT
+
+# 4. The game in a window under Wine, on a virtual X display, from the
 #    unpacked folder (a Japanese name with a space): it shows the title menu,
 #    and closed as a player closes it, keeps its window file beside it.
 echo "windows_test: window smoke"
