@@ -257,16 +257,23 @@
     var workers = navigator.serviceWorker;
     if (!workers) return;
     workers.register("service_worker.js").then(function (registration) {
-      registration.addEventListener("updatefound", function () {
-        var installing = registration.installing;
+      // A page already kept: the newer build waits until it is closed.
+      function arrived() {
+        if (!workers.controller) return;
+        setNotice("update", "A new version of Talvera has arrived: it plays once this page has been closed and opened again.");
+      }
+      function watch(installing) {
         if (!installing) return;
         installing.addEventListener("statechange", function () {
-          // A page already kept: the newer build waits until it is closed.
-          if (installing.state === "installed" && workers.controller) {
-            setNotice("update", "A new version of Talvera has arrived: it plays once this page has been closed and opened again.");
-          }
+          if (installing.state === "installed") arrived();
         });
-      });
+      }
+      // The browser looks for a newer build as the page is opened, and may
+      // have found it before this page asked: installed and waiting, or on
+      // its way.
+      if (registration.waiting) arrived();
+      else watch(registration.installing);
+      registration.addEventListener("updatefound", function () { watch(registration.installing); });
     }, function (error) {
       console.warn("Talvera: no offline play: " + describe(error));
     });
