@@ -68,10 +68,10 @@ std::unique_ptr<board::Store> FreshStore(bool postgres, std::string& folder) {
 // straight into the tables.
 // The boards the filled store holds, each of every name: the whole game's
 // for all time and for today, and the first stage's by points.
-const board::BoardSpec FilledBoards[] = {
-    board::BoardSpec{},
-    board::BoardSpec{board::BoardKind::Game, 0, board::Period::Day, board::NowMilliseconds()},
-    board::BoardSpec{board::BoardKind::StagePoints, 1, board::Period::All, 0},
+const board::WhichBoard FilledBoards[] = {
+    board::WhichBoard{},
+    board::WhichBoard{board::BoardKind::Game, 0, board::Period::Day, board::NowMilliseconds()},
+    board::WhichBoard{board::BoardKind::StagePoints, 1, board::Period::All, 0},
 };
 
 void Fill(bool postgres, const std::string& folder, long count) {
@@ -253,7 +253,7 @@ struct FilledStore {
 void BM_BoardTop100(benchmark::State& state) {
   if (!StoreThere(state)) return;
   FilledStore filled(state.range(0) == 1, state.range(1));
-  for (auto _ : state) benchmark::DoNotOptimize(filled.store->Board(board::BoardSpec{}, 0, 100));
+  for (auto _ : state) benchmark::DoNotOptimize(filled.store->Board(board::WhichBoard{}, 0, 100));
   state.counters["runs"] = static_cast<double>(state.range(1));
 }
 BENCHMARK(BM_BoardTop100)->ArgNames({"postgres", "runs"})->ArgsProduct({{0, 1}, {1000, 100000, 1000000}})
@@ -264,8 +264,8 @@ BENCHMARK(BM_BoardTop100)->ArgNames({"postgres", "runs"})->ArgsProduct({{0, 1}, 
 void BM_BoardTodayAndStageTop100(benchmark::State& state) {
   if (!StoreThere(state)) return;
   FilledStore filled(state.range(0) == 1, state.range(1));
-  const board::BoardSpec& spec = FilledBoards[state.range(2) == 0 ? 1 : 2];
-  for (auto _ : state) benchmark::DoNotOptimize(filled.store->Board(spec, 0, 100));
+  const board::WhichBoard& which = FilledBoards[state.range(2) == 0 ? 1 : 2];
+  for (auto _ : state) benchmark::DoNotOptimize(filled.store->Board(which, 0, 100));
 }
 BENCHMARK(BM_BoardTodayAndStageTop100)->ArgNames({"postgres", "runs", "stage"})
     ->ArgsProduct({{0, 1}, {1000000}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -302,12 +302,12 @@ void BM_BoardDeepPage(benchmark::State& state) {
   if (!StoreThere(state)) return;
   const long names = state.range(1);
   FilledStore filled(state.range(0) == 1, names);
-  const board::BoardKey key = filled.store->Board(board::BoardSpec{}, names - 101, 1).rows.at(0).Key();
+  const board::BoardKey key = filled.store->Board(board::WhichBoard{}, names - 101, 1).rows.at(0).Key();
   for (auto _ : state) {
     if (state.range(2) == 0) {
-      benchmark::DoNotOptimize(filled.store->Board(board::BoardSpec{}, names - 100, 100));
+      benchmark::DoNotOptimize(filled.store->Board(board::WhichBoard{}, names - 100, 100));
     } else {
-      benchmark::DoNotOptimize(filled.store->BoardAfter(board::BoardSpec{}, key, 100));
+      benchmark::DoNotOptimize(filled.store->BoardAfter(board::WhichBoard{}, key, 100));
     }
   }
 }

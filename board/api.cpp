@@ -268,7 +268,7 @@ std::optional<BoardRequest> BoardRequestOf(std::string_view query, BoardKind kin
     return std::nullopt;
   };
   BoardRequest request;
-  request.board = BoardSpec{kind, stage, Period::All, now};
+  request.board = WhichBoard{kind, stage, Period::All, now};
   const auto period = QueryValue(query, "period");
   if (period && *period == "day") {
     request.board.period = Period::Day;

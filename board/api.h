@@ -104,7 +104,7 @@ inline constexpr std::int64_t MostBoardOffset = 1'000'000'000'000;
 // (all by default; a day or a week is the one `now` falls in), `offset=` or
 // `after=` a row's "next", and `limit=` up to `mostRows`.
 struct BoardRequest {
-  BoardSpec board;
+  WhichBoard board;
   std::int64_t offset = 0;
   std::int64_t limit = 100;
   std::optional<BoardKey> after;

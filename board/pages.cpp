@@ -251,7 +251,7 @@ ApiResponse TablePage(Store& store, const std::string& query, bool watchable) {
   body += "</section>";
   // Beside it, the best of today (or, beside today's, of all time).
   BoardRequest beside;
-  beside.board = BoardSpec{BoardKind::Game, 0, request->board.period == Period::Day ? Period::All : Period::Day,
+  beside.board = WhichBoard{BoardKind::Game, 0, request->board.period == Period::Day ? Period::All : Period::Day,
                            request->board.at};
   beside.limit = 10;
   const BoardPage best = ReadBoard(store, beside);
@@ -300,7 +300,7 @@ std::string ClaimText(const ReplayClaim& claim) {
 std::string SplitsTable(Store& store, const RunRecord& run) {
   const std::vector<StageSplit> mine = store.SplitsOf(run.id);
   if (mine.empty()) return "<p>Its stages are not known yet: the board plays it again for them.</p>";
-  const BoardPage top = store.Board(BoardSpec{}, 0, 1);
+  const BoardPage top = store.Board(WhichBoard{}, 0, 1);
   const bool beside = !top.rows.empty() && top.rows[0].run.id != run.id;
   const std::vector<StageSplit> best = beside ? store.SplitsOf(top.rows[0].run.id) : std::vector<StageSplit>{};
   const auto cells = [](const StageSplit* split) {

@@ -103,7 +103,7 @@ std::int64_t BoardNumber(BoardKind kind, int stage, Period period, std::int64_t 
 std::int64_t SpanOf(Period period, std::int64_t at) {
   return period == Period::Day ? DayOf(at) : period == Period::Week ? WeekOf(at) : 0;
 }
-std::int64_t BoardNumber(const BoardSpec& board) {
+std::int64_t BoardNumber(const WhichBoard& board) {
   return BoardNumber(board.kind, board.stage, board.period, SpanOf(board.period, board.at));
 }
 // The verification times a board of `period` holds, from and before.
@@ -245,10 +245,10 @@ class SqlStore final : public Store {
     return splits;
   }
 
-  BoardPage Board(const BoardSpec& spec, std::int64_t offset, std::int64_t limit) override {
+  BoardPage Board(const WhichBoard& which, std::int64_t offset, std::int64_t limit) override {
     BoardPage page;
     page.firstPlace = offset + 1;
-    const std::int64_t board = BoardNumber(spec);
+    const std::int64_t board = BoardNumber(which);
     db_->Read([&](Transaction& t) {
       page.total = Total(t, board);
       if (offset >= page.total) return;
@@ -258,9 +258,9 @@ class SqlStore final : public Store {
     return page;
   }
 
-  BoardPage BoardAfter(const BoardSpec& spec, const BoardKey& after, std::int64_t limit) override {
+  BoardPage BoardAfter(const WhichBoard& which, const BoardKey& after, std::int64_t limit) override {
     BoardPage page;
-    const std::int64_t board = BoardNumber(spec);
+    const std::int64_t board = BoardNumber(which);
     db_->Read([&](Transaction& t) {
       page.total = Total(t, board);
       page.rows = PageFrom(t, board, after, false, limit);
@@ -271,7 +271,7 @@ class SqlStore final : public Store {
 
   std::optional<std::int64_t> PlaceOf(const std::string& name) override {
     std::optional<std::int64_t> place;
-    const std::int64_t board = BoardNumber(BoardSpec{});
+    const std::int64_t board = BoardNumber(WhichBoard{});
     db_->Read([&](Transaction& t) {
       const auto mine = t.Query("SELECT value, retries, submitted, run_id FROM ranked WHERE board = $1 AND name = $2",
                                 {board, std::string_view(name)});
@@ -663,7 +663,7 @@ class SqlStore final : public Store {
 
 }  // namespace
 
-std::int64_t BoardNumberOf(const BoardSpec& board) { return BoardNumber(board); }
+std::int64_t BoardNumberOf(const WhichBoard& board) { return BoardNumber(board); }
 
 std::unique_ptr<Store> OpenSqlStore(std::unique_ptr<sql::Database> database) {
   return std::make_unique<SqlStore>(std::move(database));

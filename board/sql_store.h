@@ -16,6 +16,6 @@ std::unique_ptr<Store> OpenSqlStore(std::unique_ptr<sql::Database> database);
 
 // The number a board's rows carry in the store's `ranked` table (for a
 // benchmark that fills the tables itself).
-std::int64_t BoardNumberOf(const BoardSpec& board);
+std::int64_t BoardNumberOf(const WhichBoard& board);
 
 }  // namespace board

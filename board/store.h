@@ -86,12 +86,12 @@ bool SameSecretHash(const std::string& kept, const std::string& given);
 // Each lists every name's best run on it.
 enum class BoardKind { Game = 0, StagePoints = 1, StageTime = 2 };
 enum class Period { All = 0, Day = 1, Week = 2 };
-struct BoardSpec {
+struct WhichBoard {
   BoardKind kind = BoardKind::Game;
   int stage = 0;  // 1 to 11 on a stage's boards
   Period period = Period::All;
   std::int64_t at = 0;  // milliseconds since 1970 in the day or week meant
-  bool operator==(const BoardSpec&) const = default;
+  bool operator==(const WhichBoard&) const = default;
 };
 // The day and the week a moment falls in, as the boards count them.
 std::int64_t DayOf(std::int64_t milliseconds);
@@ -147,9 +147,9 @@ class Store {
   virtual std::vector<StageSplit> SplitsOf(const std::string& runId) = 0;
   // A board from its `offset`-th name, found through counts kept by value
   // rather than by stepping over the names before it.
-  virtual BoardPage Board(const BoardSpec& board, std::int64_t offset, std::int64_t limit) = 0;
+  virtual BoardPage Board(const WhichBoard& board, std::int64_t offset, std::int64_t limit) = 0;
   // A board after the name at `after`.
-  virtual BoardPage BoardAfter(const BoardSpec& board, const BoardKey& after, std::int64_t limit) = 0;
+  virtual BoardPage BoardAfter(const WhichBoard& board, const BoardKey& after, std::int64_t limit) = 0;
   // The place of the name's best run on the whole game's board of all time,
   // from 1; none while it has none.
   virtual std::optional<std::int64_t> PlaceOf(const std::string& name) = 0;

@@ -27,7 +27,7 @@ using board::RunStatus;
 using board::SubmitResult;
 
 constexpr board::QueueBounds Plenty{10000, 10000};
-const board::BoardSpec Game{};
+const board::WhichBoard Game{};
 
 // A run whose file passed its own checks, claiming `score`.
 board::Submission Playable(const std::string& id, const std::string& name, int score, int retries,
@@ -298,9 +298,9 @@ board::Verdict WithSplits(int score, std::vector<board::StageSplit> splits) {
   return verdict;
 }
 
-std::vector<std::string> NamesOn(board::Store& store, const board::BoardSpec& spec) {
+std::vector<std::string> NamesOn(board::Store& store, const board::WhichBoard& which) {
   std::vector<std::string> names;
-  for (const auto& row : store.Board(spec, 0, 100).rows) {
+  for (const auto& row : store.Board(which, 0, 100).rows) {
     names.push_back(row.run.name + ":" + std::to_string(row.value) + "/" + std::to_string(row.retries));
   }
   return names;
@@ -328,39 +328,39 @@ TEST_P(BoardStore, EachStageAndEachPeriodHasItsBoard) {
   verify("c1", "cy", monday + 7 * Day, {{1, 300, 800, 0, true}});  // the next week
   verify("a2", "ann", monday + 7 * Day + 5, {{1, 100, 600, 3, true}});  // ann's fastest clear, fewer points
 
-  using Spec = board::BoardSpec;
+  using Which = board::WhichBoard;
   using board::BoardKind;
   using board::Period;
   const std::int64_t later = monday + 7 * Day + 10;
-  EXPECT_EQ(NamesOn(*store, Spec{BoardKind::StagePoints, 1, Period::All, later}),
+  EXPECT_EQ(NamesOn(*store, Which{BoardKind::StagePoints, 1, Period::All, later}),
             (std::vector<std::string>{"bob:400/2", "ann:300/0", "cy:300/0"}));
-  EXPECT_EQ(NamesOn(*store, Spec{BoardKind::StageTime, 1, Period::All, later}),
+  EXPECT_EQ(NamesOn(*store, Which{BoardKind::StageTime, 1, Period::All, later}),
             (std::vector<std::string>{"ann:-600/3", "cy:-800/0", "bob:-1200/2"}));
   // A stage not cleared is on its points board, not its time board.
-  EXPECT_EQ(NamesOn(*store, Spec{BoardKind::StagePoints, 2, Period::All, later}),
+  EXPECT_EQ(NamesOn(*store, Which{BoardKind::StagePoints, 2, Period::All, later}),
             (std::vector<std::string>{"bob:500/0", "ann:200/1"}));
-  EXPECT_EQ(NamesOn(*store, Spec{BoardKind::StageTime, 2, Period::All, later}), (std::vector<std::string>{"bob:-700/0"}));
-  EXPECT_EQ(NamesOn(*store, Spec{BoardKind::StageTime, 3, Period::All, later}), std::vector<std::string>{});
+  EXPECT_EQ(NamesOn(*store, Which{BoardKind::StageTime, 2, Period::All, later}), (std::vector<std::string>{"bob:-700/0"}));
+  EXPECT_EQ(NamesOn(*store, Which{BoardKind::StageTime, 3, Period::All, later}), std::vector<std::string>{});
   // The days and the weeks.
-  EXPECT_EQ(NamesOn(*store, Spec{BoardKind::Game, 0, Period::Week, monday}),
+  EXPECT_EQ(NamesOn(*store, Which{BoardKind::Game, 0, Period::Week, monday}),
             (std::vector<std::string>{"bob:910/0", "ann:500/0"}));
-  EXPECT_EQ(NamesOn(*store, Spec{BoardKind::Game, 0, Period::Week, later}),
+  EXPECT_EQ(NamesOn(*store, Which{BoardKind::Game, 0, Period::Week, later}),
             (std::vector<std::string>{"cy:300/0", "ann:100/0"}));
-  EXPECT_EQ(NamesOn(*store, Spec{BoardKind::Game, 0, Period::Day, monday + 2 * Day + 7}),
+  EXPECT_EQ(NamesOn(*store, Which{BoardKind::Game, 0, Period::Day, monday + 2 * Day + 7}),
             (std::vector<std::string>{"bob:910/0"}));
-  EXPECT_EQ(NamesOn(*store, Spec{BoardKind::StagePoints, 1, Period::Day, later}),
+  EXPECT_EQ(NamesOn(*store, Which{BoardKind::StagePoints, 1, Period::Day, later}),
             (std::vector<std::string>{"cy:300/0", "ann:100/3"}));
-  EXPECT_EQ(NamesOn(*store, Spec{BoardKind::Game, 0, Period::All, later}),
+  EXPECT_EQ(NamesOn(*store, Which{BoardKind::Game, 0, Period::All, later}),
             (std::vector<std::string>{"bob:910/0", "ann:500/0", "cy:300/0"}));
   EXPECT_EQ(store->SplitsOf("b1").size(), 3u);
   EXPECT_EQ(store->SplitsOf("b1")[1], (StageSplit{2, 500, 700, 0, true}));
 
   // A hidden run leaves every board it stood on; the name's next best stands in.
   ASSERT_TRUE(store->Hide("a2"));
-  EXPECT_EQ(NamesOn(*store, Spec{BoardKind::StageTime, 1, Period::All, later}),
+  EXPECT_EQ(NamesOn(*store, Which{BoardKind::StageTime, 1, Period::All, later}),
             (std::vector<std::string>{"cy:-800/0", "ann:-900/0", "bob:-1200/2"}));
-  EXPECT_EQ(NamesOn(*store, Spec{BoardKind::Game, 0, Period::Week, later}), (std::vector<std::string>{"cy:300/0"}));
-  EXPECT_EQ(store->Board(Spec{BoardKind::StagePoints, 1, Period::Day, later}, 0, 10).total, 1);
+  EXPECT_EQ(NamesOn(*store, Which{BoardKind::Game, 0, Period::Week, later}), (std::vector<std::string>{"cy:300/0"}));
+  EXPECT_EQ(store->Board(Which{BoardKind::StagePoints, 1, Period::Day, later}, 0, 10).total, 1);
 }
 
 // Every page of the board, by offset or after a row, and every name's
@@ -650,9 +650,9 @@ TEST_P(FirstVersionStore, IsMovedOnInPlaceOneGameOneRun) {
   EXPECT_EQ(again->replay, ShortGameReplay());
   store->FinishJob("aa01", board::Verdict{board::Rejection::None, {400, 0, 0}, {{1, 400, 0, 0, false}}}, 10000);
   EXPECT_EQ(store->SplitsOf("aa01").size(), 1u);
-  EXPECT_EQ(store->Board(board::BoardSpec{board::BoardKind::StagePoints, 1, board::Period::All, 10000}, 0, 10).total, 1);
+  EXPECT_EQ(store->Board(board::WhichBoard{board::BoardKind::StagePoints, 1, board::Period::All, 10000}, 0, 10).total, 1);
   EXPECT_EQ(store->Run("aa01")->status, RunStatus::Verified);
-  EXPECT_EQ(store->Board(board::BoardSpec{board::BoardKind::Game, 0, board::Period::Day, 1000}, 0, 10).total, 1);
+  EXPECT_EQ(store->Board(board::WhichBoard{board::BoardKind::Game, 0, board::Period::Day, 1000}, 0, 10).total, 1);
   // Opened again, nothing moves twice.
   store = Reopened();
   EXPECT_EQ(store->Board(Game, 0, 10).total, 1);
