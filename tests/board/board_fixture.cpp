@@ -49,24 +49,26 @@ std::string PlayedGame(int idle) {
   return replay ? ReplayText(*replay) : std::string();
 }
 
+void FollowTheBall(const GameState& game, long frame) {
+  for (int key : {KeyEnter, KeySpace, KeyLeft, KeyRight, KeyR}) HeadlessSetKey(key, false);
+  const bool press = frame % 2 == 0;  // a key taken anew needs a frame up between
+  if (game.Scene != Play) {
+    HeadlessSetKey(KeyEnter, press);
+    return;
+  }
+  if (game.EndCounter >= 1) {
+    HeadlessSetKey(KeyR, press);
+    return;
+  }
+  if (game.BallState == BallHeld) HeadlessSetKey(KeySpace, true);
+  const int centre = game.PaddleX + game.PaddleWidth / 2;
+  if (game.BallX < centre - 6) HeadlessSetKey(KeyLeft, true);
+  if (game.BallX > centre + 6) HeadlessSetKey(KeyRight, true);
+}
+
 const std::optional<Replay>& WholeGame() {
   static const std::optional<Replay> replay = [] {
-    auto recorded = Recorded(200'000, [](const GameState& game, long frame) {
-      for (int key : {KeyEnter, KeySpace, KeyLeft, KeyRight, KeyR}) HeadlessSetKey(key, false);
-      const bool press = frame % 2 == 0;  // a key taken anew needs a frame up between
-      if (game.Scene != Play) {
-        HeadlessSetKey(KeyEnter, press);
-        return;
-      }
-      if (game.EndCounter >= 1) {
-        HeadlessSetKey(KeyR, press);
-        return;
-      }
-      if (game.BallState == BallHeld) HeadlessSetKey(KeySpace, true);
-      const int centre = game.PaddleX + game.PaddleWidth / 2;
-      if (game.BallX < centre - 6) HeadlessSetKey(KeyLeft, true);
-      if (game.BallX > centre + 6) HeadlessSetKey(KeyRight, true);
-    });
+    auto recorded = Recorded(200'000, FollowTheBall);
     if (!recorded || recorded->end != ReplayEnd::Result) return std::optional<Replay>{};
     return recorded;
   }();

@@ -14,6 +14,13 @@
 std::string PlayedGame(int idle);
 inline std::string ShortGameReplay() { return PlayedGame(0); }
 
+struct GameState;
+
+// A player that starts a game, launches the ball, keeps the paddle under it
+// and retries a lost ball, until the game reaches its result: the keys it
+// holds in `frame` (the headless backend's).
+void FollowTheBall(const GameState& game, long frame);
+
 // A whole game of all eleven stages (about 100,000 turns), played by a player
 // that keeps the paddle under the ball and retries a lost one; recorded once
 // for the process. None if it did not end.

@@ -36,6 +36,7 @@
 #include "platform/platform_options.h"
 #include "shell/frame_loop.h"
 #include "state/keys.h"
+#include "tests/board/board_fixture.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -312,31 +313,12 @@ TEST_F(CheckChild, AChildPastItsCpuLimitIsTooLong) {
   EXPECT_EQ(endSignal, SIGXCPU);
 }
 
-// A player that starts a game, launches the ball, keeps the paddle under it
-// and retries a lost ball, until the game reaches its result.
-void PressKeysFor(const GameState& game, long frame) {
-  for (int key : {KeyEnter, KeySpace, KeyLeft, KeyRight, KeyR}) HeadlessSetKey(key, false);
-  const bool press = frame % 2 == 0;  // a key taken anew needs a frame up between
-  if (game.Scene != Play) {
-    HeadlessSetKey(KeyEnter, press);
-    return;
-  }
-  if (game.EndCounter >= 1) {
-    HeadlessSetKey(KeyR, press);
-    return;
-  }
-  if (game.BallState == BallHeld) HeadlessSetKey(KeySpace, true);
-  const int centre = game.PaddleX + game.PaddleWidth / 2;
-  if (game.BallX < centre - 6) HeadlessSetKey(KeyLeft, true);
-  if (game.BallX > centre + 6) HeadlessSetKey(KeyRight, true);
-}
-
 // Every stage, every story between them, and the result, inside the walls.
 TEST_F(CheckChild, AWholeGameIsPlayedToItsVerdict) {
   auto game = std::make_unique<GameState>();
   board::StartRulesOnly(*game);
   for (long frame = 1; frame <= 200'000 && !game->Replay.finished; ++frame) {
-    PressKeysFor(*game, frame);
+    FollowTheBall(*game, frame);
     if (!RunTurn(*game)) break;
   }
   const std::optional<Replay> replay = game->Replay.finished;
