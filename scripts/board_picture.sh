@@ -19,8 +19,7 @@ build/bin/talvera-board --data "$work/data" --listen 127.0.0.1:0 --workers 2 --p
 board=$!
 trap 'kill "$board" 2>/dev/null || true; wait "$board" 2>/dev/null || true; rm -rf "$work"' EXIT
 trap 'exit 143' TERM INT HUP  # so that the EXIT trap ends what was started
-while ! grep -q serving "$work/board.out" && kill -0 "$board" 2>/dev/null; do sleep 0.1; done
-url=$(sed -n 's/^talvera-board: serving \(http:[^ ]*\) .*/\1/p' "$work/board.out")
+url=$(board_address "$work/board.out" "$board")
 [ -n "$url" ] || { echo "board_picture: the board did not start"; cat "$work/board.err"; exit 1; }
 
 seed=0

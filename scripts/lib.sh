@@ -12,6 +12,7 @@
 #   install_packages NAME...   installs the Debian packages missing here
 #   debian_source NAME CACHE   unpacks the Debian source of an installed package
 #   build_cache KIND TEXT      the folder kept for a build whose inputs TEXT names
+#   board_address OUT PID      where a board just started serves, once it says so
 
 talvera_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TALVERA_VERSION=$(sed -n 's/^project(Talvera VERSION \([^ ]*\) .*/\1/p' "$talvera_root/CMakeLists.txt")
@@ -156,4 +157,12 @@ build_cache() { # KIND TEXT
 # The exact source versions of installed packages, one line each, for a build_cache key.
 source_versions() { # PACKAGE...
   dpkg-query -W -f='${Package} ${source:Package} ${source:Version}\n' "$@"
+}
+
+# Waits, however slow the machine, until a talvera-board started in the
+# background (PID, its standard output in OUT) says where it serves, or
+# ends; prints that address, nothing when it ended first.
+board_address() { # OUT PID
+  while ! grep -q serving "$1" && kill -0 "$2" 2>/dev/null; do sleep 0.1; done
+  sed -n 's/^talvera-board: serving \(http:[^ ]*\) .*/\1/p' "$1"
 }

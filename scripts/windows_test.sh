@@ -19,6 +19,8 @@
 # Results go to build-windows/test/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/lib.sh
+source scripts/lib.sh
 root=$PWD
 out=$root/build-windows
 zip=$(bash scripts/windows.sh | tail -n 1)
@@ -164,8 +166,8 @@ board=$!
 stop_board() { kill "$board" 2>/dev/null || true; wait "$board" 2>/dev/null || true; }
 trap stop_board EXIT
 trap 'exit 143' TERM INT HUP  # so that the EXIT trap ends what was started
-while ! grep -q serving "$sending/board.out" && kill -0 "$board" 2>/dev/null; do sleep 0.1; done
-grep -q serving "$sending/board.out" || { echo "windows_test: the board did not start: $(cat "$sending/board.err")"; exit 1; }
+[ -n "$(board_address "$sending/board.out" "$board")" ] ||
+  { echo "windows_test: the board did not start: $(cat "$sending/board.err")"; exit 1; }
 runner --frames 1 >/dev/null
 said "sent: number 1 on the world board"
 id=$(curl -sS "${address}api/names/wine" | grep -o '"id":"[0-9a-f]\{64\}"' | head -n 1 | cut -d'"' -f4)

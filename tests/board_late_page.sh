@@ -5,6 +5,8 @@
 # that names no folder at all is refused at the start.
 # usage: board_late_page.sh BOARD WORK_DIR
 set -euo pipefail
+# shellcheck source=scripts/lib.sh
+source "$(dirname "$0")/../scripts/lib.sh"
 board=$1 work=$2
 rm -rf "$work"
 mkdir -p "$work/page"
@@ -17,9 +19,7 @@ grep -q "no folder $work/missing" "$work/refused.err" || { echo "board_late_page
 pid=$!
 trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true' EXIT
 trap 'exit 143' TERM INT HUP  # so that the EXIT trap ends what was started
-# Waits for the board to say where it serves while it is alive.
-while ! grep -q serving "$work/board.out" && kill -0 $pid 2>/dev/null; do sleep 0.1; done
-url=$(sed -n 's/^talvera-board: serving \(http:[^ ]*\) .*/\1/p' "$work/board.out")
+url=$(board_address "$work/board.out" $pid)
 [ -n "$url" ] || { echo "board_late_page: the board did not start"; cat "$work/board.err"; exit 1; }
 grep -q "no game page yet" "$work/board.err" || { echo "board_late_page: nothing said of the page"; cat "$work/board.err"; exit 1; }
 status=$(curl -sS -o /dev/null -w '%{http_code}' "${url}play/")

@@ -56,9 +56,7 @@ said offline "not sent: the world board is offline, the run waits"
 
 "$board" --data "$work/data" --listen "127.0.0.1:$port" --workers 1 >"$work/board.out" 2>"$work/board.err" &
 board_pid=$!
-# Waits for the board to say where it serves while it is alive.
-while ! grep -q serving "$work/board.out" && kill -0 $board_pid 2>/dev/null; do sleep 0.1; done
-grep -q serving "$work/board.out" || fail "the board did not start: $(cat "$work/board.err")"
+[ -n "$(board_address "$work/board.out" $board_pid)" ] || fail "the board did not start: $(cat "$work/board.err")"
 
 # The next start sends it, and follows it to its place.
 start offline

@@ -6,6 +6,8 @@
 # and its workers.
 # usage: board_smoke.sh BOARD RUNNER WORK_DIR
 set -euo pipefail
+# shellcheck source=scripts/lib.sh
+source "$(dirname "$0")/../scripts/lib.sh"
 board=$1 runner=$2 work=$3
 rm -rf "$work"; mkdir -p "$work/game"
 cd "$work/game"
@@ -19,9 +21,7 @@ if [ -n "${TALVERA_TEST_POSTGRES:-}" ]; then store=(--database "$TALVERA_TEST_PO
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 trap 'exit 143' TERM INT HUP  # so that the EXIT trap ends what was started
-# Waits for the board to say where it serves while it is alive.
-while ! grep -q serving "$work/board.out" && kill -0 $pid 2>/dev/null; do sleep 0.1; done
-url=$(sed -n 's/^talvera-board: serving \(http:[^ ]*\) .*/\1/p' "$work/board.out")
+url=$(board_address "$work/board.out" $pid)
 [ -n "$url" ] || { echo "board_smoke: the board did not start"; cat "$work/board.err"; exit 1; }
 
 answer=$(curl -sS -X POST --data-binary @replays/last.replay "${url}api/runs?name=r.v.k")
