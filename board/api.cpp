@@ -17,6 +17,7 @@
 #include "board/request_text.h"
 #include "board/run_check.h"
 #include "board/worker.h"
+#include "shell/board_settings.h"
 
 namespace board {
 

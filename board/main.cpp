@@ -47,6 +47,7 @@
 #include "board/store.h"
 #include "board/worker.h"
 #include "platform/file_bytes.h"
+#include "shell/board_settings.h"
 #include "tools/command_line.h"
 
 extern char** environ;
@@ -406,7 +407,7 @@ int Serve(const Options& options) {
 }
 
 int Check(const std::string& path, const char* name) {
-  if (name != nullptr && !board::IsBoardName(name)) {
+  if (name != nullptr && !IsBoardName(name)) {
     std::printf("rejected: the name must be 1 to 9 characters of the game's name alphabet\n");
     return 1;
   }

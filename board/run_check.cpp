@@ -34,10 +34,6 @@ bool IsStoredBoardName(std::string_view name) {
   return true;
 }
 
-bool IsBoardName(std::string_view name) {
-  return IsStoredBoardName(name) && name.front() != ' ' && name.find("  ") == std::string_view::npos;
-}
-
 std::string RunId(std::string_view replayBytes) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int length = 0;

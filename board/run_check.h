@@ -36,11 +36,7 @@ enum class Rejection {
 // A one-line reason for people and the API: "the replay is damaged", ...
 std::string_view RejectionText(Rejection rejection);
 
-// 1 to 9 characters of the name entry's alphabet (its 45 glyphs and the
-// blank), blanks only single and between letters: the board draws names as
-// the game's ranking does, and a blank at an end, or two in a row, would make
-// two names look alike.
-bool IsBoardName(std::string_view name);
+// A new name is one the game takes (IsBoardName, shell/board_settings.h).
 // What the board took as a name before blanks were held to that: a name it
 // may still hold, and must still find. Not for new names.
 bool IsStoredBoardName(std::string_view name);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/network.h"
+#include "shell/address_text.h"
 #include "shell/board_settings.h"
 
 namespace {
@@ -15,36 +16,6 @@ constexpr std::size_t LargestBoardReplayBytes = 256 * 1024;
 
 constexpr std::string_view ApiRuns = "api/runs/";
 constexpr std::string_view Runs = "runs/";
-
-int HexValue(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  return -1;
-}
-
-// A query value as a browser writes it; nullopt for a broken escape.
-std::optional<std::string> PercentDecoded(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out += text[i] == '+' ? ' ' : text[i];
-      continue;
-    }
-    if (i + 2 >= text.size() || HexValue(text[i + 1]) < 0 || HexValue(text[i + 2]) < 0) return std::nullopt;
-    out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-    i += 2;
-  }
-  return out;
-}
-
-bool IsRunId(std::string_view id) {
-  if (id.size() != 64) return false;
-  for (const char ch : id) {
-    if (!((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f'))) return false;
-  }
-  return true;
-}
 
 // Where the run's id starts in a path after the board's own part: "runs/ID"
 // or "api/runs/ID", then nothing, "/" or "/replay". The board's part ends
@@ -82,14 +53,7 @@ BoardReplayAddress BoardReplayAddressOf(std::string_view text) {
   if (const std::size_t query = text.find('?'); query != std::string_view::npos) {
     // A watch link: BOARD/play/?replay=/api/runs/ID/replay, the value a path on the board's host.
     address = text.substr(0, query);
-    const std::string_view fields = text.substr(query + 1);
-    std::optional<std::string> value;
-    for (std::size_t start = 0; start <= fields.size();) {
-      const std::size_t end = std::min(fields.find('&', start), fields.size());
-      const std::string_view field = fields.substr(start, end - start);
-      if (field.starts_with("replay=")) value = PercentDecoded(field.substr(7));
-      start = end + 1;
-    }
+    const std::optional<std::string> value = QueryValue(text.substr(query + 1), "replay");
     if (!value || !value->starts_with('/')) return refused("this address names no run of a world board");
     path = *value;
   }

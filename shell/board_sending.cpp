@@ -13,6 +13,7 @@
 
 #include "platform/network.h"
 #include "scenes/ranking_screen.h"
+#include "shell/address_text.h"
 #include "shell/board_answers.h"
 #include "shell/board_keys.h"
 #include "shell/board_outbox.h"
@@ -63,21 +64,6 @@ void WakeSender() {
     shared.newRuns = true;
   }
   shared.wake.notify_one();
-}
-
-// A name in a query: the name alphabet's letters as they are, the rest escaped.
-std::string QueryName(std::string_view name) {
-  std::string text;
-  for (char ch : name) {
-    if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '.' || ch == '_') {
-      text += ch;
-    } else {
-      char escaped[4];
-      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(ch));
-      text += escaped;
-    }
-  }
-  return text;
 }
 
 std::string FailureText(const platform::HttpAnswer& answer) {
@@ -150,7 +136,7 @@ class Sender {
   bool Send(const OutboxRun& run, const std::atomic<bool>& abandon) {
     platform::HttpRequest request;
     request.method = "POST";
-    request.url = address_ + "api/runs?name=" + QueryName(run.name);
+    request.url = address_ + "api/runs?name=" + PercentEncoded(run.name);
     request.headers.push_back("Content-Type: text/plain; charset=utf-8");
     if (const std::string key = BoardKeyOf(address_, run.name); !key.empty()) {
       request.headers.push_back("Authorization: Bearer " + key);
@@ -207,7 +193,7 @@ class Sender {
         continue;
       }
       if (status == "verified") {
-        const platform::HttpAnswer named = Ask("api/names/" + QueryName(it->name), abandon);
+        const platform::HttpAnswer named = Ask("api/names/" + PercentEncoded(it->name), abandon);
         const auto place = named.status == 200 ? AnswerNumber(named.body, "place") : std::nullopt;
         Tell(place ? "sent: number " + std::to_string(*place) + " on the world board"
                    : std::string("sent: verified on the world board"));

@@ -26,8 +26,10 @@ struct BoardAddressReading {
 };
 BoardAddressReading ReadBoardAddress(std::string_view text);
 
-// A name the board takes: 1 to 9 of the name entry's alphabet, with blanks
-// single and only between letters (two names must never look alike).
+// A name the board takes: 1 to 9 characters of the name entry's alphabet
+// (its 45 glyphs and the blank), blanks only single and between letters: the
+// board draws names as the game's ranking does, and a blank at an end, or
+// two in a row, would make two names look alike.
 bool IsBoardName(std::string_view name);
 
 // What the command line asked; checked before anything starts, kept once

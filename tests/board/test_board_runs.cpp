@@ -14,6 +14,7 @@
 #include "board/worker.h"
 #include "platform/inspect.h"
 #include "platform/platform_options.h"
+#include "shell/board_settings.h"
 #include "shell/frame_loop.h"
 #include "shell/replay.h"
 #include "shell/replay_file.h"
@@ -35,8 +36,8 @@ TEST(BoardNames, TheNameEntrysAlphabetOneToNineLong) {
       {"A", false},         {"a ", false},        {" ", false},         {"a\tb", false},
       {"~", false},         {"\xc3\xa9", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(board::IsBoardName(c.name), c.taken) << '"' << c.name << '"';
-  EXPECT_FALSE(board::IsBoardName(std::string_view("a\0b", 3)));  // a name cut short by a zero byte
+  for (const auto& c : cases) EXPECT_EQ(IsBoardName(c.name), c.taken) << '"' << c.name << '"';
+  EXPECT_FALSE(IsBoardName(std::string_view("a\0b", 3)));  // a name cut short by a zero byte
   // Names taken before blanks were held to one inside are still found.
   for (const char* stored : {" a", "a  b", "a b"}) EXPECT_TRUE(board::IsStoredBoardName(stored)) << stored;
   EXPECT_FALSE(board::IsStoredBoardName("a "));
