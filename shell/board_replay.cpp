@@ -66,11 +66,7 @@ BoardReplayAddress BoardReplayAddressOf(std::string_view text) {
   const std::size_t id = RunIdAt(path, boardEnd);
   if (id == std::string::npos) return refused("this address names no run of a world board");
   const BoardAddressReading board = ReadBoardAddress(origin + path.substr(0, boardEnd));
-  if (!board.error.empty()) {
-    std::string why = board.error;
-    if (why.starts_with("--board takes https://ADDRESS: ")) why = why.substr(31);
-    return refused(why);
-  }
+  if (!board.error.empty()) return refused(board.error);
   return BoardReplayAddress{board.address + std::string(ApiRuns) + path.substr(id, 64) + "/replay", ""};
 }
 

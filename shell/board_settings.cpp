@@ -32,9 +32,7 @@ bool PathCharacter(char ch) { return ch > ' ' && ch < 0x7F && ch != '?' && ch !=
 }  // namespace
 
 BoardAddressReading ReadBoardAddress(std::string_view text) {
-  auto refused = [&](const std::string& why) {
-    return BoardAddressReading{"", "--board takes https://ADDRESS: " + why};
-  };
+  auto refused = [&](const std::string& why) { return BoardAddressReading{"", why}; };
   if (text.size() > LongestAddress) return refused("this address is too long");
   const std::string lower = Lower(text);
   const bool secure = lower.starts_with("https://");
@@ -94,7 +92,7 @@ bool IsBoardName(std::string_view name) {
 std::string CheckBoardOptions(const BoardOptions& options) {
   if (options.board && *options.board != "none") {
     const BoardAddressReading reading = ReadBoardAddress(*options.board);
-    if (!reading.error.empty()) return reading.error;
+    if (!reading.error.empty()) return "--board takes https://ADDRESS: " + reading.error;
   }
   if (options.name && !IsBoardName(*options.name)) {
     return "--board-name takes 1 to 9 of a-z 0-9 ! ? . , _ \" : ; / and single blanks inside";

@@ -22,7 +22,7 @@ struct BoardSettings {
 // kept (lower-case scheme and host, ending in '/'), or why it is refused.
 struct BoardAddressReading {
   std::string address;
-  std::string error;  // empty when taken
+  std::string error;  // empty when taken; else why not, such as "it must start with https://"
 };
 BoardAddressReading ReadBoardAddress(std::string_view text);
 
